@@ -1,0 +1,32 @@
+#pragma once
+// The platform log: every line goes to stderr and, once a file is opened, to
+// the log file. The most recent lines are also kept in memory so that tests
+// and scenarios can read what was written.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Log {
+public:
+    static void Info(std::string_view line);
+    static void Warn(std::string_view line);
+    static void Error(std::string_view line);
+
+    // Adds a file sink (directory created private to the user). Returns false
+    // and logs a warning when the file cannot be opened.
+    static bool OpenFile(const std::string& path);
+    // Silences stderr (benchmarks, noisy tests); lines are still recorded.
+    static void SetStderr(bool on);
+
+    // Total number of lines written since start; a cursor for Since().
+    static size_t Count();
+    // Lines with number >= cursor that are still kept (the last 20000).
+    static std::vector<std::string> Since(size_t cursor);
+    // True when a line written at or after cursor contains text.
+    static bool ContainsSince(size_t cursor, std::string_view text);
+};
+
+}  // namespace engine
