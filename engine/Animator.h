@@ -1,0 +1,78 @@
+#pragma once
+// Named animation states. A state is a clip of keyframe tracks on the
+// animated values of its object (scale, alpha, offset, rotation, tap-blocking,
+// active). Play(state) starts it from the beginning; a clip holds its last
+// values when it ends, so a closing clip can leave its element invisible and
+// not catching taps while it stays active.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+
+namespace engine {
+
+enum class AnimProperty {
+    ScaleX, ScaleY, ScaleZ, Scale,  // Scale sets all three
+    Alpha,
+    OffsetX, OffsetY, OffsetZ,
+    RotationX, RotationY, RotationZ,
+    BlocksTaps,  // step: value > 0.5
+    Active,      // step: sets the object's active flag
+};
+
+struct Keyframe {
+    float time;
+    float value;
+};
+
+struct AnimTrack {
+    AnimProperty property;
+    std::vector<Keyframe> keys;  // sorted by time
+    float Evaluate(float t) const;
+};
+
+struct AnimEvent {
+    float time;
+    std::function<void()> action;
+};
+
+struct AnimationClip {
+    float length = 0;
+    bool loop = false;
+    std::vector<AnimTrack> tracks;
+    std::vector<AnimEvent> events;
+
+    AnimationClip& Track(AnimProperty p, std::vector<Keyframe> keys);
+    AnimationClip& Event(float time, std::function<void()> action);
+};
+
+class Animator : public Component {
+public:
+    std::map<std::string, AnimationClip> states;
+    // State played when the animator awakes (empty: none).
+    std::string defaultState;
+
+    void AddState(const std::string& name, AnimationClip clip) { states[name] = std::move(clip); }
+    // Starts the state from its beginning and applies its first values at once.
+    // An unknown state logs a warning and changes nothing.
+    void Play(const std::string& state);
+    const std::string& currentState() const { return current_; }
+    bool isPlaying() const { return playing_; }
+    float normalizedTime() const;
+
+    void Awake() override;
+    // Advanced by the frame loop's animator phase.
+    void Advance(float dt);
+    std::string TypeName() const override { return "Animator"; }
+
+private:
+    void Apply(const AnimationClip& clip, float t);
+    std::string current_;
+    float time_ = 0;
+    bool playing_ = false;
+    size_t nextEvent_ = 0;
+};
+
+}  // namespace engine

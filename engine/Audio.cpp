@@ -1,0 +1,102 @@
+#include "engine/Audio.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+namespace {
+std::unique_ptr<AudioDevice>& DevicePtr() {
+    static std::unique_ptr<AudioDevice> d = std::make_unique<SilentAudioDevice>();
+    return d;
+}
+
+// Length of a PCM WAV file from its header, 0 when unreadable.
+float WavLength(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    char riff[12];
+    if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) return 0;
+    uint32_t byteRate = 0;
+    char id[4];
+    uint32_t size = 0;
+    while (in.read(id, 4) && in.read(reinterpret_cast<char*>(&size), 4)) {
+        if (std::memcmp(id, "fmt ", 4) == 0) {
+            char fmt[16];
+            if (size < 16 || !in.read(fmt, 16)) return 0;
+            std::memcpy(&byteRate, fmt + 8, 4);
+            in.seekg(size - 16 + (size & 1), std::ios::cur);
+        } else if (std::memcmp(id, "data", 4) == 0) {
+            return byteRate ? static_cast<float>(size) / static_cast<float>(byteRate) : 0;
+        } else {
+            in.seekg(size + (size & 1), std::ios::cur);
+        }
+    }
+    return 0;
+}
+}  // namespace
+
+AudioClip Audio::LoadClip(const std::string& name) {
+    AudioClip clip;
+    clip.name = name;
+    if (auto f = Resources::FindFile("Sounds/" + name, {".wav", ".ogg"})) {
+        clip.file = *f;
+        clip.length = WavLength(*f);
+        if (clip.length <= 0) clip.length = 1;
+    } else {
+        Log::Warn("sound clip \"" + name + "\" not found under Sounds/");
+    }
+    return clip;
+}
+
+void Audio::SetDevice(std::unique_ptr<AudioDevice> device) { DevicePtr() = std::move(device); }
+AudioDevice& Audio::Device() { return *DevicePtr(); }
+std::vector<AudioLogEntry>& Audio::History() {
+    static std::vector<AudioLogEntry> h;
+    return h;
+}
+
+void AudioSource::Play() {
+    if (voice_ >= 0) Audio::Device().Stop(voice_);
+    voice_ = Audio::Device().Play(clip, loop, mute_, volume);
+    Audio::History().push_back({"play", clip.name, Time::time(), loop});
+}
+
+void AudioSource::Stop() {
+    if (voice_ >= 0) Audio::Device().Stop(voice_);
+    voice_ = -1;
+    Audio::History().push_back({"stop", clip.name, Time::time()});
+}
+
+bool AudioSource::isPlaying() const { return voice_ >= 0 && Audio::Device().IsPlaying(voice_); }
+
+void AudioSource::SetMute(bool m) {
+    mute_ = m;
+    if (voice_ >= 0) Audio::Device().SetMute(voice_, m, volume);
+    Audio::History().push_back({m ? "mute" : "unmute", clip.name, Time::time()});
+}
+
+void AudioSource::OnDestroy() {
+    if (voice_ >= 0) Audio::Device().Stop(voice_);
+    voice_ = -1;
+}
+
+int SilentAudioDevice::Play(const AudioClip& clip, bool loop, bool, float) {
+    voices_.push_back({Time::time(), clip.length > 0 ? clip.length : 1.0, loop, false});
+    return static_cast<int>(voices_.size() - 1);
+}
+void SilentAudioDevice::Stop(int v) {
+    if (v >= 0 && v < static_cast<int>(voices_.size())) voices_[v].stopped = true;
+}
+void SilentAudioDevice::SetMute(int, bool, float) {}
+bool SilentAudioDevice::IsPlaying(int v) const {
+    if (v < 0 || v >= static_cast<int>(voices_.size())) return false;
+    const Voice& x = voices_[v];
+    return !x.stopped && (x.loop || Time::time() < x.start + x.length);
+}
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#pragma once
+// Clips known by name and audio sources that play them. The device behind
+// them is the backend's (SDL_mixer) or the silent one, which keeps time so
+// that "is playing" reads the same in headless runs.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+
+namespace engine {
+
+struct AudioClip {
+    std::string name;
+    std::string file;    // full path, empty when the clip has no file
+    float length = 0;    // seconds
+};
+
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+    // Returns a voice id >= 0, or -1 when nothing plays.
+    virtual int Play(const AudioClip& clip, bool loop, bool mute, float volume) = 0;
+    virtual void Stop(int voice) = 0;
+    virtual void SetMute(int voice, bool mute, float volume) = 0;
+    virtual bool IsPlaying(int voice) const = 0;
+};
+
+// Every play, stop and mute, with the game time; what tests read.
+struct AudioLogEntry {
+    std::string action;  // "play", "stop", "mute", "unmute"
+    std::string clip;
+    double time;
+    bool loop = false;
+};
+
+class Audio {
+public:
+    // Finds "Sounds/<name>" (.wav, .ogg) in the data directories; the length
+    // is read from the WAV header. An unknown name gives a clip without file.
+    static AudioClip LoadClip(const std::string& name);
+    static void SetDevice(std::unique_ptr<AudioDevice> device);
+    static AudioDevice& Device();
+    static std::vector<AudioLogEntry>& History();
+};
+
+// One source plays one clip; playing again restarts it.
+class AudioSource : public Component {
+public:
+    AudioClip clip;
+    bool loop = false;
+    float volume = 1;
+
+    void Play();
+    void Stop();
+    bool isPlaying() const;
+    bool mute() const { return mute_; }
+    void SetMute(bool m);
+    void OnDestroy() override;
+    std::string TypeName() const override { return "AudioSource"; }
+
+private:
+    int voice_ = -1;
+    bool mute_ = false;
+};
+
+// The silent device: a voice plays for the clip's length in game time.
+class SilentAudioDevice : public AudioDevice {
+public:
+    int Play(const AudioClip& clip, bool loop, bool mute, float volume) override;
+    void Stop(int voice) override;
+    void SetMute(int voice, bool mute, float volume) override;
+    bool IsPlaying(int voice) const override;
+
+private:
+    struct Voice {
+        double start, length;
+        bool loop, stopped;
+    };
+    std::vector<Voice> voices_;
+};
+
+}  // namespace engine

@@ -1,0 +1,290 @@
+#include "engine/GameObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cxxabi.h>
+
+#include "engine/Log.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+namespace {
+// Rotation matrix for Euler angles in degrees, applied Z, then X, then Y.
+struct Mat3 {
+    float m[3][3];
+    Vector3 operator*(Vector3 v) const {
+        return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+                m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+    }
+};
+Vector3 Rotate(Vector3 euler, Vector3 v) {
+    float cx = std::cos(euler.x * kDeg2Rad), sx = std::sin(euler.x * kDeg2Rad);
+    float cy = std::cos(euler.y * kDeg2Rad), sy = std::sin(euler.y * kDeg2Rad);
+    float cz = std::cos(euler.z * kDeg2Rad), sz = std::sin(euler.z * kDeg2Rad);
+    // z
+    v = {cz * v.x - sz * v.y, sz * v.x + cz * v.y, v.z};
+    // x
+    v = {v.x, cx * v.y - sx * v.z, sx * v.y + cx * v.z};
+    // y
+    v = {cy * v.x + sy * v.z, v.y, -sy * v.x + cy * v.z};
+    return v;
+}
+Vector3 InverseRotate(Vector3 euler, Vector3 v) {
+    float cx = std::cos(-euler.x * kDeg2Rad), sx = std::sin(-euler.x * kDeg2Rad);
+    float cy = std::cos(-euler.y * kDeg2Rad), sy = std::sin(-euler.y * kDeg2Rad);
+    float cz = std::cos(-euler.z * kDeg2Rad), sz = std::sin(-euler.z * kDeg2Rad);
+    v = {cy * v.x + sy * v.z, v.y, -sy * v.x + cy * v.z};
+    v = {v.x, cx * v.y - sx * v.z, sx * v.y + cx * v.z};
+    v = {cz * v.x - sz * v.y, sz * v.x + cz * v.y, v.z};
+    return v;
+}
+}  // namespace
+
+std::string Component::TypeName() const {
+    int status = 0;
+    const char* mangled = typeid(*this).name();
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : mangled;
+    std::free(demangled);
+    auto pos = name.rfind("::");
+    return pos == std::string::npos ? name : name.substr(pos + 2);
+}
+
+void Component::StartCoroutine(Routine routine) { Routines::Start(*this, std::move(routine)); }
+void Component::StopAllCoroutines() { Routines::StopOwnedBy(this); }
+
+GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (!o->active_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (active_ == active) return;
+    active_ = active;
+    if (active && scene_ && !scene_->building() && activeInHierarchy()) Scene::AwakeTree(*this);
+}
+
+GameObject& GameObject::AddChild(std::string name) {
+    auto child = std::make_unique<GameObject>(std::move(name));
+    GameObject* raw = child.get();
+    raw->parent_ = this;
+    raw->scene_ = scene_;
+    children_.push_back(std::move(child));
+    return *raw;
+}
+
+void GameObject::SetSceneRecursive(Scene* s) {
+    scene_ = s;
+    for (auto& c : children_) c->SetSceneRecursive(s);
+}
+
+void GameObject::SetParent(GameObject* newParent) {
+    if (newParent == parent_ && newParent) return;
+    for (GameObject* p = newParent; p; p = p->parent_)
+        if (p == this) {
+            Log::Error("SetParent: " + Path() + " cannot become a child of its own descendant");
+            return;
+        }
+    std::unique_ptr<GameObject> self;
+    if (parent_) {
+        auto& sib = parent_->children_;
+        auto it = std::find_if(sib.begin(), sib.end(), [&](auto& p) { return p.get() == this; });
+        self = std::move(*it);
+        sib.erase(it);
+    } else if (scene_) {
+        self = scene_->Detach(this);
+    }
+    if (!self) return;
+    if (newParent) {
+        parent_ = newParent;
+        SetSceneRecursive(newParent->scene_);
+        newParent->children_.push_back(std::move(self));
+    } else {
+        parent_ = nullptr;
+        Scene* target = scene_ ? scene_ : &SceneManager::Active();
+        target->Adopt(std::move(self));
+    }
+}
+
+std::string GameObject::Path() const {
+    std::string p;
+    for (const GameObject* o = this; o; o = o->parent_) p = "/" + o->name_ + p;
+    return p;
+}
+
+int GameObject::SiblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : (scene_ ? scene_->roots_ : children_);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == this) return static_cast<int>(i);
+    return -1;
+}
+
+void GameObject::SetAsLastSibling() {
+    auto& list = parent_ ? parent_->children_ : scene_->roots_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == this; });
+    if (it == list.end()) return;
+    auto self = std::move(*it);
+    list.erase(it);
+    list.push_back(std::move(self));
+}
+
+GameObject* GameObject::FindOrNull(std::string_view path) const {
+    const GameObject* cur = this;
+    while (!path.empty() && cur) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty()) continue;
+        const GameObject* next = nullptr;
+        for (auto& c : cur->children_)
+            if (c->name_ == part && !c->pendingDestroy_) {
+                next = c.get();
+                break;
+            }
+        cur = next;
+    }
+    return const_cast<GameObject*>(cur);
+}
+
+GameObject* GameObject::Find(std::string_view path) const {
+    GameObject* o = FindOrNull(path);
+    if (!o) Log::Warn("Find: no object at \"" + std::string(path) + "\" below " + Path());
+    return o;
+}
+
+GameObject* GameObject::FindGlobalOrNull(std::string_view path) {
+    if (auto* o = SceneManager::Active().FindOrNull(path)) return o;
+    return SceneManager::Persistent().FindOrNull(path);
+}
+
+GameObject* GameObject::FindGlobal(std::string_view path) {
+    GameObject* o = FindGlobalOrNull(path);
+    if (!o) Log::Warn("Find: no object at \"" + std::string(path) + "\"");
+    return o;
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->owner_ = this;
+    components_.push_back(std::move(c));
+    if (scene_ && !scene_->building() && activeInHierarchy()) {
+        raw->awoken_ = true;
+        try {
+            raw->Awake();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("Awake ") + raw->TypeName() + " on " + Path() + ": " + e.what());
+        }
+    }
+}
+
+Vector3 GameObject::LocalToWorld(Vector3 local) const {
+    Vector3 p = local;
+    for (const GameObject* o = this; o; o = o->parent_) {
+        const Transform& t = o->transform;
+        p = {p.x * t.localScale.x, p.y * t.localScale.y, p.z * t.localScale.z};
+        p = Rotate(t.localEulerAngles, p) + t.localPosition;
+    }
+    return p;
+}
+
+Vector3 GameObject::WorldPosition() const { return LocalToWorld({}); }
+
+void GameObject::SetWorldPosition(Vector3 p) {
+    if (!parent_) {
+        transform.localPosition = p;
+        return;
+    }
+    // Undo the parent chain, outermost first.
+    std::vector<const GameObject*> chain;
+    for (const GameObject* o = parent_; o; o = o->parent_) chain.push_back(o);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Transform& t = (*it)->transform;
+        p = InverseRotate(t.localEulerAngles, p - t.localPosition);
+        p = {t.localScale.x ? p.x / t.localScale.x : 0, t.localScale.y ? p.y / t.localScale.y : 0,
+             t.localScale.z ? p.z / t.localScale.z : 0};
+    }
+    transform.localPosition = p;
+}
+
+Vector3 GameObject::WorldScale() const {
+    Vector3 s{1, 1, 1};
+    for (const GameObject* o = this; o; o = o->parent_)
+        s = {s.x * o->transform.localScale.x, s.y * o->transform.localScale.y, s.z * o->transform.localScale.z};
+    return s;
+}
+
+RectTransform& GameObject::rect() {
+    if (!rect_) rect_ = std::make_unique<RectTransform>();
+    return *rect_;
+}
+
+Rect GameObject::ReferenceRect() const {
+    Rect parentRect{0, 0, 720, 1280};
+    if (parent_) parentRect = parent_->ReferenceRect();
+    if (!rect_) return parentRect;
+    const RectTransform& r = *rect_;
+    float ax0 = parentRect.x + parentRect.w * r.anchorMin.x;
+    float ay0 = parentRect.y + parentRect.h * r.anchorMin.y;
+    float ax1 = parentRect.x + parentRect.w * r.anchorMax.x;
+    float ay1 = parentRect.y + parentRect.h * r.anchorMax.y;
+    float w = (ax1 - ax0) + r.sizeDelta.x;
+    float h = (ay1 - ay0) + r.sizeDelta.y;
+    // The reference point is the anchor span placed at the pivot.
+    float px = ax0 + (ax1 - ax0) * r.pivot.x + r.anchoredPosition.x + anim.offset.x;
+    float py = ay0 + (ay1 - ay0) * r.pivot.y + r.anchoredPosition.y + anim.offset.y;
+    w *= anim.scale.x;
+    h *= anim.scale.y;
+    // Scaling happens about the pivot.
+    return {px - w * r.pivot.x, py - h * r.pivot.y, w, h};
+}
+
+GameObject& GameObject::SetRect(Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size, Vector2 pivot) {
+    RectTransform& r = rect();
+    r.anchorMin = anchorMin;
+    r.anchorMax = anchorMax;
+    r.anchoredPosition = pos;
+    r.sizeDelta = size;
+    r.pivot = pivot;
+    return *this;
+}
+
+GameObject& GameObject::SetCenterRect(Vector2 pos, Vector2 size) {
+    return SetRect({0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
+}
+
+GameObject& GameObject::SetStretch(float left, float top, float right, float bottom) {
+    RectTransform& r = rect();
+    r.anchorMin = {0, 0};
+    r.anchorMax = {1, 1};
+    r.pivot = {0.5f, 0.5f};
+    r.sizeDelta = {-(left + right), -(top + bottom)};
+    r.anchoredPosition = {(left - right) / 2, (top - bottom) / 2};
+    return *this;
+}
+
+float GameObject::HierarchyAlpha() const {
+    float a = 1;
+    for (const GameObject* o = this; o; o = o->parent_) a *= o->anim.alpha;
+    return a;
+}
+
+bool GameObject::HierarchyBlocksTaps() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (!o->anim.blocksTaps) return false;
+    return true;
+}
+
+void GameObject::DontDestroyOnLoad() {
+    if (parent_) SetParent(nullptr);
+    if (scene_ == &SceneManager::Persistent()) return;
+    std::unique_ptr<GameObject> self = scene_ ? scene_->Detach(this) : nullptr;
+    if (self) SceneManager::Persistent().Adopt(std::move(self));
+}
+
+}  // namespace engine

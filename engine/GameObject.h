@@ -1,0 +1,214 @@
+#pragma once
+// The scene tree. A GameObject has a name, an active flag, children (owned),
+// components (owned), a 3D transform and, for screen elements, a rectangle in
+// the 720 x 1280 reference layout.
+//
+// Component life cycle, in this order:
+//  - Awake: once, when the component first is in an active hierarchy. For
+//    trees made by a scene builder or a template, after the whole tree is
+//    built, in tree order (parent before children, components in the order
+//    they were added). For a component added to a live active object: at once.
+//  - Start: once, before its first Update (at the start of the next update phase).
+//  - Update(dt): every frame while enabled and active in the hierarchy, tree order.
+//    Objects and components added during a frame are first updated next frame.
+//  - OnDestroy: when the object is destroyed, only for components that were
+//    awoken; children before their parent.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+namespace engine {
+
+class GameObject;
+class Scene;
+class Routine;
+
+class Component : public Object {
+public:
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *owner_; }
+    GameObject* owner() const { return owner_; }
+    bool enabled = true;
+
+    virtual void Awake() {}
+    virtual void Start() {}
+    virtual void Update(float /*dt*/) {}
+    virtual void OnDestroy() {}
+
+    // Type name for scene dumps.
+    virtual std::string TypeName() const;
+
+    // Starts a routine owned by this component: runs at once up to its first
+    // wait, then is resumed by the frame loop; ends when this component dies.
+    void StartCoroutine(Routine routine);
+    void StopAllCoroutines();
+
+    bool IsAwake() const { return awoken_; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend class App;
+    friend void Destroy(Component*);
+    GameObject* owner_ = nullptr;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool destroyed_ = false;
+};
+
+// Local transform; rotation as Euler angles in degrees applied Z, then X, then Y.
+struct Transform {
+    Vector3 localPosition{};
+    Vector3 localEulerAngles{};
+    Vector3 localScale{1, 1, 1};
+};
+
+// Rectangle of a screen element relative to its parent's rectangle, in
+// reference pixels with y down. Anchors are fractions of the parent.
+struct RectTransform {
+    Vector2 anchorMin{0.5f, 0.5f};
+    Vector2 anchorMax{0.5f, 0.5f};
+    Vector2 pivot{0.5f, 0.5f};
+    Vector2 anchoredPosition{};  // pivot offset from the anchor reference point
+    Vector2 sizeDelta{100, 100};  // size beyond the anchor span
+};
+
+// Values an Animator writes on top of the base transform; the renderer and
+// the tap test compose them down the hierarchy.
+struct AnimatedValues {
+    Vector3 scale{1, 1, 1};
+    float alpha = 1;
+    Vector3 offset{};
+    Vector3 rotation{};
+    bool blocksTaps = true;
+};
+
+class GameObject : public Object {
+public:
+    explicit GameObject(std::string name);
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+
+    // --- activity
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+
+    // --- hierarchy
+    GameObject* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    GameObject& AddChild(std::string name);
+    // Moves this object under newParent (nullptr: to the top of its scene).
+    void SetParent(GameObject* newParent);
+    Scene* scene() const { return scene_; }
+    // "/" separated path from the scene root, e.g. "/BattleCanvas/Ui_Game".
+    std::string Path() const;
+    int SiblingIndex() const;
+    void SetAsLastSibling();
+
+    // Relative lookup "B/C" below this object. FindOrNull is quiet, Find logs
+    // the missing path relative to this object.
+    GameObject* FindOrNull(std::string_view path) const;
+    GameObject* Find(std::string_view path) const;
+    // Absolute lookup "/A/B" (or "A/B") from the roots of the active scene,
+    // then of the objects that survive scene changes.
+    static GameObject* FindGlobal(std::string_view path);
+    static GameObject* FindGlobalOrNull(std::string_view path);
+
+    // --- components
+    template <typename T, typename... Args>
+    T* AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        AttachComponent(std::move(c));
+        return raw;
+    }
+    template <typename T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (!c->destroyed_)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (auto* t = GetComponent<T>()) return t;
+        for (auto& ch : children_)
+            if (includeInactive || ch->activeSelf())
+                if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <typename T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+        for (auto& ch : children_)
+            if (includeInactive || ch->activeSelf()) ch->GetComponentsInChildren(out, includeInactive);
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // --- 3D transform
+    Transform transform;
+    Vector3 WorldPosition() const;
+    void SetWorldPosition(Vector3 p);
+    // Transforms a local point to world space (animated values not included).
+    Vector3 LocalToWorld(Vector3 local) const;
+    Vector3 WorldScale() const;
+
+    // --- screen element rectangle (created on first use)
+    RectTransform& rect();
+    bool HasRect() const { return rect_ != nullptr; }
+    // Rectangle in reference pixels (720 x 1280), animator offset and scale
+    // included; parents without a rectangle count as the full screen.
+    Rect ReferenceRect() const;
+    // Convenience: place by anchors and offsets in one call.
+    GameObject& SetRect(Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size,
+                        Vector2 pivot = {0.5f, 0.5f});
+    // Fixed size centred at pos relative to the parent's centre.
+    GameObject& SetCenterRect(Vector2 pos, Vector2 size);
+    // Stretch over the parent with insets.
+    GameObject& SetStretch(float left = 0, float top = 0, float right = 0, float bottom = 0);
+
+    AnimatedValues anim;
+    // Alpha of this object times its parents'.
+    float HierarchyAlpha() const;
+    // False when this object or a parent has tap-blocking switched off by an animation.
+    bool HierarchyBlocksTaps() const;
+
+    // Survives scene changes (top-level objects only; moves this object to the top).
+    void DontDestroyOnLoad();
+    bool IsPendingDestroy() const { return pendingDestroy_; }
+
+private:
+    friend class Scene;
+    friend void Destroy(GameObject*, float);
+    void AttachComponent(std::unique_ptr<Component> c);
+    void SetSceneRecursive(Scene* s);
+
+    std::string name_;
+    bool active_ = true;
+    bool pendingDestroy_ = false;
+    GameObject* parent_ = nullptr;
+    Scene* scene_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::unique_ptr<RectTransform> rect_;
+};
+
+// Destroy at the end of the frame, or after delay seconds of game time.
+void Destroy(GameObject* obj, float delay = 0);
+void Destroy(Component* c);
+// Destroys now: OnDestroy runs and the object is gone when this returns.
+// Not to be called on an object whose component is running right now.
+void DestroyImmediate(GameObject* obj);
+
+}  // namespace engine

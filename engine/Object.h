@@ -1,0 +1,52 @@
+#pragma once
+// Base of everything that lives in a scene (objects and components), and the
+// weak handle Ref<T> that code keeps across frames. A Ref reads as empty once
+// its target is gone: "does the piece still exist" is `if (ref)`.
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Object {
+public:
+    Object() : alive_(std::make_shared<Object*>(this)) {}
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object() { *alive_ = nullptr; }
+
+    const std::shared_ptr<Object*>& AliveCell() const { return alive_; }
+
+private:
+    std::shared_ptr<Object*> alive_;
+};
+
+template <typename T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) {
+        if (target) {
+            cell_ = static_cast<const Object*>(target)->AliveCell();
+            ptr_ = target;
+        }
+    }
+    template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get())) {}
+
+    T* Get() const { return cell_ && *cell_ ? ptr_ : nullptr; }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    void Reset() { cell_.reset(); ptr_ = nullptr; }
+
+    // Handles compare by target identity; two empty handles are equal.
+    friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
+    friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
+
+private:
+    std::shared_ptr<Object*> cell_;
+    T* ptr_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,199 @@
+#include "engine/Ui.h"
+
+#include <algorithm>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+namespace {
+Ref<GameObject> g_pressed;
+Vector2 g_pressRef;
+Ref<InputField> g_focused;
+
+bool CatchesTaps(const GameObject& o) {
+    for (auto& c : o.components()) {
+        if (auto* img = dynamic_cast<Image*>(c.get()); img && img->raycastTarget) return true;
+        if (auto* txt = dynamic_cast<Text*>(c.get()); txt && txt->raycastTarget) return true;
+        if (dynamic_cast<InputField*>(c.get())) return true;
+    }
+    return false;
+}
+
+void HitWalk(GameObject& o, Vector2 p, GameObject*& best) {
+    if (!o.activeSelf() || o.IsPendingDestroy() || !o.anim.blocksTaps) return;
+    if (o.HasRect() && CatchesTaps(o) && o.ReferenceRect().Contains(p)) best = &o;
+    // A scroll list's children only catch taps inside its viewport.
+    if (o.GetComponent<ScrollList>() && o.HasRect() && !o.ReferenceRect().Contains(p)) return;
+    for (auto& c : o.children()) HitWalk(*c, p, best);
+}
+
+size_t Utf8Length(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char ch : s)
+        if ((ch & 0xC0) != 0x80) ++n;
+    return n;
+}
+std::string Utf8Prefix(const std::string& s, size_t codepoints) {
+    size_t n = 0, i = 0;
+    for (; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (n == codepoints) break;
+            ++n;
+        }
+    }
+    return s.substr(0, i);
+}
+}  // namespace
+
+void Button::Click() {
+    if (!interactable) return;
+    auto handlers = handlers_;  // a handler may change the list
+    for (auto& h : handlers) {
+        try {
+            h();
+        } catch (const std::exception& e) {
+            Log::Error("click on " + gameObject().Path() + ": " + e.what());
+        }
+    }
+}
+
+void InputField::SetTextAsTyped(const std::string& t) {
+    std::string v = t;
+    if (characterLimit > 0 && Utf8Length(v) > static_cast<size_t>(characterLimit)) v = Utf8Prefix(v, characterLimit);
+    if (v == text) return;
+    text = v;
+    if (onValueChanged) onValueChanged(text);
+}
+
+void InputField::Focus() {
+    if (g_focused.Get() == this) return;
+    if (auto* old = g_focused.Get(); old && old->onEndEdit) old->onEndEdit(old->text);
+    g_focused = Ref<InputField>(this);
+}
+bool InputField::focused() const { return g_focused.Get() == this; }
+InputField* InputField::Focused() { return g_focused.Get(); }
+
+void InputField::Update(float) {
+    if (!focused()) return;
+    const std::string& typed = Input::textThisFrame();
+    if (typed.empty()) return;
+    std::string next = text;
+    for (char ch : typed) {
+        if (ch == '\b') {
+            while (!next.empty() && (static_cast<unsigned char>(next.back()) & 0xC0) == 0x80) next.pop_back();
+            if (!next.empty()) next.pop_back();
+        } else if (ch == '\n' || ch == '\r') {
+            if (onEndEdit) onEndEdit(text);
+            g_focused.Reset();
+            return;
+        } else {
+            next += ch;
+        }
+    }
+    SetTextAsTyped(next);
+}
+
+void InputField::OnDestroy() {
+    if (focused()) g_focused.Reset();
+}
+
+float ScrollList::ContentHeight() const {
+    GameObject* c = content ? content : owner();
+    float h = paddingTop;
+    for (auto& ch : c->children())
+        if (ch->activeSelf() && ch->HasRect()) h += ch->rect().sizeDelta.y + spacing;
+    return h;
+}
+
+void ScrollList::Layout() {
+    GameObject* c = content ? content : owner();
+    float view = gameObject().HasRect() ? gameObject().ReferenceRect().h : 0;
+    float maxOffset = std::max(0.f, ContentHeight() - view);
+    scrollOffset = std::clamp(scrollOffset, 0.f, maxOffset);
+    float y = paddingTop - scrollOffset;
+    for (auto& ch : c->children()) {
+        if (!ch->activeSelf() || !ch->HasRect()) continue;
+        RectTransform& r = ch->rect();
+        r.anchorMin = {0.5f, 0};
+        r.anchorMax = {0.5f, 0};
+        r.pivot = {0.5f, 0};
+        r.anchoredPosition = {r.anchoredPosition.x, y};
+        y += r.sizeDelta.y + spacing;
+    }
+}
+
+void ScrollList::Update(float) {
+    Vector2 p = Screen::PixelToReference(Input::mousePosition());
+    if (Input::GetMouseButtonDown(0) && gameObject().ReferenceRect().Contains(p)) {
+        dragging_ = true;
+        dragStartY_ = p.y;
+        dragStartOffset_ = scrollOffset;
+    } else if (dragging_ && Input::GetMouseButton(0)) {
+        scrollOffset = dragStartOffset_ + (dragStartY_ - p.y);
+    } else if (!Input::GetMouseButton(0)) {
+        dragging_ = false;
+    }
+    Layout();
+}
+
+std::vector<GameObject*> EventSystem::CanvasRootsInDrawOrder() {
+    std::vector<std::pair<int, GameObject*>> roots;
+    for (Scene* s : {&SceneManager::Active(), &SceneManager::Persistent()})
+        for (auto& r : s->roots())
+            if (auto* c = r->GetComponent<Canvas>()) roots.push_back({c->sortingOrder, r.get()});
+    std::stable_sort(roots.begin(), roots.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<GameObject*> out;
+    for (auto& [order, r] : roots) out.push_back(r);
+    return out;
+}
+
+GameObject* EventSystem::HitTest(Vector2 refPoint) {
+    auto roots = CanvasRootsInDrawOrder();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+        GameObject* best = nullptr;
+        HitWalk(**it, refPoint, best);
+        if (best) return best;
+    }
+    return nullptr;
+}
+
+void EventSystem::Process() {
+    Vector2 p = Screen::PixelToReference(Input::mousePosition());
+    if (Input::GetMouseButtonDown(0)) {
+        GameObject* hit = HitTest(p);
+        g_pressed = Ref<GameObject>(hit);
+        g_pressRef = p;
+        InputField* field = nullptr;
+        for (GameObject* o = hit; o && !field; o = o->parent()) field = o->GetComponent<InputField>();
+        if (field) {
+            field->Focus();
+        } else if (auto* f = g_focused.Get()) {
+            if (f->onEndEdit) f->onEndEdit(f->text);
+            g_focused.Reset();
+        }
+    }
+    if (Input::GetMouseButtonUp(0)) {
+        GameObject* pressed = g_pressed.Get();
+        g_pressed.Reset();
+        if (!pressed) return;
+        // A drag (scrolling a list) is not a tap.
+        if (std::abs(p.x - g_pressRef.x) > 12 || std::abs(p.y - g_pressRef.y) > 12) return;
+        if (HitTest(p) != pressed) return;
+        for (GameObject* o = pressed; o; o = o->parent()) {
+            if (auto* b = o->GetComponent<Button>(); b && b->enabled) {
+                if (b->interactable) b->Click();
+                return;
+            }
+        }
+    }
+}
+
+void EventSystem::Reset() {
+    g_pressed.Reset();
+    g_focused.Reset();
+}
+
+}  // namespace engine

@@ -1,0 +1,117 @@
+#pragma once
+// Screen elements: canvases, labels, images, buttons, input fields and a
+// vertical scroll list. Geometry lives in the object's RectTransform; these
+// components hold what is drawn and how taps are handled.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+
+namespace engine {
+
+// Root of a screen-space layer. Higher sortingOrder draws on top and takes taps first.
+class Canvas : public Component {
+public:
+    int sortingOrder = 0;
+    std::string TypeName() const override { return "Canvas"; }
+};
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+class Text : public Component {
+public:
+    Text() = default;
+    explicit Text(std::string t, int size = 32, Color c = {1, 1, 1, 1}) : text(std::move(t)), fontSize(size), color(c) {}
+    std::string text;
+    int fontSize = 32;  // reference pixels
+    Color color{1, 1, 1, 1};
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool bold = false;
+    bool outline = false;  // dark outline for labels over busy pictures
+    bool raycastTarget = false;
+    std::string TypeName() const override { return "Text"; }
+};
+
+enum class FillMethod { Horizontal, Vertical, Radial360 };
+
+class Image : public Component {
+public:
+    Image() = default;
+    explicit Image(std::string s, Color c = {1, 1, 1, 1}) : sprite(std::move(s)), color(c) {}
+    std::string sprite;  // sprite name (recipe or PNG); empty draws a plain fill
+    Color color{1, 1, 1, 1};
+    float fillAmount = 1;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    bool raycastTarget = true;
+    std::string TypeName() const override { return "Image"; }
+};
+
+// Clicked when the pointer is pressed and released over the same element.
+class Button : public Component {
+public:
+    using Handler = std::function<void()>;
+    void AddListener(Handler h) { handlers_.push_back(std::move(h)); }
+    void RemoveAllListeners() { handlers_.clear(); }
+    // Calls every handler in order; one that throws is logged and the next runs.
+    void Click();
+    bool interactable = true;
+    std::string TypeName() const override { return "Button"; }
+
+private:
+    std::vector<Handler> handlers_;
+};
+
+// Single-line text entry. Focus by tapping; typed text arrives through the
+// backend's text input (system input method) or SetTextAsTyped.
+class InputField : public Component {
+public:
+    std::string text;
+    std::string placeholder;
+    int characterLimit = 0;  // in code points; 0 means none
+    int fontSize = 32;
+    Color color{0, 0, 0, 1};
+    std::function<void(const std::string&)> onValueChanged;
+    std::function<void(const std::string&)> onEndEdit;
+
+    void SetTextAsTyped(const std::string& t);
+    void Focus();
+    bool focused() const;
+    static InputField* Focused();
+    void Update(float dt) override;
+    void OnDestroy() override;
+    std::string TypeName() const override { return "InputField"; }
+};
+
+// Vertical list: lays out the active children of its content object top to
+// bottom with a spacing, and scrolls by dragging.
+class ScrollList : public Component {
+public:
+    GameObject* content = nullptr;  // set by the builder; defaults to the object itself
+    float spacing = 10;
+    float paddingTop = 10;
+    float scrollOffset = 0;
+    void Layout();
+    void Update(float dt) override;
+    float ContentHeight() const;
+    std::string TypeName() const override { return "ScrollList"; }
+
+private:
+    bool dragging_ = false;
+    float dragStartY_ = 0, dragStartOffset_ = 0;
+};
+
+// Tap routing: a press goes to the top-most active, tap-catching element
+// under the pointer; the click fires on release over the same element.
+class EventSystem {
+public:
+    static void Process();
+    // Top-most element catching taps at a reference-layout point, or nullptr.
+    static GameObject* HitTest(Vector2 refPoint);
+    // Every drawable root in draw order (back to front): 3D is drawn first,
+    // then canvases by sortingOrder, ties in tree order.
+    static std::vector<GameObject*> CanvasRootsInDrawOrder();
+    static void Reset();
+};
+
+}  // namespace engine

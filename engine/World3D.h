@@ -1,0 +1,97 @@
+#pragma once
+// The 3D scene: a perspective camera, colliders with a ray cast, and
+// renderers drawn as textured quads with materials.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+
+namespace engine {
+
+struct Ray {
+    Vector3 origin;
+    Vector3 direction;  // normalised
+    Vector3 GetPoint(float d) const { return origin + direction * d; }
+};
+
+struct RaycastHit {
+    Vector3 point;
+    float distance = 0;
+    GameObject* object = nullptr;
+};
+
+// Perspective camera looking along its local +z, local +y up (rotated by the
+// object's Euler angles). The first camera tagged main is Camera::main().
+class Camera : public Component {
+public:
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 1000;
+    Color background{0.1f, 0.1f, 0.12f, 1};
+    bool isMain = true;
+
+    static Camera* main();
+    Vector3 Forward() const;
+    Vector3 Up() const;
+    Vector3 Right() const;
+    // Window pixels (y down) of a world point; z holds the depth along the view.
+    Vector3 WorldToScreenPoint(Vector3 world) const;
+    Ray ScreenPointToRay(Vector2 pixel) const;
+    std::string TypeName() const override { return "Camera"; }
+};
+
+// Axis-aligned box in world space around the object's position (scaled).
+class BoxCollider : public Component {
+public:
+    Vector3 center{};
+    Vector3 size{1, 1, 1};
+    std::string TypeName() const override { return "BoxCollider"; }
+};
+
+class Physics {
+public:
+    // Nearest hit of the active colliders of the loaded scenes.
+    static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 10000);
+};
+
+struct Material {
+    std::string name;
+    std::string sprite;  // texture sprite name
+    Color color{1, 1, 1, 1};
+    std::map<std::string, float> floats;
+    void SetFloat(const std::string& key, float v) { floats[key] = v; }
+    float GetFloat(const std::string& key) const {
+        auto it = floats.find(key);
+        return it == floats.end() ? 0.f : it->second;
+    }
+    bool HasProperty(const std::string& key) const { return floats.count(key) > 0; }
+};
+
+// A textured rectangle in the object's local plane. Flat quads lie in the
+// x-z plane (the board), upright ones in the x-y plane facing the camera's way.
+// Material 0 is the face; further materials are drawn by the backend as
+// overlays (an "_OutLine" float above 0 draws an outline ring).
+class MeshRenderer : public Component {
+public:
+    enum class Shape { FlatQuad, UprightQuad, Billboard };
+    Shape shape = Shape::FlatQuad;
+    Vector2 size{1, 1};
+    std::vector<Material> materials{Material{}};
+    int sortingBias = 0;  // ties at equal depth
+    Material& material() { return materials.front(); }
+    std::string TypeName() const override { return "MeshRenderer"; }
+};
+
+// A straight band between two world points on the board plane (roads, rails).
+class LineRenderer : public Component {
+public:
+    std::vector<Vector3> points;  // world positions
+    float width = 0.1f;
+    Color color{1, 1, 1, 1};
+    bool dashed = false;  // railway ties
+    std::string TypeName() const override { return "LineRenderer"; }
+};
+
+}  // namespace engine

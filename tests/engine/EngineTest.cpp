@@ -1,0 +1,329 @@
+// The engine core: scenes, lifetime, routines, frame order, UI taps, 3D picking.
+#include <gtest/gtest.h>
+
+#include "engine/Animator.h"
+#include "engine/App.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/Ui.h"
+#include "engine/World3D.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_events;
+
+class Probe : public Component {
+public:
+    explicit Probe(std::string tag) : tag(std::move(tag)) {}
+    std::string tag;
+    int updates = 0;
+    void Awake() override { g_events.push_back("Awake " + tag); }
+    void Start() override { g_events.push_back("Start " + tag); }
+    void Update(float) override {
+        ++updates;
+        if (updates == 1) g_events.push_back("Update " + tag);
+    }
+    void OnDestroy() override { g_events.push_back("OnDestroy " + tag); }
+};
+
+class Thrower : public Component {
+public:
+    void Update(float) override { throw std::runtime_error("boom in update"); }
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App::Reset();
+        g_events.clear();
+        Screen::width = 720;
+        Screen::height = 1280;
+    }
+    void TearDown() override { App::Reset(); }
+};
+
+Routine WaitThenMark(bool* flag, float seconds) {
+    co_await Wait(seconds);
+    *flag = true;
+}
+
+}  // namespace
+
+TEST_F(EngineTest, PathsFindAbsoluteAndRelative) {
+    SceneManager::Register("T/Paths", [](Scene& s) {
+        auto& a = s.CreateObject("A");
+        auto& b = a.AddChild("B");
+        b.AddChild("C");
+        a.AddChild("Hidden").SetActive(false);
+    });
+    SceneManager::LoadSceneNow("T/Paths");
+    GameObject* c = GameObject::FindGlobalOrNull("/A/B/C");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Path(), "/A/B/C");
+    EXPECT_EQ(GameObject::FindGlobalOrNull("/A")->FindOrNull("B/C"), c);
+    EXPECT_EQ(GameObject::FindGlobalOrNull("/A/X"), nullptr);
+    size_t cursor = Log::Count();
+    EXPECT_EQ(GameObject::FindGlobalOrNull("/A")->Find("B/Nope"), nullptr);
+    EXPECT_TRUE(Log::ContainsSince(cursor, "B/Nope"));
+    GameObject* hidden = GameObject::FindGlobalOrNull("/A/Hidden");
+    ASSERT_NE(hidden, nullptr);
+    hidden->AddChild("Inner");
+    EXPECT_FALSE(hidden->FindOrNull("Inner")->activeInHierarchy());
+    EXPECT_TRUE(hidden->FindOrNull("Inner")->activeSelf());
+}
+
+TEST_F(EngineTest, LifecycleOrderAwakeAfterBuildStartBeforeFirstUpdate) {
+    SceneManager::Register("T/Order", [](Scene& s) {
+        auto& root = s.CreateObject("Root");
+        root.AddComponent<Probe>("root");
+        root.AddChild("Child").AddComponent<Probe>("child");
+        // Awake must not have run yet: the tree is still being built.
+        EXPECT_TRUE(g_events.empty());
+        auto& off = root.AddChild("Off");
+        off.AddComponent<Probe>("off");
+        off.SetActive(false);
+    });
+    SceneManager::LoadSceneNow("T/Order");
+    EXPECT_EQ(g_events, (std::vector<std::string>{"Awake root", "Awake child"}));
+    Headless::Step();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"Awake root", "Awake child", "Start root", "Update root",
+                                                  "Start child", "Update child"}));
+    g_events.clear();
+    GameObject::FindGlobal("/Root/Off")->SetActive(true);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"Awake off"}));
+}
+
+TEST_F(EngineTest, SceneChangeTearsDownOldSceneAndKeepsSurvivor) {
+    static bool routineResumed = false;
+    routineResumed = false;
+    SceneManager::Register("T/A", [](Scene& s) {
+        auto& keeper = s.CreateObject("Keeper");
+        keeper.AddComponent<Probe>("keeper");
+        keeper.DontDestroyOnLoad();
+        auto& p = s.CreateObject("InA");
+        auto* probe = p.AddComponent<Probe>("a");
+        (void)probe;
+    });
+    SceneManager::Register("T/B", [](Scene& s) { s.CreateObject("InB").AddComponent<Probe>("b"); });
+    SceneManager::LoadSceneNow("T/A");
+    // Only one keeper survives: the second load of A makes a new one, the first stays.
+    Probe* a = GameObject::FindGlobal("/InA")->GetComponent<Probe>();
+    Ref<Probe> aRef(a);
+    a->StartCoroutine(WaitThenMark(&routineResumed, 0.5f));
+    Headless::Step();
+
+    auto op = SceneManager::LoadSceneAsync("T/B");
+    EXPECT_FALSE(op->isDone());
+    Headless::Step();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FALSE(aRef);  // the old scene's objects are gone
+    EXPECT_NE(std::find(g_events.begin(), g_events.end(), "OnDestroy a"), g_events.end());
+    EXPECT_EQ(std::find(g_events.begin(), g_events.end(), "OnDestroy keeper"), g_events.end());
+    ASSERT_NE(GameObject::FindGlobalOrNull("/InB"), nullptr);
+    ASSERT_NE(GameObject::FindGlobalOrNull("/Keeper"), nullptr);
+
+    Headless::StepSeconds(1.0);
+    EXPECT_FALSE(routineResumed);  // its owner died with scene A
+
+    SceneManager::LoadSceneAsync("T/A");
+    Headless::Step();
+    EXPECT_EQ(GameObject::FindGlobalOrNull("/InB"), nullptr);
+    ASSERT_NE(GameObject::FindGlobalOrNull("/InA"), nullptr);
+    ASSERT_NE(GameObject::FindGlobalOrNull("/Keeper"), nullptr);
+    EXPECT_EQ(SceneManager::Active().name(), "T/A");
+}
+
+TEST_F(EngineTest, WaitResumesOnFirstFrameAtOrAfterItsTime) {
+    SceneManager::Register("T/Wait", [](Scene& s) { s.CreateObject("Host").AddComponent<Probe>("h"); });
+    SceneManager::LoadSceneNow("T/Wait");
+    bool done = false;
+    double started = Time::time();
+    GameObject::FindGlobal("/Host")->GetComponent<Probe>()->StartCoroutine(WaitThenMark(&done, 0.3f));
+    int frames = 0;
+    while (!done && frames < 100) {
+        Headless::Step();
+        ++frames;
+        if (!done) {
+            EXPECT_LT(Time::time() - started, 0.3 - 1e-6);
+        }
+    }
+    ASSERT_TRUE(done);
+    EXPECT_GE(Time::time() - started + 1e-6, 0.3);
+    EXPECT_EQ(frames, 18);  // 18 frames of 1/60 s
+}
+
+Routine Nested(std::vector<int>* log) {
+    log->push_back(1);
+    co_await NextFrame();
+    log->push_back(2);
+}
+Routine Outer(std::vector<int>* log) {
+    co_await Nested(log);
+    log->push_back(3);
+    co_await Wait(0.1f);
+    log->push_back(4);
+    throw std::runtime_error("routine failed");
+}
+
+TEST_F(EngineTest, NestedRoutinesAndRoutineErrorsAreLogged) {
+    auto& host = SceneManager::Active().CreateObject("Host");
+    auto* p = host.AddComponent<Probe>("h");
+    std::vector<int> log;
+    size_t cursor = Log::Count();
+    p->StartCoroutine(Outer(&log));
+    EXPECT_EQ(log, (std::vector<int>{1}));  // runs at once up to its first wait
+    Headless::Step();
+    EXPECT_EQ(log, (std::vector<int>{1, 2, 3}));
+    Headless::StepSeconds(0.2);
+    EXPECT_EQ(log, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(Log::ContainsSince(cursor, "routine failed"));
+    EXPECT_EQ(Routines::Count(), 0u);
+}
+
+TEST_F(EngineTest, ExceptionInOneUpdateDoesNotStopOthers) {
+    auto& s = SceneManager::Active();
+    s.CreateObject("Bad").AddComponent<Thrower>();
+    auto* good = s.CreateObject("Good").AddComponent<Probe>("g");
+    size_t cursor = Log::Count();
+    Headless::Step(3);
+    EXPECT_EQ(good->updates, 3);
+    EXPECT_TRUE(Log::ContainsSince(cursor, "boom in update"));
+}
+
+TEST_F(EngineTest, WeakHandlesEmptyAfterDestroyAndDelayedDestroy) {
+    auto& s = SceneManager::Active();
+    auto& obj = s.CreateObject("Obj");
+    auto* probe = obj.AddComponent<Probe>("o");
+    Ref<GameObject> ref(&obj);
+    Ref<Probe> pref(probe);
+    auto& later = s.CreateObject("Later");
+    Ref<GameObject> laterRef(&later);
+
+    Destroy(&obj);
+    EXPECT_TRUE(ref);  // removal waits for the end of the frame
+    EXPECT_EQ(GameObject::FindGlobalOrNull("/Obj"), nullptr);
+    Headless::Step();
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(pref);
+    EXPECT_EQ(g_events.back(), "OnDestroy o");
+
+    Destroy(&later, 0.5f);
+    Headless::StepSeconds(0.4);
+    EXPECT_TRUE(laterRef);
+    Headless::StepSeconds(0.2);
+    EXPECT_FALSE(laterRef);
+}
+
+TEST_F(EngineTest, TemplatesInstantiateUnderParentAndPlaceholderForUnknown) {
+    SceneManager::RegisterTemplate("Prefabs/Cell", [](GameObject& root) {
+        root.AddChild("Label").AddComponent<Text>("hi");
+        root.AddComponent<Probe>("cell");
+    });
+    auto& parent = SceneManager::Active().CreateObject("List");
+    GameObject& cell = SceneManager::Instantiate("Prefabs/Cell", &parent);
+    EXPECT_EQ(cell.Path(), "/List/Cell");
+    EXPECT_EQ(g_events, (std::vector<std::string>{"Awake cell"}));
+    EXPECT_EQ(cell.FindOrNull("Label")->GetComponent<Text>()->text, "hi");
+    size_t cursor = Log::Count();
+    GameObject& ghost = SceneManager::Instantiate("Prefabs/Missing");
+    EXPECT_EQ(ghost.parent(), nullptr);
+    EXPECT_TRUE(Log::ContainsSince(cursor, "Prefabs/Missing"));
+}
+
+TEST_F(EngineTest, TapGoesToTopMostCatchingElement) {
+    auto& s = SceneManager::Active();
+    auto& canvas = s.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    int under = 0, over = 0;
+    auto& a = canvas.AddChild("Under");
+    a.SetCenterRect({0, 0}, {300, 300}).AddComponent<Image>();
+    a.AddComponent<Button>()->AddListener([&] { ++under; });
+    auto& b = canvas.AddChild("Over");
+    b.SetCenterRect({0, 0}, {100, 100}).AddComponent<Image>();
+    b.AddComponent<Button>()->AddListener([&] { ++over; });
+    auto& label = b.AddChild("Label");
+    label.SetStretch().AddComponent<Text>("x");  // labels don't catch taps
+
+    Headless::Tap(b);
+    EXPECT_EQ(over, 1);
+    EXPECT_EQ(under, 0);
+    Headless::TapPixel(360 + 120, 640);  // outside Over, inside Under
+    EXPECT_EQ(under, 1);
+
+    // A closing clip leaves the element active but invisible and not catching taps.
+    auto* anim = b.AddComponent<Animator>();
+    anim->AddState("Ui_ClosePage", AnimationClip{}
+                                       .Track(AnimProperty::Alpha, {{0, 1}, {0.2f, 0}})
+                                       .Track(AnimProperty::BlocksTaps, {{0, 1}, {0.2f, 0}}));
+    anim->Play("Ui_ClosePage");
+    Headless::StepSeconds(0.3);
+    EXPECT_TRUE(b.activeInHierarchy());
+    EXPECT_FLOAT_EQ(b.HierarchyAlpha(), 0);
+    Headless::Tap(b);
+    EXPECT_EQ(over, 1);
+    EXPECT_EQ(under, 2);
+
+    // Press on one element and release elsewhere is no click.
+    Headless::Press(360, 640);
+    Headless::Release(10, 10);
+    EXPECT_EQ(under, 2);
+}
+
+TEST_F(EngineTest, RayThroughScreenPointOfBoardPositionHitsIt) {
+    auto& s = SceneManager::Active();
+    auto& cam = s.CreateObject("Main Camera");
+    cam.transform.localPosition = {0, 18, -14};
+    cam.transform.localEulerAngles = {55, 0, 0};
+    cam.AddComponent<Camera>()->fieldOfView = 40;
+    auto& board = s.CreateObject("Board");
+    board.AddComponent<BoxCollider>()->size = {12, 0.1f, 26};
+    board.transform.localPosition = {0, -0.05f, 0};
+
+    for (Vector3 target : {Vector3{0, 0, 0}, Vector3{4, 0, 11}, Vector3{-4, 0, -11}, Vector3{2.5f, 0, 3.3f}}) {
+        Camera* c = Camera::main();
+        ASSERT_NE(c, nullptr);
+        Vector3 sp = c->WorldToScreenPoint(target);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(c->ScreenPointToRay({sp.x, sp.y}), hit));
+        EXPECT_LT(Vector3::Distance(hit.point, target), 0.01f) << target.x << "," << target.z;
+        EXPECT_EQ(hit.object, &board);
+    }
+}
+
+TEST_F(EngineTest, AnimatorPlaysFromStartAndHoldsLastValues) {
+    auto& o = SceneManager::Active().CreateObject("Page");
+    auto* anim = o.AddComponent<Animator>();
+    int fired = 0;
+    anim->AddState("Ui_OpenPage", AnimationClip{}
+                                      .Track(AnimProperty::Scale, {{0, 0.5f}, {0.2f, 1}})
+                                      .Event(0.1f, [&] { ++fired; }));
+    anim->Play("Ui_OpenPage");
+    EXPECT_FLOAT_EQ(o.anim.scale.x, 0.5f);
+    Headless::StepSeconds(0.5);
+    EXPECT_FLOAT_EQ(o.anim.scale.x, 1.f);
+    EXPECT_FALSE(anim->isPlaying());
+    EXPECT_EQ(fired, 1);
+    anim->Play("Ui_OpenPage");
+    EXPECT_FLOAT_EQ(o.anim.scale.x, 0.5f);
+}
+
+TEST_F(EngineTest, PointerStateFollowsQueuedEventsOneFrameEach) {
+    Input::Queue({Input::EventType::Press, {10, 20}, {}});
+    Input::Queue({Input::EventType::Release, {10, 20}, {}});
+    App::Step(Headless::kDt);
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_FALSE(Input::GetMouseButtonUp(0));
+    App::Step(Headless::kDt);
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_EQ(Input::mousePosition(), (Vector2{10, 20}));
+    App::Step(Headless::kDt);
+    EXPECT_FALSE(Input::GetMouseButtonUp(0));
+}
