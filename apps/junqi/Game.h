@@ -1,0 +1,13 @@
+#pragma once
+// The game's run modes. Each returns the process exit code.
+#include "apps/junqi/Options.h"
+#include "services/Settings.h"
+
+// Loads the first scene: the loading screen, or with --scene the tables and
+// the profile as the loading screen prepares them, then that scene.
+// False (after printing one line) when the data cannot be prepared.
+bool StartGame(const Options& options);
+
+int RunWindow(const Options& options, const Settings& settings);    // a real SDL window
+int RunHeadless(const Options& options, const Settings& settings);  // fixed steps, optional offscreen drawing
+int RunScenario(const Options& options, const Settings& settings);  // --script FILE

@@ -1,0 +1,74 @@
+#include "apps/junqi/Options.h"
+
+#include <cstdlib>
+#include <string_view>
+
+const char* UsageText() {
+    return "用法: junqi [选项]\n"
+           "Usage: junqi [options]\n"
+           "  --help                 show this text\n"
+           "  --settings FILE        settings JSON (default: ~/.config/junqi/settings.json)\n"
+           "  --data DIR             extra data directory, searched before the shipped data\n"
+           "  --profile FILE         player profile database (default: ~/.local/share/junqi/profile.db)\n"
+           "  --seed N               seed of the random source\n"
+           "  --scene NAME           start in scene NAME (e.g. Scenes/BattleScene) after loading the data\n"
+           "  --headless             run without a window\n"
+           "  --frames N             headless: number of frames to run\n"
+           "  --screenshot FILE      write the last frame to a PNG file\n"
+           "  --script FILE          headless: play a scenario file\n"
+           "  --clock \"YYYY-MM-DD HH:MM:SS\"  local date and time the game reads from its first frame\n"
+           "  --dump-tree            headless: print the scene tree after the run\n"
+           "  --dump-board           headless: print the battle board after the run\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&](std::string& dst) {
+            if (i + 1 >= argc) {
+                error = std::string(a) + " needs a value";
+                return false;
+            }
+            dst = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--settings") {
+            if (!value(o.settingsFile)) return false;
+        } else if (a == "--data") {
+            if (!value(o.dataDir)) return false;
+        } else if (a == "--profile") {
+            if (!value(o.profileFile)) return false;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return false;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return false;
+        } else if (a == "--script") {
+            if (!value(o.script)) return false;
+        } else if (a == "--clock") {
+            if (!value(o.clock)) return false;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--dump-tree") {
+            o.dumpTree = true;
+        } else if (a == "--dump-board") {
+            o.dumpBoard = true;
+        } else if (a == "--seed" || a == "--frames") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || v[0] == '-') {
+                error = std::string(a) + " needs a non-negative integer, got \"" + v + "\"";
+                return false;
+            }
+            if (a == "--seed") o.seed = n;
+            else o.frames = static_cast<int>(n);
+        } else {
+            error = "unknown option " + std::string(a);
+            return false;
+        }
+    }
+    return true;
+}

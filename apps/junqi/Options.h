@@ -1,0 +1,24 @@
+#pragma once
+// Command line of the game.
+#include <optional>
+#include <string>
+
+struct Options {
+    bool help = false;
+    std::string settingsFile;  // empty: the user's config directory
+    std::string dataDir;       // extra data directory searched first
+    std::string profileFile;   // preference database; empty: the user's data directory
+    std::optional<unsigned long long> seed;
+    std::string scene;         // start in this scene instead of the loading screen
+    bool headless = false;
+    int frames = -1;           // headless: frames to run (-1: until quit, or 600 with a screenshot)
+    std::string screenshot;    // PNG of the last frame
+    std::string script;        // scenario file (headless)
+    std::string clock;         // "YYYY-MM-DD HH:MM:SS" local time seen by the game
+    bool dumpTree = false;
+    bool dumpBoard = false;
+};
+
+// Parses argv; false with a message in error for an unknown flag or a bad value.
+bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
+const char* UsageText();

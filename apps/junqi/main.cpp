@@ -1,0 +1,66 @@
+// junqi: land-battle chess against the computer.
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+
+#include "apps/junqi/Game.h"
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "scenes/Scenes.h"
+#include "services/GameBoot.h"
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string error;
+    if (!ParseOptions(argc, argv, options, error)) {
+        std::cerr << "junqi: " << error << "\n" << UsageText();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << UsageText();
+        return 0;
+    }
+
+    Settings& settings = Settings::Instance();
+    std::string settingsFile = options.settingsFile.empty() ? Settings::DefaultPath() : options.settingsFile;
+    if (!options.settingsFile.empty() && !std::filesystem::exists(settingsFile)) {
+        std::cerr << "junqi: settings file " << settingsFile << " does not exist\n";
+        return 2;
+    }
+    if (!Settings::Load(settingsFile, settings, error)) {
+        std::cerr << "junqi: " << error << "\n";
+        return 2;
+    }
+    if (!options.dataDir.empty()) settings.dataDir = options.dataDir;
+    if (!options.profileFile.empty()) settings.profileFile = options.profileFile;
+    if (options.seed) settings.seed = options.seed;
+
+    if (engine::Paths::EnsurePrivateDir(engine::Paths::StateDir()))
+        engine::Log::OpenFile(engine::Paths::StateDir() + "/junqi.log");
+    if (!settings.dataDir.empty()) {
+        if (!std::filesystem::is_directory(settings.dataDir)) {
+            std::cerr << "junqi: data directory " << settings.dataDir << " does not exist\n";
+            return 2;
+        }
+        engine::Resources::PushDataDir(settings.dataDir);
+    }
+    engine::Random::Seed(settings.seed ? *settings.seed : static_cast<unsigned long long>(std::time(nullptr)));
+    if (!options.clock.empty()) {
+        auto now = engine::DateTime::ParseIso(options.clock);
+        if (!now) {
+            std::cerr << "junqi: --clock needs \"YYYY-MM-DD HH:MM:SS\", got \"" << options.clock << "\"\n";
+            return 2;
+        }
+        engine::Clock::Set(*now);
+    }
+    GameBoot::SetProfilePath(settings.profileFile);
+    RegisterScenes();
+
+    if (!options.script.empty()) return RunScenario(options, settings);
+    if (options.headless) return RunHeadless(options, settings);
+    return RunWindow(options, settings);
+}

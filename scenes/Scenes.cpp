@@ -1,0 +1,7 @@
+#include "scenes/Scenes.h"
+
+void RegisterScenes() {
+    RegisterLoadScene();
+    RegisterMainScene();
+    RegisterBattleScene();
+}

@@ -1,0 +1,14 @@
+#pragma once
+// What the loading screen prepares before the main scene: the static tables
+// and the stored profile rolled over to today. Shared with --scene starts.
+#include <string>
+
+class GameBoot {
+public:
+    // Where the profile database lives; empty: the user's data directory.
+    static void SetProfilePath(const std::string& path);
+    static const std::string& ProfilePath();
+    // Loads the tables, then the profile. False with one line in error
+    // (naming the file and the fault) when a table is missing or malformed.
+    static bool PrepareData(std::string& error);
+};
