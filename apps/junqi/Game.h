@@ -3,8 +3,8 @@
 #include "apps/junqi/Options.h"
 #include "services/Settings.h"
 
-// Loads the first scene: the loading screen, or with --scene the tables and
-// the profile as the loading screen prepares them, then that scene.
+// Prepares the tables and the profile, then loads the first scene: the
+// loading screen, or the --scene one.
 // False (after printing one line) when the data cannot be prepared.
 bool StartGame(const Options& options);
 

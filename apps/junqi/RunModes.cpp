@@ -15,8 +15,3 @@ int RunHeadless(const Options& options, const Settings&) {
     for (int i = 0; i < frames && !engine::App::quitRequested(); ++i) engine::Headless::Step();
     return engine::App::exitCode();
 }
-
-int RunScenario(const Options&, const Settings&) {
-    std::cerr << "junqi: scenarios are not available yet\n";
-    return 2;
-}

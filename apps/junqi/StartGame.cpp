@@ -5,14 +5,16 @@
 #include "services/GameBoot.h"
 
 bool StartGame(const Options& options) {
-    if (options.scene.empty()) return engine::SceneManager::LoadSceneNow(engine::SceneManager::NameOfBuildIndex(0));
-    if (!engine::SceneManager::IsRegistered(options.scene)) {
-        std::cerr << "junqi: unknown scene \"" << options.scene << "\"\n";
-        return false;
-    }
+    // Tables and profile first, so a malformed table stops the start with its
+    // message before any scene exists; the loading screen's own call is then a no-op.
     std::string error;
     if (!GameBoot::PrepareData(error)) {
         std::cerr << "junqi: " << error << "\n";
+        return false;
+    }
+    if (options.scene.empty()) return engine::SceneManager::LoadSceneNow(engine::SceneManager::NameOfBuildIndex(0));
+    if (!engine::SceneManager::IsRegistered(options.scene)) {
+        std::cerr << "junqi: unknown scene \"" << options.scene << "\"\n";
         return false;
     }
     return engine::SceneManager::LoadSceneNow(options.scene);

@@ -1,0 +1,4 @@
+#include "apps/junqi/SceneDump.h"
+
+std::string DumpSceneTree() { return {}; }
+std::string DumpBoard() { return {}; }

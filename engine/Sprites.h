@@ -1,0 +1,44 @@
+#pragma once
+// Named sprite recipes: pictures described as data (tiles, gradients, borders,
+// rings, glyphs) that the backend draws once into textures. Game code
+// registers the recipes it needs; a PNG of the same name under data/ wins
+// over the recipe, so real art can replace any of them later.
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+enum class SpriteShape { Rect, RoundedRect, Circle, Ring };
+
+struct SpriteRecipe {
+    int width = 64;   // texture size in pixels
+    int height = 64;
+    SpriteShape shape = SpriteShape::RoundedRect;
+    float cornerRadius = 0.2f;      // RoundedRect: fraction of the shorter side
+    Color fill{1, 1, 1, 1};         // top colour
+    Color fillBottom{1, 1, 1, 1};   // bottom colour of a vertical gradient
+    bool gradient = false;          // false: fill only
+    Color border{0, 0, 0, 0};
+    float borderWidth = 0;          // pixels; Ring: the ring's width
+    std::string glyph;              // text drawn centred (UTF-8, Chinese allowed)
+    Color glyphColor{1, 1, 1, 1};
+    float glyphSize = 0.5f;         // fraction of the height
+    bool glyphVertical = false;     // one character per line (piece ranks)
+};
+
+class Sprites {
+public:
+    // Adds or replaces the recipe of name.
+    static void Register(const std::string& name, const SpriteRecipe& recipe);
+    // Null when no recipe has that name.
+    static const SpriteRecipe* Find(const std::string& name);
+    // Every registered name, in registration order.
+    static std::vector<std::string> Names();
+    // Bumped on every Register, so a backend can drop textures it made earlier.
+    static unsigned Generation();
+    static void Clear();
+};
+
+}  // namespace engine
