@@ -4,4 +4,5 @@ void RegisterScenes() {
     RegisterLoadScene();
     RegisterMainScene();
     RegisterBattleScene();
+    RegisterScenarioTestScene();
 }

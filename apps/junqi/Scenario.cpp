@@ -1,8 +1,377 @@
+// Scripted scenarios: one command a line, played headless against the real
+// scenes. The first failing line is reported as FILE:LINE: expected ..., got ...
+#include <cmath>
+#include <fstream>
+#include <functional>
 #include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <vector>
 
 #include "apps/junqi/Game.h"
+#include "apps/junqi/SceneDump.h"
+#include "apps/junqi/ScenarioHooks.h"
+#include "engine/App.h"
+#include "engine/Clock.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Ui.h"
+#include "engine/sdl/Backend.h"
 
-int RunScenario(const Options&, const Settings&) {
-    std::cerr << "junqi: scenarios are not available yet\n";
-    return 2;
+namespace {
+
+// A failed line: what was expected and what was found.
+struct Failure {
+    std::string expected, got;
+};
+
+struct Line {
+    int number = 0;
+    std::string command;
+    std::string rest;  // everything after the command, trimmed
+};
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+// Splits off `count` words; the last one takes the rest of the line (texts may
+// contain spaces). Fewer words than asked is an error.
+std::optional<std::vector<std::string>> Words(const std::string& rest, size_t count, bool lastTakesRest) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (out.size() < count) {
+        size_t b = rest.find_first_not_of(' ', at);
+        if (b == std::string::npos) break;
+        if (out.size() + 1 == count && lastTakesRest) {
+            out.push_back(Trim(rest.substr(b)));
+            at = rest.size();
+            break;
+        }
+        size_t e = rest.find(' ', b);
+        if (e == std::string::npos) e = rest.size();
+        out.push_back(rest.substr(b, e - b));
+        at = e;
+    }
+    if (out.size() != count) return std::nullopt;
+    if (!lastTakesRest && rest.find_first_not_of(' ', at) != std::string::npos) return std::nullopt;
+    return out;
+}
+
+std::optional<long long> Integer(const std::string& s) {
+    if (s.empty()) return std::nullopt;
+    size_t used = 0;
+    try {
+        long long v = std::stoll(s, &used, 10);
+        if (used != s.size()) return std::nullopt;
+        return v;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<double> Number(const std::string& s) {
+    if (s.empty()) return std::nullopt;
+    size_t used = 0;
+    try {
+        double v = std::stod(s, &used);
+        if (used != s.size() || !std::isfinite(v)) return std::nullopt;
+        return v;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+class Player {
+public:
+    explicit Player(std::string file) : file_(std::move(file)) {
+        logCursor_ = engine::Log::Count();
+        hostCursor_ = ScenarioHooks::HostCallCount();
+    }
+
+    // nullopt when the line passed.
+    std::optional<Failure> Run(const Line& line);
+
+private:
+    using Args = std::vector<std::string>;
+    std::optional<Failure> Usage(const Line& line, const char* usage) {
+        return Failure{"\"" + std::string(usage) + "\"", Quote(line.command + (line.rest.empty() ? "" : " " + line.rest))};
+    }
+    engine::GameObject* Element(const std::string& path) { return engine::GameObject::FindGlobalOrNull(path); }
+    std::optional<Failure> Screenshot(const std::string& file);
+
+    std::string file_;
+    size_t logCursor_ = 0;
+    size_t hostCursor_ = 0;
+    std::unique_ptr<engine::FrameRenderer> offscreen_;
+};
+
+std::optional<Failure> Player::Screenshot(const std::string& file) {
+    engine::FrameRenderer* r = engine::App::renderer();
+    if (!r) {
+        std::string error;
+        offscreen_ = engine::sdl::CreateOffscreenRenderer(540, 960, error);
+        if (!offscreen_) return Failure{"a renderer for " + Quote(file), error};
+        r = offscreen_.get();
+        engine::App::SetRenderer(r);
+    }
+    r->Render();
+    if (!r->SaveScreenshot(file)) return Failure{"a screenshot written to " + Quote(file), "a write error (see the log)"};
+    return std::nullopt;
+}
+
+std::optional<Failure> Player::Run(const Line& line) {
+    const std::string& c = line.command;
+    const std::string& rest = line.rest;
+
+    if (c == "scene") {
+        auto a = Words(rest, 1, true);
+        if (!a) return Usage(line, "scene NAME");
+        if (!engine::SceneManager::IsRegistered((*a)[0])) return Failure{"a registered scene", Quote((*a)[0])};
+        auto op = engine::SceneManager::LoadSceneAsync((*a)[0]);
+        if (!engine::Headless::StepUntil([&] { return op->isDone(); }, 600))
+            return Failure{"scene " + Quote((*a)[0]) + " loaded", "still loading after 600 frames"};
+        return std::nullopt;
+    }
+    if (c == "frames") {
+        auto a = Words(rest, 1, false);
+        auto n = a ? Integer((*a)[0]) : std::nullopt;
+        if (!n || *n < 0) return Usage(line, "frames N");
+        engine::Headless::Step(static_cast<int>(*n));
+        return std::nullopt;
+    }
+    if (c == "wait") {
+        auto a = Words(rest, 1, false);
+        auto s = a ? Number((*a)[0]) : std::nullopt;
+        if (!s || *s < 0) return Usage(line, "wait SECONDS");
+        engine::Headless::StepSeconds(*s);
+        return std::nullopt;
+    }
+    if (c == "tap") {
+        auto a = Words(rest, 1, true);
+        if (!a) return Usage(line, "tap PATH");
+        engine::GameObject* e = Element((*a)[0]);
+        if (!e) return Failure{"an element at " + (*a)[0], "none"};
+        if (!e->activeInHierarchy()) return Failure{(*a)[0] + " active to be tapped", "inactive"};
+        engine::Headless::Tap(*e);
+        return std::nullopt;
+    }
+    if (c == "tap-point") {
+        auto a = Words(rest, 2, false);
+        auto x = a ? Integer((*a)[0]) : std::nullopt;
+        auto y = a ? Integer((*a)[1]) : std::nullopt;
+        if (!x || !y) return Usage(line, "tap-point X Y");
+        auto world = ScenarioHooks::BoardPointWorld(static_cast<int>(*x), static_cast<int>(*y));
+        if (!world) return Failure{"a board point at (" + (*a)[0] + ", " + (*a)[1] + ")", "none"};
+        if (!engine::Headless::TapWorld(*world))
+            return Failure{"the board point on screen", "no main camera or the point is behind it"};
+        return std::nullopt;
+    }
+    if (c == "press" || c == "move" || c == "release") {
+        auto a = Words(rest, 2, false);
+        auto x = a ? Number((*a)[0]) : std::nullopt;
+        auto y = a ? Number((*a)[1]) : std::nullopt;
+        if (!x || !y) return Usage(line, (c + " X Y").c_str());
+        float fx = static_cast<float>(*x), fy = static_cast<float>(*y);
+        if (c == "press") engine::Headless::Press(fx, fy);
+        else if (c == "move") engine::Headless::Move(fx, fy);
+        else engine::Headless::Release(fx, fy);
+        return std::nullopt;
+    }
+    if (c == "type") {
+        auto a = Words(rest, 2, true);
+        if (!a) return Usage(line, "type PATH TEXT");
+        engine::GameObject* e = Element((*a)[0]);
+        if (!e) return Failure{"an element at " + (*a)[0], "none"};
+        auto* field = e->GetComponent<engine::InputField>();
+        if (!field) return Failure{"an input field at " + (*a)[0], "an element without one"};
+        field->SetTextAsTyped((*a)[1]);
+        return std::nullopt;
+    }
+    if (c == "clock") {
+        auto now = engine::DateTime::ParseIso(Trim(rest));
+        if (!now) return Usage(line, "clock YYYY-MM-DD HH:MM:SS");
+        engine::Clock::Set(*now);
+        return std::nullopt;
+    }
+    if (c == "pref-int") {
+        auto a = Words(rest, 2, false);
+        auto n = a ? Integer((*a)[1]) : std::nullopt;
+        if (!n || *n < INT32_MIN || *n > INT32_MAX) return Usage(line, "pref-int KEY N");
+        ScenarioHooks::SetPrefInt((*a)[0], static_cast<int>(*n));
+        return std::nullopt;
+    }
+    if (c == "pref-text") {
+        auto a = Words(rest, 2, true);
+        if (!a) {
+            // An empty text is a text too.
+            auto k = Words(rest, 1, false);
+            if (!k) return Usage(line, "pref-text KEY TEXT");
+            a = Args{(*k)[0], ""};
+        }
+        ScenarioHooks::SetPrefText((*a)[0], (*a)[1]);
+        return std::nullopt;
+    }
+    if (c == "host") {
+        std::string text = Trim(rest);
+        if (text.empty()) return Usage(line, "host TEXT");
+        ScenarioHooks::HostCallBack(text);
+        return std::nullopt;
+    }
+    if (c == "expect-active") {
+        auto a = Words(rest, 2, false);
+        if (!a || ((*a)[1] != "true" && (*a)[1] != "false")) return Usage(line, "expect-active PATH true|false");
+        engine::GameObject* e = Element((*a)[0]);
+        if (!e) return Failure{"an element at " + (*a)[0], "none"};
+        bool want = (*a)[1] == "true";
+        bool is = e->activeInHierarchy();
+        if (is != want) return Failure{(*a)[0] + (want ? " active" : " inactive"), is ? "active" : "inactive"};
+        return std::nullopt;
+    }
+    if (c == "expect-text") {
+        auto a = Words(rest, 2, true);
+        if (!a) {
+            auto p = Words(rest, 1, false);
+            if (!p) return Usage(line, "expect-text PATH TEXT");
+            a = Args{(*p)[0], ""};
+        }
+        engine::GameObject* e = Element((*a)[0]);
+        if (!e) return Failure{"an element at " + (*a)[0], "none"};
+        std::string shown;
+        if (auto* t = e->GetComponent<engine::Text>()) {
+            shown = t->text;
+        } else if (auto* f = e->GetComponent<engine::InputField>()) {
+            shown = f->text;
+        } else {
+            std::vector<engine::Text*> labels;
+            e->GetComponentsInChildren(labels, true);
+            if (labels.size() != 1)
+                return Failure{"one label at " + (*a)[0], std::to_string(labels.size()) + " labels"};
+            shown = labels.front()->text;
+        }
+        if (shown != (*a)[1]) return Failure{Quote((*a)[1]), Quote(shown)};
+        return std::nullopt;
+    }
+    if (c == "expect-pref") {
+        auto a = Words(rest, 2, true);
+        if (!a) {
+            auto k = Words(rest, 1, false);
+            if (!k) return Usage(line, "expect-pref KEY VALUE");
+            a = Args{(*k)[0], ""};
+        }
+        auto stored = ScenarioHooks::PrefText((*a)[0]);
+        if (!stored) return Failure{(*a)[0] + " = " + Quote((*a)[1]), "no stored value"};
+        if (*stored != (*a)[1]) return Failure{(*a)[0] + " = " + Quote((*a)[1]), Quote(*stored)};
+        return std::nullopt;
+    }
+    if (c == "expect-host") {
+        auto a = Words(rest, 2, true);
+        std::string function, args;
+        if (a) {
+            function = (*a)[0];
+            args = (*a)[1];
+        } else if (auto f = Words(rest, 1, false)) {
+            function = (*f)[0];
+        } else {
+            return Usage(line, "expect-host FUNCTION [ARGS]");
+        }
+        auto calls = ScenarioHooks::HostCallsSince(hostCursor_);
+        hostCursor_ = ScenarioHooks::HostCallCount();
+        std::string seen;
+        for (const auto& call : calls) {
+            if (call == (args.empty() ? function : function + " " + args)) return std::nullopt;
+            seen += (seen.empty() ? "" : ", ") + Quote(call);
+        }
+        return Failure{"host call " + Quote(args.empty() ? function : function + " " + args),
+                       seen.empty() ? "no host call" : seen};
+    }
+    if (c == "expect-log") {
+        std::string text = Trim(rest);
+        if (text.empty()) return Usage(line, "expect-log TEXT");
+        auto lines = engine::Log::Since(logCursor_);
+        logCursor_ = engine::Log::Count();
+        for (const auto& l : lines)
+            if (l.find(text) != std::string::npos) return std::nullopt;
+        return Failure{"a log line containing " + Quote(text),
+                       lines.empty() ? "no new log line" : std::to_string(lines.size()) + " other lines, the last " +
+                                                               Quote(lines.back())};
+    }
+    if (c == "expect-piece" || c == "expect-empty") {
+        bool piece = c == "expect-piece";
+        auto a = Words(rest, piece ? 4 : 2, false);
+        auto x = a ? Integer((*a)[0]) : std::nullopt;
+        auto y = a ? Integer((*a)[1]) : std::nullopt;
+        if (!x || !y) return Usage(line, piece ? "expect-piece X Y KIND SIDE" : "expect-empty X Y");
+        std::string where = "(" + (*a)[0] + ", " + (*a)[1] + ")";
+        auto cell = ScenarioHooks::BoardCell(static_cast<int>(*x), static_cast<int>(*y));
+        if (!cell) return Failure{"a board with the point " + where, "none"};
+        std::string want = piece ? (*a)[2] + " " + (*a)[3] : "nothing";
+        std::string got = cell->empty() ? "nothing" : *cell;
+        if (got != want) return Failure{want + " at " + where, got};
+        return std::nullopt;
+    }
+    if (c == "screenshot") {
+        std::string f = Trim(rest);
+        if (f.empty()) return Usage(line, "screenshot FILE");
+        return Screenshot(f);
+    }
+    if (c == "dump") {
+        std::cout << DumpSceneTree() << std::flush;
+        return std::nullopt;
+    }
+    return Failure{"a command", Quote(c)};
+}
+
+}  // namespace
+
+int RunScenario(const Options& options, const Settings&) {
+    std::ifstream in(options.script);
+    if (!in) {
+        std::cerr << "junqi: cannot read scenario file " << options.script << "\n";
+        return 2;
+    }
+    std::vector<Line> lines;
+    std::string text;
+    for (int n = 1; std::getline(in, text); ++n) {
+        // A comment starts at a '#' that begins a word, so texts like "第#1" survive.
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t')) {
+                text.resize(i);
+                break;
+            }
+        }
+        text = Trim(text);
+        if (text.empty()) continue;
+        size_t sp = text.find(' ');
+        Line line{n, text.substr(0, sp), sp == std::string::npos ? "" : Trim(text.substr(sp + 1))};
+        lines.push_back(std::move(line));
+    }
+
+    if (!StartGame(options)) return 2;
+    Player player(options.script);
+    for (const Line& line : lines) {
+        std::optional<Failure> failure;
+        try {
+            failure = player.Run(line);
+        } catch (const std::exception& e) {
+            failure = Failure{"the command to run", std::string("an error: ") + e.what()};
+        }
+        if (failure) {
+            std::cerr << options.script << ":" << line.number << ": expected " << failure->expected << ", got "
+                      << failure->got << "\n";
+            return 1;
+        }
+        if (engine::App::quitRequested()) break;
+    }
+    if (options.dumpTree) std::cout << DumpSceneTree();
+    if (options.dumpBoard) std::cout << DumpBoard();
+    return 0;
 }
