@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The command line of the game: help, bad flags, bad settings and bad tables
+# stop the start with one line and exit code 2; nothing is left half-written.
+set -uo pipefail
+junqi=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export HOME=$tmp XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_STATE_HOME=$tmp/state
+failed=0
+
+# expect CODE TEXT -- ARGS...: the run exits with CODE and prints TEXT.
+expect() {
+  local code=$1 text=$2
+  shift 3
+  local out
+  out=$("$junqi" "$@" 2>&1)
+  local got=$?
+  if [ "$got" -ne "$code" ] || ! grep -qF -- "$text" <<<"$out"; then
+    echo "FAIL: junqi $*"
+    echo "  expected exit $code and \"$text\", got exit $got:"
+    sed 's/^/  | /' <<<"$out" | head -20
+    failed=1
+  fi
+}
+
+expect 0 "--headless" -- --help
+expect 2 "unknown option --bogus" -- --bogus
+expect 2 "--seed needs a non-negative integer" -- --headless --seed abc
+expect 2 "--frames needs a value" -- --headless --frames
+expect 2 "--clock needs" -- --headless --clock "tomorrow"
+expect 2 "does not exist" -- --headless --settings "$tmp/none.json"
+
+printf '{"windowWidth": "wide"}' >"$tmp/bad.json"
+expect 2 "\"windowWidth\"" -- --headless --settings "$tmp/bad.json" --frames 1
+printf '{not json' >"$tmp/broken.json"
+expect 2 "broken.json" -- --headless --settings "$tmp/broken.json" --frames 1
+
+expect 2 "unknown scene \"Scenes/Nope\"" -- --headless --scene Scenes/Nope --profile "$tmp/p.db"
+
+# A malformed table in a data directory searched first stops the start,
+# naming the file.
+mkdir -p "$tmp/data1/Jsons"
+printf '{"layout": [1, 2' >"$tmp/data1/Jsons/layout.json"
+expect 2 "layout" -- --headless --data "$tmp/data1" --frames 1 --profile "$tmp/p.db"
+
+expect 0 "" -- --headless --frames 3 --profile "$tmp/p.db"
+expect 0 "Status Text \"未点击\"" -- --headless --scene Test/ScenarioScene --frames 2 --dump-tree --profile "$tmp/p.db"
+
+exit $failed
