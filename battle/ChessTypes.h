@@ -36,6 +36,16 @@ enum class ChessState : std::int32_t {
     Live = 2,
 };
 
+// Match state, one value for the whole program (held by the board class).
+// Start counts as playing but is never set.
+enum class GameState : std::int32_t {
+    None = 0,
+    Ready = 1,
+    Start = 2,
+    Pause = 3,
+    End = 4,
+};
+
 // Enumerator names ("GongBing", "Enemy", "Die", ...); "Invalid" for a value
 // outside the enumeration.
 constexpr const char* ToString(ChessID id) {
@@ -72,6 +82,17 @@ constexpr const char* ToString(ChessState state) {
         case ChessState::None: return "None";
         case ChessState::Die: return "Die";
         case ChessState::Live: return "Live";
+    }
+    return "Invalid";
+}
+
+constexpr const char* ToString(GameState state) {
+    switch (state) {
+        case GameState::None: return "None";
+        case GameState::Ready: return "Ready";
+        case GameState::Start: return "Start";
+        case GameState::Pause: return "Pause";
+        case GameState::End: return "End";
     }
     return "Invalid";
 }

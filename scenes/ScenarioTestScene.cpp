@@ -7,6 +7,8 @@
 #include "engine/Time.h"
 #include "engine/Ui.h"
 #include "scenes/Scenes.h"
+#include "services/EventManager.h"
+#include "services/JavaBridge.h"
 
 namespace {
 
@@ -36,6 +38,20 @@ public:
 
 // Layout position (from the top left) as an offset from the screen centre.
 Vector2 At(float x, float y) { return {x - 360, y - 640}; }
+
+// Shows the last host callback text.
+class HostProbe : public engine::Component {
+public:
+    engine::Ref<engine::Text> label;
+    void Awake() override { EventManager::AddListener(Game::JavaBridge::JavaCallBack, CallBack(this, &HostProbe::OnHost)); }
+    void OnDestroy() override {
+        EventManager::RemoveListener(Game::JavaBridge::JavaCallBack, CallBack(this, &HostProbe::OnHost));
+    }
+    void OnHost(std::string text) {
+        if (label) label->text = text;
+    }
+    std::string TypeName() const override { return "HostProbe"; }
+};
 
 engine::Text& Label(GameObject& parent, const std::string& name, const std::string& text, Vector2 pos) {
     GameObject& o = parent.AddChild(name);
@@ -84,6 +100,19 @@ void Build(engine::Scene& scene) {
     later.SetActive(false);
     Label(later, "Label", "两秒后", At(360, 1120));
     probe->later = engine::Ref<GameObject>(&later);
+
+    GameObject& toast = canvas.AddChild("Toast");
+    toast.SetCenterRect(At(200, 1200), {200, 80});
+    toast.AddComponent<engine::Image>("", engine::Color::RGBA(200, 120, 60));
+    toast.AddComponent<engine::Button>()->AddListener(
+        [] { Game::JavaBridge::Instance().Call("ShowToast", {"你好 世界"}); });
+    GameObject& video = canvas.AddChild("Video");
+    video.SetCenterRect(At(520, 1200), {200, 80});
+    video.AddComponent<engine::Image>("", engine::Color::RGBA(60, 200, 120));
+    video.AddComponent<engine::Button>()->AddListener(
+        [] { Game::JavaBridge::Instance().Call("ShowVideoAd", {"GetGold"}); });
+    auto* host = canvas.AddComponent<HostProbe>();
+    host->label = engine::Ref<engine::Text>(&Label(canvas, "Host", "", At(360, 120)));
 }
 
 }  // namespace

@@ -5,4 +5,5 @@ void RegisterScenes() {
     RegisterMainScene();
     RegisterBattleScene();
     RegisterScenarioTestScene();
+    RegisterTestScenes();
 }

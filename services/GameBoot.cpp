@@ -1,13 +1,35 @@
 #include "services/GameBoot.h"
 
+#include "engine/Paths.h"
+#include "engine/Preferences.h"
+#include "services/DataManager.h"
+#include "services/PlayerDataManager.h"
+
 namespace {
 std::string g_profilePath;
-}
+bool g_prepared = false;
+}  // namespace
 
 void GameBoot::SetProfilePath(const std::string& path) { g_profilePath = path; }
 const std::string& GameBoot::ProfilePath() { return g_profilePath; }
 
-bool GameBoot::PrepareData(std::string&) {
-    // Filled in as the tables and the profile store arrive.
+bool GameBoot::PrepareData(std::string& error) {
+    // The loading scene and a --scene start both ask; only the first does the work.
+    if (g_prepared) return true;
+    try {
+        DataManager::Instance().Init();
+    } catch (const DataError& e) {
+        error = e.what();
+        return false;
+    }
+    const std::string path =
+        g_profilePath.empty() ? engine::Paths::DataDir() + "/profile.db" : g_profilePath;
+    // A profile that cannot be opened stops the start: playing on an empty
+    // profile would hide the player's progress, and writing would risk it.
+    if (!engine::Preferences::Open(path, error)) return false;
+    PlayerDataManager::Instance().Init();
+    g_prepared = true;
     return true;
 }
+
+void GameBoot::ResetForTests() { g_prepared = false; }

@@ -9,6 +9,10 @@ public:
     static void SetProfilePath(const std::string& path);
     static const std::string& ProfilePath();
     // Loads the tables, then the profile. False with one line in error
-    // (naming the file and the fault) when a table is missing or malformed.
+    // (naming the file and the fault) when a table is missing or malformed or
+    // the profile store cannot be opened. Once it succeeded, later calls in the
+    // run do nothing.
     static bool PrepareData(std::string& error);
+    // Lets the next PrepareData() run again. Tests only.
+    static void ResetForTests();
 };

@@ -1,17 +1,97 @@
-// Placeholder run modes until the SDL backend and the scenario player land.
+// The window and headless run modes.
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 #include "apps/junqi/Game.h"
+#include "apps/junqi/SceneDump.h"
+#include "battle/PieceSprites.h"
 #include "engine/App.h"
+#include "engine/Time.h"
+#include "engine/sdl/Backend.h"
 
-int RunWindow(const Options&, const Settings&) {
-    std::cerr << "junqi: no window backend yet; run with --headless\n";
-    return 2;
+namespace {
+
+constexpr const char* kNoDisplay =
+    "junqi: no display found; run with --headless (e.g. junqi --headless --frames 600 --screenshot out.png)";
+
+void PrepareDrawing(const Settings& settings) {
+    engine::sdl::SetFontFile(settings.fontFile);
+    RegisterPieceSprites();
 }
 
-int RunHeadless(const Options& options, const Settings&) {
+bool Screenshot(engine::FrameRenderer& r, const std::string& file) {
+    if (r.SaveScreenshot(file)) return true;
+    std::cerr << "junqi: the screenshot " << file << " cannot be written\n";
+    return false;
+}
+
+}  // namespace
+
+int RunWindow(const Options& options, const Settings& settings) {
+    PrepareDrawing(settings);
+    std::string error;
+    bool noDisplay = false;
+    auto window = engine::sdl::Window::Open(settings.windowWidth, settings.windowHeight, error, noDisplay);
+    if (!window) {
+        if (noDisplay)
+            std::cerr << kNoDisplay << "\n";
+        else
+            std::cerr << "junqi: " << error << "\n";
+        return 2;
+    }
+    engine::sdl::InstallAudio();
+    struct Cleanup {
+        ~Cleanup() {
+            engine::App::SetRenderer(nullptr);
+            engine::sdl::ShutdownAudio();
+        }
+    } cleanup;
+    if (!StartGame(options)) return 2;
+    engine::App::SetRenderer(window.get());
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        if (!window->PumpEvents() || engine::App::quitRequested()) break;
+        auto now = Clock::now();
+        double real = std::chrono::duration<double>(now - last).count();
+        last = now;
+        // A long stall (window dragged, machine asleep) is not game time.
+        engine::App::Step(static_cast<float>(std::min(real, 0.1)), real);
+        if (engine::App::quitRequested()) break;
+        int fps = engine::Time::targetFrameRate > 0 ? engine::Time::targetFrameRate : 60;
+        auto next = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        if (next > Clock::now()) std::this_thread::sleep_until(next);
+    }
+    if (!options.screenshot.empty() && !Screenshot(*window, options.screenshot)) return 1;
+    return engine::App::exitCode();
+}
+
+int RunHeadless(const Options& options, const Settings& settings) {
+    PrepareDrawing(settings);
+    std::unique_ptr<engine::FrameRenderer> offscreen;
+    if (!options.screenshot.empty()) {
+        std::string error;
+        offscreen = engine::sdl::CreateOffscreenRenderer(settings.windowWidth, settings.windowHeight, error);
+        if (!offscreen) {
+            std::cerr << "junqi: " << error << "\n";
+            return 2;
+        }
+    }
+    struct Cleanup {
+        ~Cleanup() { engine::App::SetRenderer(nullptr); }
+    } cleanup;
     if (!StartGame(options)) return 2;
     int frames = options.frames >= 0 ? options.frames : 600;
-    for (int i = 0; i < frames && !engine::App::quitRequested(); ++i) engine::Headless::Step();
-    return engine::App::exitCode();
+    for (int i = 0; i < frames && !engine::App::quitRequested(); ++i) {
+        // Only the last frame is drawn: it is the one the screenshot keeps.
+        if (offscreen && i == frames - 1) engine::App::SetRenderer(offscreen.get());
+        engine::Headless::Step();
+    }
+    int code = engine::App::exitCode();
+    if (offscreen && !Screenshot(*offscreen, options.screenshot)) code = 1;
+    if (options.dumpTree) std::cout << DumpSceneTree();
+    if (options.dumpBoard) std::cout << DumpBoard();
+    return code;
 }

@@ -1,7 +1,10 @@
 #include "apps/junqi/ScenarioHooks.h"
 
+#include "battle/ChessBoard.h"
 #include "engine/GameObject.h"
+#include "engine/Preferences.h"
 #include "engine/Scene.h"
+#include "services/JavaBridge.h"
 
 namespace ScenarioHooks {
 namespace {
@@ -21,12 +24,44 @@ std::optional<engine::Vector3> BoardPointWorld(int x, int y) {
     return std::nullopt;
 }
 
-std::optional<std::string> BoardCell(int, int) { return std::nullopt; }
-void SetPrefInt(const std::string&, int) {}
-void SetPrefText(const std::string&, const std::string&) {}
-std::optional<std::string> PrefText(const std::string&) { return std::nullopt; }
-void HostCallBack(const std::string&) {}
-size_t HostCallCount() { return 0; }
-std::vector<std::string> HostCallsSince(size_t) { return {}; }
+std::optional<std::string> BoardCell(int x, int y) {
+    ChessBoard* board = ChessBoard::Instance();
+    if (!board || y < 0 || y >= static_cast<int>(board->chessRoleList.size())) return std::nullopt;
+    const auto& row = board->chessRoleList[static_cast<size_t>(y)];
+    if (x < 0 || x >= static_cast<int>(row.size())) return std::nullopt;
+    const ChessRole* role = row[static_cast<size_t>(x)].Get();
+    if (!role) return std::string();
+    return std::string(ToString(role->id)) + " " + ToString(role->side);
+}
+void SetPrefInt(const std::string& key, int value) { engine::Preferences::SetInt(key, value); }
+void SetPrefText(const std::string& key, const std::string& value) { engine::Preferences::SetString(key, value); }
+
+std::optional<std::string> PrefText(const std::string& key) {
+    auto slot = engine::Preferences::SlotOf(key);
+    if (!slot) return std::nullopt;
+    switch (*slot) {
+        case engine::PrefSlot::Int: return std::to_string(engine::Preferences::GetInt(key, 0));
+        case engine::PrefSlot::Float: {
+            std::string t = std::to_string(engine::Preferences::GetFloat(key, 0));
+            // Shortest form: "1.500000" reads as "1.5".
+            while (t.size() > 1 && t.back() == '0') t.pop_back();
+            if (!t.empty() && t.back() == '.') t.pop_back();
+            return t;
+        }
+        case engine::PrefSlot::String: return engine::Preferences::GetString(key, "");
+    }
+    return std::nullopt;
+}
+
+void HostCallBack(const std::string& text) { Game::JavaBridge::Instance().OnCallBack({text}); }
+
+size_t HostCallCount() { return Game::JavaBridge::callHistory.size(); }
+
+std::vector<std::string> HostCallsSince(size_t cursor) {
+    std::vector<std::string> out;
+    const auto& calls = Game::JavaBridge::callHistory;
+    for (size_t i = cursor; i < calls.size(); ++i) out.push_back(calls[i].ToText());
+    return out;
+}
 
 }  // namespace ScenarioHooks

@@ -1,5 +1,8 @@
 #include "apps/junqi/SceneDump.h"
 
+#include <algorithm>
+
+#include "battle/ChessBoard.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Ui.h"
@@ -26,4 +29,23 @@ std::string DumpSceneTree() {
     return out;
 }
 
-std::string DumpBoard() { return {}; }
+std::string DumpBoard() {
+    ChessBoard* board = ChessBoard::Instance();
+    if (!board) return "no battle board in the loaded scene\n";
+    std::string out;
+    for (const auto& row : board->chessRoleList) {
+        std::string line;
+        for (const auto& cell : row) {
+            std::string text = "-";
+            if (const ChessRole* role = cell.Get()) {
+                text = std::string(role->side == ChessSide::Self ? "S" : role->side == ChessSide::Enemy ? "E" : "?") +
+                       ToString(role->id) + (role->isHide ? "?" : "");
+            }
+            text.resize(std::max<size_t>(text.size(), 11), ' ');
+            line += text + " ";
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out += line + "\n";
+    }
+    return out;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The SDL2 backend: a real window, or an offscreen surface for headless
 // screenshots. Everything SDL stays behind this header.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -10,7 +11,41 @@ namespace engine::sdl {
 
 // Draws the scenes into an offscreen surface of width x height pixels; the
 // 720 x 1280 layout is scaled to fit. Null with one line in error when SDL or
-// the font cannot be set up.
+// the font cannot be set up. Sets the engine's Screen size to width x height.
 std::unique_ptr<FrameRenderer> CreateOffscreenRenderer(int width, int height, std::string& error);
+
+// A font file that wins over the fontconfig search; call before a renderer is made.
+void SetFontFile(const std::string& path);
+// True when the Chinese font can be opened; else false with one line in error.
+bool CheckFont(std::string& error);
+
+// The generic sprites ("white", "round", "ring", "circle", "roundRect", "panel");
+// names the game has registered already are left alone. Renderers call it.
+void RegisterBaseSprites();
+
+// Counters of a renderer made here (zero for any other renderer).
+struct RenderStats {
+    size_t textMisses = 0;   // strings rendered into new textures, ever
+    size_t textEntries = 0;  // strings cached now
+    size_t spriteLoads = 0;  // sprite textures made, ever
+};
+RenderStats StatsOf(const FrameRenderer& renderer);
+
+// The game's window: portrait, resizable, HiDPI-sharp; presents each frame.
+class Window : public FrameRenderer {
+public:
+    // Null when no display can be opened (noDisplay set) or the renderer or
+    // font fail (error says which).
+    static std::unique_ptr<Window> Open(int width, int height, std::string& error, bool& noDisplay);
+    ~Window() override;
+    // Feeds pending SDL events to engine::Input; false once the window is closed.
+    virtual bool PumpEvents() = 0;
+};
+
+// SDL_mixer as the engine's audio device. With no audio device the engine's
+// silent device stays and one line is logged. Returns whether sound is on.
+bool InstallAudio();
+// Puts the silent device back and closes the mixer.
+void ShutdownAudio();
 
 }  // namespace engine::sdl

@@ -1,0 +1,444 @@
+#include "battle/ChessBoard.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+
+#include "battle/MouseEvent.h"
+#include "battle/MouseManager.h"
+#include "engine/Format.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/World3D.h"
+#include "services/DataManager.h"
+#include "services/EventManager.h"
+
+GameState ChessBoard::state = GameState::None;
+engine::Ref<ChessBoard> ChessBoard::m_Instance;
+
+namespace {
+
+constexpr std::int32_t kLayoutRows = 6;
+constexpr float kSelfYaw = 180.0f;
+constexpr const char* kPoolNodeName = "PoolNode";
+
+bool Contains(const std::vector<ChessPoint*>& list, const ChessPoint* point) {
+    return std::find(list.begin(), list.end(), point) != list.end();
+}
+
+void AddUnique(std::vector<ChessPoint*>& list, ChessPoint* point) {
+    if (!Contains(list, point)) list.push_back(point);
+}
+
+// The face of a piece shows its side's picture and is turned back towards the
+// player whatever the piece's own heading, so ranks always read upright.
+void DressPiece(engine::GameObject& piece, ChessID id, ChessSide side, bool isHide) {
+    const std::string sideName = side == ChessSide::Enemy ? "Enemy" : "Self";
+    if (engine::GameObject* role = piece.FindOrNull("Role")) {
+        role->transform.localEulerAngles.y = -piece.transform.localEulerAngles.y;
+    }
+    engine::GameObject* face = piece.FindOrNull("Role/Role");
+    auto* renderer = face ? face->GetComponent<engine::MeshRenderer>() : nullptr;
+    if (renderer == nullptr || renderer->materials.empty()) return;
+    renderer->materials.front().sprite =
+        isHide ? "chess_back_" + sideName : std::string("chess_") + ToString(id) + "_" + sideName;
+}
+
+}  // namespace
+
+ChessBoard* ChessBoard::Instance() { return m_Instance.Get(); }
+
+void ChessBoard::Awake() { m_Instance = this; }
+
+void ChessBoard::Start() {
+    // The easing kit's host joins here.
+    InitPool();
+    MouseManager::Instance();
+    RegisterListeners();
+
+    if (engine::GameObject* boom = engine::GameObject::FindGlobal("/Ani_Boom2")) {
+        planeAnimator = boom->GetComponentInChildren<engine::Animator>(true);
+        boom->SetActive(false);
+    }
+    // The battle screen controller is looked up on this element.
+    canvas = engine::GameObject::FindGlobal("/BattleCanvas");
+    selectPointParent = engine::GameObject::FindGlobal("/Point");
+    // The skills executor is created here with chessPointList and chessRoleList.
+
+    state = GameState::Ready;
+    roundSide = ChessSide::Self;
+
+    InitAStarNodeArray();
+    BuildChessPoints();
+    PlaceChessRole();
+    DrawCanReachPoint(canReachPointList);
+}
+
+void ChessBoard::OnDestroy() { RemoveListeners(); }
+
+// ---- layouts and placement
+
+ChessBoard::Layout ChessBoard::GetSideLayout() const {
+    const auto& layouts = DataManager::Instance().layoutList;
+    if (layouts.empty()) {
+        // Without tables (a scene started on its own) the army stays empty
+        // rather than reading past the list.
+        engine::Log::Error("没有布局数据: Jsons/layout 未加载或为空，棋盘不摆放棋子");
+        return Layout(kLayoutRows, std::vector<std::int32_t>(static_cast<std::size_t>(width), 0));
+    }
+    const int last = static_cast<int>(layouts.size()) - 1;
+    return layouts[static_cast<std::size_t>(engine::Random::Int(0, last))];
+}
+
+ChessBoard::Layout ChessBoard::GetChessBoardLayout() const {
+    const Layout self = GetSideLayout();
+    const Layout enemy = GetSideLayout();
+    Layout board;
+    for (std::int32_t y = 0; y < height; ++y) {
+        const Layout& side = y <= kLayoutRows - 1 ? enemy : self;
+        const std::int32_t row = y <= kLayoutRows - 1 ? kLayoutRows - 1 - y : y - kLayoutRows;
+        board.push_back(row < static_cast<std::int32_t>(side.size())
+                            ? side[static_cast<std::size_t>(row)]
+                            : std::vector<std::int32_t>{});
+    }
+    return board;
+}
+
+void ChessBoard::PlaceChessRole() {
+    const Layout layout = GetChessBoardLayout();
+    chessRoleList.clear();
+    for (std::int32_t y = 0; y < height; ++y) {
+        ChessRoleRow& row = chessRoleList.emplace_back();
+        const auto& numbers = layout[static_cast<std::size_t>(y)];
+        const bool enemyHalf = y <= kLayoutRows - 1;
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::int32_t k =
+                x < static_cast<std::int32_t>(numbers.size()) ? numbers[static_cast<std::size_t>(x)] : 0;
+            if (k == 0) {
+                row.emplace_back();
+                continue;
+            }
+            ChessRole* role = PlaceChessRoleOnChessPoint(
+                static_cast<ChessID>(k), enemyHalf ? ChessSide::Enemy : ChessSide::Self,
+                GetChessPointByPos({x, y}), enemyHalf);
+            row.emplace_back(role);
+            if (role != nullptr && role->id == ChessID::JunQi) {
+                (enemyHalf ? enemyFlag : selfFlag) = role;
+            }
+        }
+    }
+}
+
+ChessRole* ChessBoard::PlaceChessRoleOnChessPoint(ChessID id, ChessSide side, ChessPoint* point,
+                                                  bool isHide) {
+    if (point == nullptr) {
+        engine::Log::Error(engine::Format("PlaceChessRoleOnChessPoint: {0} 没有棋盘点", ToString(id)));
+        return nullptr;
+    }
+    engine::GameObject& piece = engine::SceneManager::Instantiate(GetTemplateName(id, isHide));
+    piece.transform.localPosition = point->vec3;
+    piece.transform.localEulerAngles = {0, side == ChessSide::Self ? kSelfYaw : 0.0f, 0};
+    DressPiece(piece, id, side, isHide);
+    auto* role = piece.AddComponent<ChessRole>();
+    role->isHide = isHide;
+    role->point = point;
+    role->side = side;
+    role->id = id;
+    role->faceDir = side == ChessSide::Enemy ? ChessDir::Bottom : ChessDir::Top;
+    return role;
+}
+
+std::string ChessBoard::GetTemplateName(ChessID id, bool isHide) {
+    return isHide ? "Players/UnKnow" : std::string("Players/") + ToString(id);
+}
+
+// ---- point graph
+
+void ChessBoard::BuildChessPoints() {
+    graph.Build([this](const ChessPos& pos) {
+        engine::GameObject* marker = GetScenePointByPos(pos);
+        return marker ? marker->WorldPosition() : engine::Vector3{};
+    });
+}
+
+engine::GameObject* ChessBoard::GetScenePointByPos(const ChessPos& pos) const {
+    engine::GameObject* parent = selectPointParent.Get();
+    if (parent == nullptr) parent = engine::GameObject::FindGlobalOrNull("/Point");
+    const std::string name = engine::Format("Point_{0}_{1}", pos.x, pos.y);
+    engine::GameObject* marker = parent ? parent->FindOrNull(name) : nullptr;
+    if (marker == nullptr) {
+        engine::Log::Error("棋盘缺少场景点 Point/" + name + "，该点位于原点");
+    }
+    return marker;
+}
+
+ChessRole* ChessBoard::GetChessRoleOnPoint(const ChessPoint* point) const {
+    if (point == nullptr) return nullptr;
+    const auto y = static_cast<std::size_t>(point->pos.y);
+    const auto x = static_cast<std::size_t>(point->pos.x);
+    if (y >= chessRoleList.size() || x >= chessRoleList[y].size()) return nullptr;
+    return chessRoleList[y][x].Get();
+}
+
+// ---- reach
+
+std::vector<ChessPoint*> ChessBoard::GetChessRoleCanReachPoint(const ChessRole& role) const {
+    const ChessPoint* point = role.point;
+    if (point == nullptr || role.id == ChessID::JunQi || role.id == ChessID::DiLei ||
+        point->isCampPoint) {
+        return {};
+    }
+    std::vector<ChessPoint*> roads = FindRoleCanReachPointOnHighWay(role);
+    if (!point->isTrainPoint) return roads;
+    if (role.id == ChessID::GongBing) {
+        std::vector<ChessPoint*> checked;
+        FindGongBingCanReachPointOnTrain(role.side, role.point, roads, checked);
+        return roads;
+    }
+    std::vector<ChessPoint*> result = FindNotGongBingCanReachPointOnTrain(role);
+    for (ChessPoint* p : roads) AddUnique(result, p);
+    return result;
+}
+
+std::vector<ChessPoint*> ChessBoard::FindRoleCanReachPointOnHighWay(const ChessRole& role) const {
+    std::vector<ChessPoint*> result;
+    for (const auto& [dir, neighbour] : role.point->linkChessPoint) {
+        const ChessRole* occupant = GetChessRoleOnPoint(neighbour);
+        // A piece in a safe camp cannot be attacked.
+        if (occupant == nullptr || (occupant->side != role.side && !neighbour->isShellPoint)) {
+            result.push_back(neighbour);
+        }
+    }
+    return result;
+}
+
+void ChessBoard::FindGongBingCanReachPointOnTrain(ChessSide side, ChessPoint* checkPoint,
+                                                  std::vector<ChessPoint*>& suitPointList,
+                                                  std::vector<ChessPoint*>& checkedPointList) const {
+    checkedPointList.push_back(checkPoint);
+    for (const auto& [dir, neighbour] : checkPoint->linkChessPoint) {
+        if (!neighbour->isTrainPoint) continue;
+        const ChessRole* occupant = GetChessRoleOnPoint(neighbour);
+        if (occupant == nullptr) {
+            AddUnique(suitPointList, neighbour);
+            if (!Contains(checkedPointList, neighbour)) {
+                FindGongBingCanReachPointOnTrain(side, neighbour, suitPointList, checkedPointList);
+            }
+        } else if (occupant->side != side) {
+            AddUnique(suitPointList, neighbour);
+        }
+    }
+}
+
+std::vector<ChessPoint*> ChessBoard::FindNotGongBingCanReachPointOnTrain(const ChessRole& role) const {
+    std::vector<ChessPoint*> result;
+    for (const auto& [dir, neighbour] : role.point->linkChessPoint) {
+        if (!neighbour->isTrainPoint) continue;
+        for (ChessPoint* p : FindPointListOnTrainByDir(role, dir)) result.push_back(p);
+    }
+    return result;
+}
+
+std::vector<ChessPoint*> ChessBoard::FindPointListOnTrainByDir(const ChessRole& startRole,
+                                                               ChessDir dir) const {
+    std::vector<ChessPoint*> run;
+    const ChessPoint* current = startRole.point;
+    while (ChessPoint* next = current->linkChessPoint.Get(dir)) {
+        if (!next->isTrainPoint) break;
+        const ChessRole* occupant = GetChessRoleOnPoint(next);
+        if (occupant != nullptr) {
+            if (occupant->side != startRole.side) run.push_back(next);
+            break;
+        }
+        run.push_back(next);
+        current = next;
+    }
+    return run;
+}
+
+// ---- walk path
+
+void ChessBoard::InitAStarNodeArray() {
+    for (std::size_t r = 0; r < nodeMap.size(); ++r) {
+        for (std::size_t c = 0; c < nodeMap[r].size(); ++c) {
+            nodeMap[r][c] = Node(static_cast<std::int32_t>(r), static_cast<std::int32_t>(c));
+        }
+    }
+}
+
+Node& ChessBoard::NodeOfPoint(const ChessPoint& point) {
+    const std::int32_t row = point.pos.y < kLayoutRows ? point.pos.y : point.pos.y + 1;
+    return nodeMap[static_cast<std::size_t>(row)][static_cast<std::size_t>(point.pos.x)];
+}
+
+ChessPoint* ChessBoard::PointOfNode(const Node& node) const {
+    if (node.X == kLayoutRows) return nullptr;  // the gap
+    const std::int32_t y = node.X < kLayoutRows ? node.X : node.X - 1;
+    return GetChessPointByPos({node.Y, y});
+}
+
+void ChessBoard::UpdateAStarNodeIsObstacle() {
+    for (auto& row : nodeMap) {
+        for (Node& node : row) {
+            if (node.X == kLayoutRows) {
+                // Only the three crossing columns join the halves.
+                node.isObstacle = node.Y == 1 || node.Y == 3;
+                continue;
+            }
+            const ChessPoint* point = PointOfNode(node);
+            const bool passable =
+                point != nullptr &&
+                (point == startPoint || point == targetPoint ||
+                 (point->isTrainPoint && Contains(canReachPointList, point) &&
+                  GetChessRoleOnPoint(point) == nullptr));
+            node.isObstacle = !passable;
+        }
+    }
+}
+
+void ChessBoard::UpdateWalkPointList() {
+    walkPointList.clear();
+    if (startPoint != nullptr && targetPoint != nullptr && startPoint->isTrainPoint &&
+        targetPoint->isTrainPoint) {
+        const auto path = AStar::FindPath(nodeMap, &NodeOfPoint(*startPoint), &NodeOfPoint(*targetPoint));
+        if (path) {
+            for (auto it = path->rbegin(); it != path->rend(); ++it) {
+                if (ChessPoint* p = PointOfNode(**it)) walkPointList.push_back(p);
+            }
+        }
+    }
+    if (targetPoint != nullptr) walkPointList.push_back(targetPoint);
+    canReachPointList.clear();
+    DrawCanReachPoint(canReachPointList);
+}
+
+// ---- pointer events
+
+void ChessBoard::RegisterListeners() {
+    EventManager::AddListener(MouseEvent::Mouse_Click, CallBack(this, &ChessBoard::OnMouseClick));
+    EventManager::AddListener(MouseEvent::Mouse_Down, CallBack(this, &ChessBoard::OnMouseDown));
+    EventManager::AddListener(MouseEvent::Mouse_Up, CallBack(this, &ChessBoard::OnMouseUp));
+    EventManager::AddListener(MouseEvent::Mouse_Move, CallBack(this, &ChessBoard::OnMouseMove));
+    // "MoveToLastPoint", "UseSkill", "UseSkillFinish", "PlayBornEffect",
+    // "PlayBoomEffect" and "StartMeiRenGongXin" join here with the turn flow,
+    // the skills and the effects.
+    listenersRegistered_ = true;
+}
+
+void ChessBoard::RemoveListeners() {
+    if (!listenersRegistered_) return;
+    listenersRegistered_ = false;
+    EventManager::RemoveListener(MouseEvent::Mouse_Click, CallBack(this, &ChessBoard::OnMouseClick));
+    EventManager::RemoveListener(MouseEvent::Mouse_Down, CallBack(this, &ChessBoard::OnMouseDown));
+    EventManager::RemoveListener(MouseEvent::Mouse_Up, CallBack(this, &ChessBoard::OnMouseUp));
+    EventManager::RemoveListener(MouseEvent::Mouse_Move, CallBack(this, &ChessBoard::OnMouseMove));
+}
+
+void ChessBoard::OnMouseDown() { engine::Log::Info(MouseEvent::Mouse_Down); }
+void ChessBoard::OnMouseUp() { engine::Log::Info(MouseEvent::Mouse_Up); }
+void ChessBoard::OnMouseMove() { engine::Log::Info(MouseEvent::Mouse_Move); }
+
+void ChessBoard::OnMouseClick() {
+    engine::Log::Info(MouseEvent::Mouse_Click);
+    if (isRoundRunning || roundSide != ChessSide::Self || state == GameState::None ||
+        state == GameState::Pause || state == GameState::End) {
+        return;
+    }
+    ChessPoint* point = nullptr;
+    if (!RaycastChessPoint(point)) return;
+    if (point == nullptr) {
+        engine::Log::Info("点击了空白区域");
+        ClearStartPoint();
+        return;
+    }
+    const ChessRole* occupant = GetChessRoleOnPoint(point);
+    // The player's flag and landmines cannot be selected.
+    if (occupant != nullptr && occupant->side == ChessSide::Self &&
+        (occupant->id == ChessID::JunQi || occupant->id == ChessID::DiLei)) {
+        return;
+    }
+    // Selection, target and the move (the turn flow) join here.
+    engine::Log::Info(engine::Format("点击了棋盘点x:{0} y:{1} 上面的人物是{2}", point->pos.x,
+                                     point->pos.y, ChessRole::Describe(occupant)));
+}
+
+bool ChessBoard::RaycastChessPoint(ChessPoint*& point) const {
+    point = nullptr;
+    const engine::Camera* camera = engine::Camera::main();
+    if (camera == nullptr) return false;
+    engine::RaycastHit hit;
+    const engine::Ray ray = camera->ScreenPointToRay(engine::Input::mousePosition());
+    if (!engine::Physics::Raycast(ray, hit, std::numeric_limits<float>::max())) return false;
+    point = GetHitChessPoint(hit.point);
+    return true;
+}
+
+void ChessBoard::ClearStartPoint() {
+    if (startPoint == nullptr) return;
+    // The selected piece's outline and lowering join here with the piece actor.
+    startPoint = nullptr;
+    selectRole.Reset();
+    canReachPointList.clear();
+    DrawCanReachPoint(canReachPointList);
+}
+
+// ---- reach markers and the pool
+
+void ChessBoard::InitPool() {
+    poolDict.clear();
+    engine::GameObject& node = engine::SceneManager::Active().CreateObject(kPoolNodeName);
+    node.SetActive(false);
+    poolNode = &node;
+}
+
+engine::GameObject* ChessBoard::GetItemInPool(const std::string& sign) {
+    auto it = poolDict.find(sign);
+    if (it == poolDict.end()) return nullptr;
+    auto& items = it->second;
+    // Parked objects that were destroyed meanwhile are dropped on the way.
+    while (!items.empty()) {
+        engine::GameObject* item = items.front().Get();
+        items.erase(items.begin());
+        if (item != nullptr && !item->IsPendingDestroy()) return item;
+    }
+    return nullptr;
+}
+
+void ChessBoard::RecoveryItemInPool(const std::string& sign, engine::GameObject* item) {
+    if (item == nullptr) return;
+    poolDict[sign].emplace_back(item);
+    if (poolNode) item->SetParent(poolNode.Get());
+}
+
+engine::GameObject* ChessBoard::GetSelectPoint(bool haveRole) {
+    const std::string name = haveRole ? "Touch2" : "Touch";
+    engine::GameObject* parent = selectPointParent.Get();
+    if (engine::GameObject* parked = GetItemInPool(name)) {
+        // Out of the inactive pool holder, or it would stay hidden.
+        parked->SetParent(parent);
+        return parked;
+    }
+    return &engine::SceneManager::Instantiate("Effects/" + name, parent);
+}
+
+void ChessBoard::DrawCanReachPoint(const std::vector<ChessPoint*>& pointList) {
+    engine::Log::Info(engine::Format("可走的点数量{0}", pointList.size()));
+    // Markers destroyed from elsewhere are forgotten first.
+    std::erase_if(showSelectPoint, [](const engine::Ref<engine::GameObject>& m) {
+        return !m || m->IsPendingDestroy();
+    });
+    const std::size_t n = pointList.size();
+    const std::size_t m = showSelectPoint.size();
+    for (std::size_t i = 0; i < std::min(n, m); ++i) {
+        showSelectPoint[i]->SetWorldPosition(pointList[i]->vec3);
+    }
+    for (std::size_t i = m; i < n; ++i) {
+        engine::GameObject* marker = GetSelectPoint(GetChessRoleOnPoint(pointList[i]) != nullptr);
+        marker->SetWorldPosition({pointList[i]->vec3.x, 0.0f, pointList[i]->vec3.z});
+        showSelectPoint.emplace_back(marker);
+    }
+    for (std::size_t i = n; i < m; ++i) engine::Destroy(showSelectPoint[i].Get());
+    if (m > n) showSelectPoint.resize(n);
+}

@@ -1,0 +1,79 @@
+#include "battle/PieceSprites.h"
+
+#include "engine/Sprites.h"
+
+namespace {
+
+using engine::Color;
+using engine::SpriteRecipe;
+
+constexpr ChessID kKinds[] = {ChessID::SiLing,   ChessID::JunZhang,  ChessID::ShiZhang, ChessID::LvZhang,
+                              ChessID::TuanZhang, ChessID::YingZhang, ChessID::LianZhang, ChessID::PaiZhang,
+                              ChessID::GongBing,  ChessID::DiLei,     ChessID::ZhaDan,    ChessID::JunQi};
+
+SpriteRecipe Tile(ChessSide side) {
+    SpriteRecipe r;
+    r.width = 96;
+    r.height = 128;
+    r.shape = engine::SpriteShape::RoundedRect;
+    r.cornerRadius = 0.16f;
+    r.gradient = true;
+    if (side == ChessSide::Self) {
+        r.fill = Color::RGBA(226, 72, 58);
+        r.fillBottom = Color::RGBA(160, 28, 24);
+    } else {
+        r.fill = Color::RGBA(70, 130, 220);
+        r.fillBottom = Color::RGBA(26, 66, 150);
+    }
+    r.border = Color::RGBA(255, 236, 190);
+    r.borderWidth = 5;
+    r.glyphColor = Color::RGBA(255, 250, 236);
+    r.glyphSize = 0.72f;
+    r.glyphVertical = true;
+    return r;
+}
+
+}  // namespace
+
+std::string PieceRankText(ChessID kind) {
+    switch (kind) {
+        case ChessID::SiLing: return "司令";
+        case ChessID::JunZhang: return "军长";
+        case ChessID::ShiZhang: return "师长";
+        case ChessID::LvZhang: return "旅长";
+        case ChessID::TuanZhang: return "团长";
+        case ChessID::YingZhang: return "营长";
+        case ChessID::LianZhang: return "连长";
+        case ChessID::PaiZhang: return "排长";
+        case ChessID::GongBing: return "工兵";
+        case ChessID::DiLei: return "地雷";
+        case ChessID::ZhaDan: return "炸弹";
+        case ChessID::JunQi: return "军旗";
+        default: return "";
+    }
+}
+
+void RegisterPieceSprites() {
+    for (ChessID kind : kKinds) {
+        const std::string name = ToString(kind);
+        for (ChessSide side : {ChessSide::Self, ChessSide::Enemy}) {
+            SpriteRecipe r = Tile(side);
+            r.glyph = PieceRankText(kind);
+            engine::Sprites::Register("chess_" + name + "_" + ToString(side), r);
+        }
+        SpriteRecipe badge;
+        badge.width = badge.height = 64;
+        badge.shape = engine::SpriteShape::Circle;
+        badge.gradient = true;
+        badge.fill = Color::RGBA(255, 214, 92);
+        badge.fillBottom = Color::RGBA(214, 150, 30);
+        badge.border = Color::RGBA(120, 70, 10);
+        badge.borderWidth = 3;
+        badge.glyph = PieceRankText(kind);
+        badge.glyphColor = Color::RGBA(110, 40, 10);
+        badge.glyphSize = 0.34f;
+        engine::Sprites::Register("junxian_" + name, badge);
+    }
+    for (ChessSide side : {ChessSide::Self, ChessSide::Enemy})
+        engine::Sprites::Register(std::string("chess_back_") + ToString(side), Tile(side));
+}

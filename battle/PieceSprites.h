@@ -1,0 +1,13 @@
+#pragma once
+// Sprite recipes of the pieces: "chess_<Kind>_Self" (red tile) and
+// "chess_<Kind>_Enemy" (blue tile) with the rank written top to bottom,
+// "chess_back_Self" / "chess_back_Enemy" (the plain back of a hidden piece)
+// and "junxian_<Kind>" (a small rank badge). Plain data, no drawing here;
+// call before the first frame that shows a piece.
+#include <string>
+
+#include "battle/ChessTypes.h"
+
+void RegisterPieceSprites();
+// The rank as the board shows it ("司令" ... "军旗"); empty for None and SkySiLing.
+std::string PieceRankText(ChessID kind);

@@ -1,0 +1,398 @@
+#include "engine/Preferences.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS preferences ("
+    "key TEXT PRIMARY KEY NOT NULL, slot INTEGER NOT NULL, value) WITHOUT ROWID";
+constexpr const char* kSetSql =
+    "INSERT INTO preferences (key, slot, value) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (key) DO UPDATE SET slot = excluded.slot, value = excluded.value";
+constexpr const char* kGetSql = "SELECT slot, value FROM preferences WHERE key = ?1";
+constexpr const char* kDeleteSql = "DELETE FROM preferences WHERE key = ?1";
+constexpr const char* kDeleteAllSql = "DELETE FROM preferences";
+
+struct Store {
+    sqlite3* db = nullptr;
+    std::string path;
+    sqlite3_stmt* set = nullptr;
+    sqlite3_stmt* get = nullptr;
+    sqlite3_stmt* del = nullptr;
+    sqlite3_stmt* delAll = nullptr;
+};
+
+Store& TheStore() {
+    static Store store;
+    return store;
+}
+
+void Shut(Store& s) {
+    for (sqlite3_stmt** st : {&s.set, &s.get, &s.del, &s.delAll}) {
+        sqlite3_finalize(*st);
+        *st = nullptr;
+    }
+    if (s.db) sqlite3_close(s.db);
+    s.db = nullptr;
+    s.path.clear();
+}
+
+// Runs a statement that returns at most a row we do not need.
+bool Exec(sqlite3* db, const char* sql, std::string& fault) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    fault = message ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    return false;
+}
+
+// First column of the first row of a pragma, as text.
+bool PragmaText(sqlite3* db, const char* sql, std::string& out, std::string& fault) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        fault = sqlite3_errmsg(db);
+        return false;
+    }
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(st, 0);
+        out = text ? reinterpret_cast<const char*>(text) : "";
+    } else if (rc != SQLITE_DONE) {
+        fault = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+// Schema and statements on an open connection.
+bool Prepare(Store& s, std::string& fault) {
+    if (!Exec(s.db, kCreateTable, fault)) return false;
+    struct Item {
+        const char* sql;
+        sqlite3_stmt** st;
+    };
+    for (const Item& item : {Item{kSetSql, &s.set}, Item{kGetSql, &s.get}, Item{kDeleteSql, &s.del},
+                             Item{kDeleteAllSql, &s.delAll}}) {
+        if (sqlite3_prepare_v3(s.db, item.sql, -1, SQLITE_PREPARE_PERSISTENT, item.st, nullptr) !=
+            SQLITE_OK) {
+            fault = sqlite3_errmsg(s.db);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The store to work on: the opened file, or a fresh in-memory database.
+Store* Ready() {
+    Store& s = TheStore();
+    if (s.db) return &s;
+    std::string fault;
+    if (sqlite3_open_v2(":memory:", &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK ||
+        !Prepare(s, fault)) {
+        Log::Error("preferences: in-memory store unavailable: " +
+                   (fault.empty() && s.db ? std::string(sqlite3_errmsg(s.db)) : fault));
+        Shut(s);
+        return nullptr;
+    }
+    return &s;
+}
+
+// Resets the statement and drops its bindings when the call is done with it.
+class Use {
+public:
+    explicit Use(sqlite3_stmt* st) : _st(st) {}
+    ~Use() {
+        sqlite3_reset(_st);
+        sqlite3_clear_bindings(_st);
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+private:
+    sqlite3_stmt* _st;
+};
+
+void BindText(sqlite3_stmt* st, int index, const std::string& text) {
+    sqlite3_bind_text64(st, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+std::string Quoted(const std::string& key) { return "\"" + key + "\""; }
+
+// The directory gets 0700: created so (with every missing parent, whatever
+// the umask), or tightened when looser. A shared sticky directory (/tmp)
+// belongs to everyone and is never changed.
+bool PrepareDir(const fs::path& dir, std::string& fault) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) {
+        std::vector<fs::path> missing;
+        for (fs::path p = dir; !p.empty() && ::stat(p.c_str(), &st) != 0 && errno == ENOENT;
+             p = p.parent_path()) {
+            missing.push_back(p);
+            if (p == p.parent_path()) break;
+        }
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            if ((::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) ||
+                ::chmod(it->c_str(), 0700) != 0) {
+                fault = "cannot create directory " + it->string() + ": " + std::strerror(errno);
+                return false;
+            }
+        }
+        if (::stat(dir.c_str(), &st) != 0) {
+            fault = "cannot create directory " + dir.string() + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        fault = dir.string() + " is not a directory";
+        return false;
+    }
+    // The file itself is made private below; a directory we may not change
+    // (someone else's) is worth a warning, not a refusal.
+    if ((st.st_mode & S_ISVTX) == 0 && (st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
+        Log::Warn("preferences: cannot make directory " + dir.string() +
+                  " private: " + std::strerror(errno));
+    return true;
+}
+
+// Creates the file with 0600 (whatever the umask) or tightens an existing one.
+bool PrepareFile(const std::string& path, std::string& fault) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        fault = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok) {
+        fault = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        fault = "not a regular file";
+        ok = false;
+    } else if ((st.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0) {
+        fault = std::string("cannot make the file private: ") + std::strerror(errno);
+        ok = false;
+    }
+    ::close(fd);
+    // SQLite gives new -wal and -shm files the mode of the database file, but
+    // leftovers from before keep theirs.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::string side = path + suffix;
+        if (ok && ::stat(side.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
+            ::chmod(side.c_str(), 0600);
+    }
+    return ok;
+}
+
+// The fault as one short line (the integrity check lists every bad page).
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    if (text.size() > 160) text = text.substr(0, 160) + "...";
+    return text;
+}
+
+// A table of our name laid out differently must be found before anything is
+// written, or the file would be changed on the way to the error.
+bool ForeignTableFree(sqlite3* db, std::string& fault) {
+    std::string count;
+    if (!PragmaText(
+            db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'preferences'",
+            count, fault))
+        return false;
+    if (count == "0") return true;
+    for (const char* sql : {kSetSql, kGetSql, kDeleteSql, kDeleteAllSql}) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK) {
+            fault = std::string("not a preference store: ") + sqlite3_errmsg(db);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OpenFile(Store& s, const std::string& path, std::string& fault) {
+    fs::path dir = fs::path(path).parent_path();
+    if (dir.empty()) dir = ".";
+    if (!PrepareDir(dir, fault) || !PrepareFile(path, fault)) return false;
+    if (sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        fault = s.db ? sqlite3_errmsg(s.db) : "cannot open";
+        return false;
+    }
+    // Checked before anything is written, so a damaged file stays as it was.
+    std::string check;
+    if (!PragmaText(s.db, "PRAGMA quick_check", check, fault)) return false;
+    if (check != "ok") {
+        fault = "damaged database: " + OneLine(check);
+        return false;
+    }
+    if (!ForeignTableFree(s.db, fault)) return false;
+    std::string mode;
+    if (!PragmaText(s.db, "PRAGMA journal_mode=WAL", mode, fault)) return false;
+    if (mode != "wal") Log::Warn("preferences: " + path + ": journal mode stays " + mode);
+    if (!Exec(s.db, "PRAGMA synchronous=FULL", fault)) return false;
+    return Prepare(s, fault);
+}
+
+}  // namespace
+
+bool Preferences::Open(const std::string& path, std::string& error) {
+    Store& s = TheStore();
+    Shut(s);
+    std::string fault;
+    if (path.empty()) {
+        fault = "no file given";
+    } else if (OpenFile(s, path, fault)) {
+        s.path = path;
+        return true;
+    }
+    Shut(s);
+    error = (path.empty() ? std::string("preferences") : path) + ": " + fault;
+    Log::Error(error);
+    return false;
+}
+
+void Preferences::Close() { Shut(TheStore()); }
+
+const std::string& Preferences::Path() { return TheStore().path; }
+
+namespace {
+
+bool Write(const std::string& key, PrefSlot slot, const auto& bindValue) {
+    Store* s = Ready();
+    if (!s) return false;
+    Use use(s->set);
+    BindText(s->set, 1, key);
+    sqlite3_bind_int(s->set, 2, static_cast<int>(slot));
+    bindValue(s->set);
+    if (sqlite3_step(s->set) != SQLITE_DONE) {
+        Log::Error("preferences: storing " + Quoted(key) + " failed: " + sqlite3_errmsg(s->db));
+        return false;
+    }
+    return true;
+}
+
+// Looks the key up; calls read(value column) when it holds the wanted slot.
+template <class T, class F>
+T ReadSlot(const std::string& key, PrefSlot slot, T def, F read) {
+    Store* s = Ready();
+    if (!s) return def;
+    Use use(s->get);
+    BindText(s->get, 1, key);
+    int rc = sqlite3_step(s->get);
+    if (rc == SQLITE_DONE) return def;
+    if (rc != SQLITE_ROW) {
+        Log::Error("preferences: reading " + Quoted(key) + " failed: " + sqlite3_errmsg(s->db));
+        return def;
+    }
+    if (sqlite3_column_int(s->get, 0) != static_cast<int>(slot)) return def;
+    if (auto value = read(s->get)) return *value;
+    Log::Warn("preferences: stored value of " + Quoted(key) + " is damaged; using the default");
+    return def;
+}
+
+}  // namespace
+
+bool Preferences::SetInt(const std::string& key, int value) {
+    return Write(key, PrefSlot::Int, [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 3, value); });
+}
+
+bool Preferences::SetFloat(const std::string& key, float value) {
+    // SQLite turns NaN into NULL; refuse rather than report a lost value as stored.
+    if (std::isnan(value)) {
+        Log::Error("preferences: storing " + Quoted(key) + " failed: not a number");
+        return false;
+    }
+    return Write(key, PrefSlot::Float,
+                 [&](sqlite3_stmt* st) { sqlite3_bind_double(st, 3, static_cast<double>(value)); });
+}
+
+bool Preferences::SetString(const std::string& key, const std::string& value) {
+    return Write(key, PrefSlot::String, [&](sqlite3_stmt* st) { BindText(st, 3, value); });
+}
+
+int Preferences::GetInt(const std::string& key, int def) {
+    return ReadSlot(key, PrefSlot::Int, def, [](sqlite3_stmt* st) -> std::optional<int> {
+        if (sqlite3_column_type(st, 1) != SQLITE_INTEGER) return std::nullopt;
+        sqlite3_int64 v = sqlite3_column_int64(st, 1);
+        if (v < INT_MIN || v > INT_MAX) return std::nullopt;
+        return static_cast<int>(v);
+    });
+}
+
+float Preferences::GetFloat(const std::string& key, float def) {
+    return ReadSlot(key, PrefSlot::Float, def, [](sqlite3_stmt* st) -> std::optional<float> {
+        int type = sqlite3_column_type(st, 1);
+        if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::nullopt;
+        return static_cast<float>(sqlite3_column_double(st, 1));
+    });
+}
+
+std::string Preferences::GetString(const std::string& key, const std::string& def) {
+    return ReadSlot(key, PrefSlot::String, def, [](sqlite3_stmt* st) -> std::optional<std::string> {
+        if (sqlite3_column_type(st, 1) != SQLITE_TEXT) return std::nullopt;
+        const auto* text = static_cast<const char*>(sqlite3_column_blob(st, 1));
+        return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(st, 1)));
+    });
+}
+
+bool Preferences::HasKey(const std::string& key) {
+    Store* s = Ready();
+    if (!s) return false;
+    Use use(s->get);
+    BindText(s->get, 1, key);
+    return sqlite3_step(s->get) == SQLITE_ROW;
+}
+
+std::optional<PrefSlot> Preferences::SlotOf(const std::string& key) {
+    Store* s = Ready();
+    if (!s) return std::nullopt;
+    Use use(s->get);
+    BindText(s->get, 1, key);
+    if (sqlite3_step(s->get) != SQLITE_ROW) return std::nullopt;
+    int slot = sqlite3_column_int(s->get, 0);
+    if (slot < 0 || slot > static_cast<int>(PrefSlot::String)) {
+        Log::Warn("preferences: slot type of " + Quoted(key) + " is damaged");
+        return std::nullopt;
+    }
+    return static_cast<PrefSlot>(slot);
+}
+
+bool Preferences::DeleteKey(const std::string& key) {
+    Store* s = Ready();
+    if (!s) return false;
+    Use use(s->del);
+    BindText(s->del, 1, key);
+    if (sqlite3_step(s->del) == SQLITE_DONE) return true;
+    Log::Error("preferences: deleting " + Quoted(key) + " failed: " + sqlite3_errmsg(s->db));
+    return false;
+}
+
+bool Preferences::DeleteAll() {
+    Store* s = Ready();
+    if (!s) return false;
+    Use use(s->delAll);
+    if (sqlite3_step(s->delAll) == SQLITE_DONE) return true;
+    Log::Error(std::string("preferences: deleting all keys failed: ") + sqlite3_errmsg(s->db));
+    return false;
+}
+
+}  // namespace engine

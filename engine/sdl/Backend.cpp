@@ -1,0 +1,263 @@
+#include "engine/sdl/Backend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/Ui.h"
+#include "engine/sdl/Fonts.h"
+#include "engine/sdl/SceneRenderer.h"
+
+namespace engine::sdl {
+namespace {
+
+bool StartLibraries(std::string& error) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+        error = std::string("cannot start SDL_image: ") + IMG_GetError();
+        return false;
+    }
+    if (!Fonts::Ensure(error)) return false;
+    RegisterBaseSprites();
+    return true;
+}
+
+bool SavePng(SDL_Surface* s, const std::string& path) {
+    if (!s || IMG_SavePNG(s, path.c_str()) != 0) {
+        Log::Error("screenshot " + path + " cannot be written: " + (s ? IMG_GetError() : "no frame"));
+        return false;
+    }
+    Log::Info("screenshot written to " + path);
+    return true;
+}
+
+// Renderers made here, so that StatsOf can find their counters.
+class Counted {
+public:
+    virtual ~Counted() = default;
+    virtual SceneRenderer& scene() = 0;
+};
+
+class OffscreenRenderer final : public FrameRenderer, public Counted {
+public:
+    OffscreenRenderer(SDL_Surface* s, SDL_Renderer* r)
+        : surface_(s), renderer_(r), scene_(std::make_unique<SceneRenderer>(r)) {}
+    ~OffscreenRenderer() override {
+        scene_.reset();  // textures go before their renderer
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+    }
+    void Render() override {
+        float density = Screen::width > 0 ? static_cast<float>(surface_->w) / Screen::width : 1;
+        scene_->Draw(surface_->w, surface_->h, density);
+        SDL_RenderFlush(renderer_);
+        drawn_ = true;
+    }
+    bool SaveScreenshot(const std::string& path) override {
+        if (!drawn_) Render();
+        return SavePng(surface_, path);
+    }
+    SceneRenderer& scene() override { return *scene_; }
+
+private:
+    SDL_Surface* surface_;
+    SDL_Renderer* renderer_;
+    std::unique_ptr<SceneRenderer> scene_;
+    bool drawn_ = false;
+};
+
+class SdlWindow final : public Window, public Counted {
+public:
+    SdlWindow(SDL_Window* w, SDL_Renderer* r) : window_(w), renderer_(r), scene_(std::make_unique<SceneRenderer>(r)) {
+        SDL_StopTextInput();  // on by default; only a focused field wants it
+        UpdateSize();
+    }
+    ~SdlWindow() override {
+        scene_.reset();
+        SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    void Render() override {
+        Draw();
+        SDL_RenderPresent(renderer_);
+    }
+    bool SaveScreenshot(const std::string& path) override {
+        // The back buffer is undefined after a present: draw the frame again.
+        Draw();
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        bool ok = s && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+        if (!ok) Log::Error(std::string("screenshot: cannot read the window: ") + SDL_GetError());
+        ok = ok && SavePng(s, path);
+        if (s) SDL_FreeSurface(s);
+        return ok;
+    }
+    bool PumpEvents() override;
+    SceneRenderer& scene() override { return *scene_; }
+
+private:
+    void Draw() {
+        UpdateSize();
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        scene_->Draw(w, h, Screen::width > 0 ? static_cast<float>(w) / Screen::width : 1);
+    }
+    void UpdateSize() {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w > 0 && h > 0) Screen::width = w, Screen::height = h;
+    }
+    void FollowFocus();
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    std::unique_ptr<SceneRenderer> scene_;
+    bool typing_ = false;
+};
+
+void SdlWindow::FollowFocus() {
+    InputField* f = InputField::Focused();
+    if (f && !typing_) {
+        Rect r = f->gameObject().ReferenceRect();
+        Vector2 a = Screen::ReferenceToPixel({r.x, r.y}), b = Screen::ReferenceToPixel({r.x + r.w, r.y + r.h});
+        SDL_Rect box{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x - a.x),
+                     static_cast<int>(b.y - a.y)};
+        SDL_SetTextInputRect(&box);
+        SDL_StartTextInput();
+        typing_ = true;
+    } else if (!f && typing_) {
+        SDL_StopTextInput();
+        typing_ = false;
+    }
+}
+
+bool SdlWindow::PumpEvents() {
+    using E = Input::EventType;
+    SDL_Event e;
+    bool open = true;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
+                break;
+            // Touch comes as finger events; the mouse copies SDL makes of them are skipped.
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    Input::Queue({E::Press, {float(e.button.x), float(e.button.y)}, {}});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    Input::Queue({E::Release, {float(e.button.x), float(e.button.y)}, {}});
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    Input::Queue({E::Move, {float(e.motion.x), float(e.motion.y)}, {}});
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION: {
+                Vector2 p{e.tfinger.x * Screen::width, e.tfinger.y * Screen::height};
+                E t = e.type == SDL_FINGERDOWN ? E::Press : e.type == SDL_FINGERUP ? E::Release : E::Move;
+                Input::Queue({t, p, {}});
+                break;
+            }
+            // Only committed text: the composition (pinyin) stays in the input method's window.
+            case SDL_TEXTINPUT: Input::Queue({E::Text, {}, e.text.text}); break;
+            case SDL_KEYDOWN:
+                if (!typing_) break;
+                if (e.key.keysym.sym == SDLK_BACKSPACE) Input::Queue({E::Text, {}, "\b"});
+                if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                    Input::Queue({E::Text, {}, "\n"});
+                break;
+            default: break;
+        }
+    }
+    FollowFocus();
+    return open;
+}
+
+}  // namespace
+
+Window::~Window() = default;
+
+void SetFontFile(const std::string& path) { Fonts::SetFontFile(path); }
+
+bool CheckFont(std::string& error) { return Fonts::Ensure(error); }
+
+RenderStats StatsOf(const FrameRenderer& renderer) {
+    RenderStats s;
+    if (auto* c = dynamic_cast<const Counted*>(&renderer)) {
+        SceneRenderer& sc = const_cast<Counted*>(c)->scene();
+        s.textMisses = sc.text().misses();
+        s.textEntries = sc.text().size();
+        s.spriteLoads = sc.sprites().loads();
+    }
+    return s;
+}
+
+std::unique_ptr<FrameRenderer> CreateOffscreenRenderer(int width, int height, std::string& error) {
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        error = "offscreen size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range";
+        return nullptr;
+    }
+    if (!StartLibraries(error)) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        error = std::string("cannot make an offscreen surface: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+    if (!r) {
+        error = std::string("cannot make a software renderer: ") + SDL_GetError();
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    Screen::width = width;
+    Screen::height = height;
+    return std::make_unique<OffscreenRenderer>(s, r);
+}
+
+std::unique_ptr<Window> Window::Open(int width, int height, std::string& error, bool& noDisplay) {
+    noDisplay = false;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        noDisplay = true;
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        noDisplay = true;
+        error = SDL_GetError();
+        return nullptr;
+    }
+    if (!StartLibraries(error)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_Window* w = SDL_CreateWindow("陆军棋", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w) {
+        noDisplay = true;
+        error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+        error = std::string("cannot make a renderer for the window: ") + SDL_GetError();
+        SDL_DestroyWindow(w);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    return std::make_unique<SdlWindow>(w, r);
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,170 @@
+#include "engine/sdl/Fonts.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <filesystem>
+
+#include "engine/Log.h"
+
+namespace engine::sdl {
+namespace {
+struct State {
+    std::string override;
+    std::string file;
+    int index = 0;
+    bool ready = false;
+    std::map<std::tuple<int, bool, int>, TTF_Font*> faces;
+};
+State& S() {
+    static State s;
+    return s;
+}
+
+constexpr const char* kNoFont =
+    "no Chinese font found; install the package fonts-wqy-microhei (or set \"fontFile\" in the settings)";
+
+// Asks fontconfig for a face covering Simplified Chinese, WenQuanYi Micro Hei first.
+bool Search(std::string& file, int& index) {
+    if (!FcInit()) return false;
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("WenQuanYi Micro Hei"));
+    FcLangSet* langs = FcLangSetCreate();
+    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("zh-cn"));
+    FcPatternAddLangSet(pat, FC_LANG, langs);
+    FcLangSetDestroy(langs);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    FcPatternDestroy(pat);
+    bool ok = false;
+    if (match) {
+        FcChar8* path = nullptr;
+        FcCharSet* cs = nullptr;
+        // fontconfig always answers something; only take it when it really has Chinese.
+        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
+            FcPatternGetCharSet(match, FC_CHARSET, 0, &cs) == FcResultMatch && FcCharSetHasChar(cs, 0x9646) &&
+            FcCharSetHasChar(cs, 0x519B)) {
+            file = reinterpret_cast<const char*>(path);
+            if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+            ok = true;
+        }
+        FcPatternDestroy(match);
+    }
+    return ok;
+}
+}  // namespace
+
+void Fonts::SetFontFile(const std::string& path) {
+    State& s = S();
+    if (path == s.override) return;
+    for (auto& [k, f] : s.faces) TTF_CloseFont(f);
+    s.faces.clear();
+    s.override = path;
+    s.ready = false;
+}
+
+bool Fonts::Ensure(std::string& error) {
+    State& s = S();
+    if (s.ready) return true;
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        error = std::string("cannot start the font library: ") + TTF_GetError();
+        return false;
+    }
+    std::string file;
+    int index = 0;
+    if (!s.override.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(s.override, ec)) {
+            error = "font file " + s.override + " does not exist";
+            return false;
+        }
+        file = s.override;
+    } else if (!Search(file, index)) {
+        error = kNoFont;
+        return false;
+    }
+    TTF_Font* probe = TTF_OpenFontIndex(file.c_str(), 32, index);
+    if (!probe) {
+        error = "font file " + file + " cannot be read: " + TTF_GetError();
+        return false;
+    }
+    s.file = file;
+    s.index = index;
+    s.faces[{32, false, 0}] = probe;
+    s.ready = true;
+    Log::Info("font: " + file);
+    return true;
+}
+
+const std::string& Fonts::File() { return S().file; }
+
+TTF_Font* Fonts::Get(int px, bool bold, int outline) {
+    State& s = S();
+    if (!s.ready) return nullptr;
+    px = std::max(1, std::min(px, 1000));
+    auto key = std::make_tuple(px, bold, outline);
+    if (auto it = s.faces.find(key); it != s.faces.end()) return it->second;
+    TTF_Font* f = TTF_OpenFontIndex(s.file.c_str(), px, s.index);
+    if (!f) {
+        Log::Warn("font " + s.file + " at " + std::to_string(px) + " px: " + TTF_GetError());
+        return nullptr;
+    }
+    if (bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    if (outline > 0) TTF_SetFontOutline(f, outline);
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    s.faces[key] = f;
+    return f;
+}
+
+bool Fonts::Provides(char32_t cp) {
+    TTF_Font* f = Get(32);
+    return f && TTF_GlyphIsProvided32(f, static_cast<Uint32>(cp));
+}
+
+std::u32string Fonts::Missing(const std::string& text) {
+    std::u32string out;
+    for (char32_t cp : DecodeUtf8(text)) {
+        if (cp == U'\n' || cp == U'\r' || cp == U'\t') continue;
+        if (!Provides(cp) && out.find(cp) == std::u32string::npos) out.push_back(cp);
+    }
+    return out;
+}
+
+std::u32string DecodeUtf8(const std::string& text) {
+    std::u32string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        auto b = static_cast<unsigned char>(text[i]);
+        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= text.size()) {
+                ok = false;
+                break;
+            }
+            auto c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += extra + 1;
+    }
+    return out;
+}
+
+}  // namespace engine::sdl

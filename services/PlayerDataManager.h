@@ -1,0 +1,81 @@
+#pragma once
+// The persistent player profile: every field is stored under its own name in
+// the preference store (integers and texts in their slots, lists as JSON text
+// such as [1,1,1,1,1,1,1,1]). Init() loads it once per run and rolls the daily
+// state over to today (engine::Clock::Now()). Users change a field, then store
+// it with SetValue, which raises "UpdatePlayerData" with the key.
+//
+// Guarantees after Init(): every list has its listed length (a stored list of
+// another length is padded from the default or cut, with a log line), signDay
+// is a slot 0-6 and the daily task positions are 0-4, so indexing by them is
+// safe. A stored value that cannot be read falls back to its default with a
+// log line naming the key; stored values themselves are never logged (the
+// identity number and name in particular). Main thread only.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class PlayerDataManager {
+public:
+    static PlayerDataManager& Instance();
+
+    // Loads every key and rolls over the sign-in, daily tasks and free spin.
+    // Runs once per run; later calls return at once.
+    void Init();
+
+    // Stores value under key, then raises "UpdatePlayerData" with key. The
+    // field itself is not touched. False when the store did not commit it
+    // (the event is raised all the same: the field did change).
+    bool SetValue(const std::string& key, int value);
+    bool SetValue(const std::string& key, float value);
+    bool SetValue(const std::string& key, const std::string& value);
+    bool SetValue(const std::string& key, const char* value);
+    bool SetValue(const std::string& key, const std::vector<int>& value);
+    // No value at all: the text "null".
+    bool SetValue(const std::string& key, std::nullptr_t);
+
+    // Credits progress: type 0 a daily task number 1-5 (only when drawn
+    // today), any other type an achievement number 6-13. Never capped.
+    void FinishTask(int type, int taskId, int addValue);
+
+    // Back to the state of a fresh instance (Init not run). Tests only.
+    static void ResetForTests();
+
+    int gold = 0;
+    int score = 0;
+    std::string selfName;
+    std::vector<int> curSkillLevel;
+    std::vector<int> enemySkillLevel;
+    std::vector<int> signState;
+    int signDay = 0;
+    std::string signDate;
+    std::string registerDate;
+    std::string onlineDate;
+    std::vector<int> dayTaskIndexList;
+    std::vector<int> dayTaskFinishList;
+    std::vector<int> dayTaskReceiveList;
+    std::vector<int> achieveTaskFinishList;
+    std::vector<int> achieveTaskStageList;
+    std::vector<int> achieveTaskReceiveList;
+    int freeLotteryLeftTime = 1;
+    int realNameCheck = 0;
+    std::string realName;
+    std::string realId;
+
+private:
+    PlayerDataManager() = default;
+
+    void UpdateValue();
+    void UpdateRegisterDate(const std::string& nowStamp);
+    void UpdateSignData(const std::string& today);
+    void UpdateDayTaskData(const std::string& today);
+    void UpdateFreeLotteryTime(const std::string& today);
+    void UpdateOnlineDate(const std::string& nowStamp);
+
+    // The stored value, or defaultValue when the key is absent or unreadable.
+    int GetValue(const std::string& key, int defaultValue) const;
+    std::string GetValue(const std::string& key, const std::string& defaultValue) const;
+    std::vector<int> GetValue(const std::string& key, const std::vector<int>& defaultValue) const;
+
+    bool m_IsInit = false;
+};

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The real window on a virtual X server: wait for "陆军棋", click the test
+# button, and read the panel's colour off the screen. Skips (77) without Xvfb.
+set -u
+junqi=$1
+for tool in Xvfb xdotool import convert timeout; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+tmp=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$tmp/game.log" ] && tail -n 20 "$tmp/game.log"; exit 1; }
+
+# Xvfb picks a free display and writes its number to the descriptor.
+Xvfb -displayfd 3 -screen 0 720x1280x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+[ -s "$tmp/display" ] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+export DISPLAY=":$(head -n1 "$tmp/display")"
+
+echo '{"windowWidth": 540, "windowHeight": 960}' >"$tmp/settings.json"
+XDG_STATE_HOME="$tmp/state" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" \
+    "$junqi" --scene Test/ButtonScene --profile "$tmp/profile.db" --settings "$tmp/settings.json" \
+    >"$tmp/game.log" 2>&1 &
+game_pid=$!
+
+wid=$(timeout 10 xdotool search --sync --name '陆军棋' | head -n1)
+[ -n "$wid" ] || fail "no window named 陆军棋 within 10 s"
+eval "$(xdotool getwindowgeometry --shell "$wid")"  # X Y WIDTH HEIGHT
+[ "$WIDTH" = 540 ] && [ "$HEIGHT" = 960 ] || fail "window is ${WIDTH}x${HEIGHT}, expected 540x960"
+
+# The panel's centre: layout (360, 420) at the window's scale of 0.75.
+px=$((X + 270))
+py=$((Y + 315))
+colour_at() {
+    import -window root "$tmp/shot.png" 2>/dev/null || return 1
+    convert "$tmp/shot.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null
+}
+# Channels of "srgb(r,g,b)" within 12 of the expected ones.
+near() {
+    local got exp
+    read -r -a got <<<"$(echo "$1" | grep -o '[0-9]\+' | head -n3 | tr '\n' ' ')"
+    read -r -a exp <<<"$2"
+    [ "${#got[@]}" = 3 ] || return 1
+    for i in 0 1 2; do
+        local d=$((got[i] - exp[i]))
+        [ "${d#-}" -le 12 ] || return 1
+    done
+}
+wait_colour() {
+    local c=""
+    for _ in $(seq 30); do
+        c=$(colour_at "$px" "$py") && near "$c" "$1" && return 0
+        sleep 0.2
+    done
+    echo "$c"
+    return 1
+}
+
+got=$(wait_colour "128 128 128") || fail "panel before the click is $got, expected grey"
+# The button's centre: layout (360, 840).
+xdotool mousemove --window "$wid" 270 630 click 1 || fail "xdotool click failed"
+got=$(wait_colour "40 200 80") || fail "panel after the click is $got, expected green"
+grep -q "button clicked" "$tmp/game.log" || fail "the click was not logged"
+kill -0 "$game_pid" 2>/dev/null || fail "the game exited early"
+echo "PASS"

@@ -1,0 +1,473 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Preferences;
+using engine::PrefSlot;
+
+unsigned ModeOf(const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 07777;
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Runs SQL on the file behind the store's back, to lay out damaged rows.
+void RawSql(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+    std::string text = message ? message : "";
+    sqlite3_free(message);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << text;
+}
+
+// Each test gets its own private directory; the store is closed after it.
+class PreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::path(::testing::TempDir()) / "junqi-prefs-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        _dir = pattern;
+        Preferences::Close();
+    }
+    void TearDown() override {
+        Preferences::Close();
+        std::error_code ec;
+        fs::permissions(_dir, fs::perms::owner_all, ec);
+        fs::remove_all(_dir, ec);
+    }
+
+    std::string DbPath() const { return (_dir / "store" / "profile.db").string(); }
+
+    void OpenOk(const std::string& path) {
+        std::string error;
+        ASSERT_TRUE(Preferences::Open(path, error)) << error;
+    }
+    void Reopen(const std::string& path) {
+        Preferences::Close();
+        OpenOk(path);
+    }
+
+    fs::path _dir;
+};
+
+TEST_F(PreferencesTest, EverySlotRoundTripsAndSurvivesReopen) {
+    const std::vector<int> ints = {0, 1, -1, INT_MIN, INT_MAX, 120};
+    const std::vector<float> floats = {
+        0.0f, -1.5f, FLT_MAX, FLT_MIN, 1e-45f, std::numeric_limits<float>::infinity(), 0.1f};
+    const std::vector<std::string> texts = {"",
+                                            "我自己",
+                                            "[1,1,1,1,1,1,1,1]",
+                                            std::string("nul\0inside", 10),
+                                            std::string(100000, 'x'),
+                                            "line\nbreak\t\"quoted\""};
+    OpenOk(DbPath());
+    for (size_t i = 0; i < ints.size(); ++i)
+        ASSERT_TRUE(Preferences::SetInt("i" + std::to_string(i), ints[i]));
+    for (size_t i = 0; i < floats.size(); ++i)
+        ASSERT_TRUE(Preferences::SetFloat("f" + std::to_string(i), floats[i]));
+    for (size_t i = 0; i < texts.size(); ++i)
+        ASSERT_TRUE(Preferences::SetString("s" + std::to_string(i), texts[i]));
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "same session" : "after reopen");
+        for (size_t i = 0; i < ints.size(); ++i) {
+            EXPECT_EQ(Preferences::GetInt("i" + std::to_string(i), 77), ints[i]);
+            EXPECT_EQ(Preferences::SlotOf("i" + std::to_string(i)), PrefSlot::Int);
+        }
+        for (size_t i = 0; i < floats.size(); ++i) {
+            EXPECT_EQ(Preferences::GetFloat("f" + std::to_string(i), 7.5f), floats[i]);
+            EXPECT_EQ(Preferences::SlotOf("f" + std::to_string(i)), PrefSlot::Float);
+        }
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(Preferences::GetString("s" + std::to_string(i), "dflt"), texts[i]);
+            EXPECT_EQ(Preferences::SlotOf("s" + std::to_string(i)), PrefSlot::String);
+        }
+        Reopen(DbPath());
+    }
+    EXPECT_EQ(Preferences::Path(), DbPath());
+}
+
+TEST_F(PreferencesTest, AbsentKeysAndOtherSlotTypesYieldTheDefault) {
+    OpenOk(DbPath());
+    EXPECT_FALSE(Preferences::HasKey("gold"));
+    EXPECT_EQ(Preferences::SlotOf("gold"), std::nullopt);
+    EXPECT_EQ(Preferences::GetInt("gold", 9), 9);
+    EXPECT_EQ(Preferences::GetString("gold", "d"), "d");
+
+    ASSERT_TRUE(Preferences::SetInt("k", 5));
+    EXPECT_EQ(Preferences::GetFloat("k", 2.5f), 2.5f);
+    EXPECT_EQ(Preferences::GetString("k", "d"), "d");
+
+    // A later store of another type replaces the slot: one value per key.
+    ASSERT_TRUE(Preferences::SetString("k", "5"));
+    EXPECT_EQ(Preferences::SlotOf("k"), PrefSlot::String);
+    EXPECT_EQ(Preferences::GetInt("k", 7), 7);
+    EXPECT_EQ(Preferences::GetString("k", "d"), "5");
+    ASSERT_TRUE(Preferences::SetFloat("k", 0.25f));
+    EXPECT_EQ(Preferences::GetFloat("k", 1.0f), 0.25f);
+    EXPECT_EQ(Preferences::GetString("k", "d"), "d");
+}
+
+TEST_F(PreferencesTest, DeletesAreStoredToo) {
+    OpenOk(DbPath());
+    ASSERT_TRUE(Preferences::SetInt("a", 1));
+    ASSERT_TRUE(Preferences::SetInt("b", 2));
+    ASSERT_TRUE(Preferences::SetString("c", "three"));
+    ASSERT_TRUE(Preferences::DeleteKey("a"));
+    EXPECT_TRUE(Preferences::DeleteKey("never there"));
+    Reopen(DbPath());
+    EXPECT_FALSE(Preferences::HasKey("a"));
+    EXPECT_EQ(Preferences::GetInt("b", 0), 2);
+    ASSERT_TRUE(Preferences::DeleteAll());
+    Reopen(DbPath());
+    EXPECT_FALSE(Preferences::HasKey("b"));
+    EXPECT_FALSE(Preferences::HasKey("c"));
+    ASSERT_TRUE(Preferences::SetInt("b", 3));  // the table is still usable
+    EXPECT_EQ(Preferences::GetInt("b", 0), 3);
+}
+
+TEST_F(PreferencesTest, WithoutOpenTheStoreLivesInMemory) {
+    ASSERT_TRUE(Preferences::SetInt("gold", 10));
+    EXPECT_EQ(Preferences::GetInt("gold", 0), 10);
+    EXPECT_EQ(Preferences::Path(), "");
+    Preferences::Close();
+    EXPECT_FALSE(Preferences::HasKey("gold"));  // a fresh memory store
+
+    // Opening a file does not carry the memory values into it.
+    ASSERT_TRUE(Preferences::SetInt("memory", 1));
+    OpenOk(DbPath());
+    EXPECT_FALSE(Preferences::HasKey("memory"));
+    EXPECT_TRUE(fs::exists(DbPath()));
+}
+
+TEST_F(PreferencesTest, SqlLookingKeysAndValuesAreStoredLiterally) {
+    OpenOk(DbPath());
+    const std::vector<std::string> keys = {"a'; DROP TABLE x; --",
+                                           "a'; DROP TABLE preferences; --",
+                                           "' OR '1'='1",
+                                           "%",
+                                           "_",
+                                           "a%",
+                                           "ab",
+                                           "\"",
+                                           "?1",
+                                           ""};
+    for (size_t i = 0; i < keys.size(); ++i)
+        ASSERT_TRUE(Preferences::SetString(keys[i], keys[(i + 1) % keys.size()])) << keys[i];
+    ASSERT_TRUE(Preferences::SetString("plain", "x'); DELETE FROM preferences; --"));
+    ASSERT_TRUE(Preferences::DeleteKey("%"));  // must not act as a pattern
+
+    Reopen(DbPath());
+    EXPECT_FALSE(Preferences::HasKey("%"));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == "%") continue;
+        EXPECT_EQ(Preferences::GetString(keys[i], "absent"), keys[(i + 1) % keys.size()])
+            << keys[i];
+    }
+    EXPECT_EQ(Preferences::GetString("plain", ""), "x'); DELETE FROM preferences; --");
+    EXPECT_FALSE(Preferences::HasKey("A%"));
+}
+
+TEST_F(PreferencesTest, NewDirectoryAndFileArePrivateWhateverTheUmask) {
+    mode_t old = ::umask(0);
+    const fs::path file = _dir / "new" / "deeper" / "profile.db";
+    std::string error;
+    bool opened = Preferences::Open(file.string(), error);
+    bool stored = opened && Preferences::SetInt("gold", 1);
+    ::umask(old);
+    ASSERT_TRUE(opened) << error;
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(ModeOf(_dir / "new"), 0700u);  // parents too, not just the last
+    EXPECT_EQ(ModeOf(file.parent_path()), 0700u);
+    EXPECT_EQ(ModeOf(file), 0600u);
+    // The write-ahead log holds the committed value until a checkpoint.
+    ASSERT_TRUE(fs::exists(file.string() + "-wal"));
+    EXPECT_EQ(ModeOf(file.string() + "-wal"), 0600u);
+    EXPECT_EQ(ModeOf(file.string() + "-shm"), 0600u);
+}
+
+TEST_F(PreferencesTest, SharedStickyDirectoryKeepsItsMode) {
+    const fs::path shared = _dir / "shared";
+    fs::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    OpenOk((shared / "profile.db").string());
+    EXPECT_EQ(ModeOf(shared), 01777u);
+    EXPECT_EQ(ModeOf(shared / "profile.db"), 0600u);
+}
+
+TEST_F(PreferencesTest, NotANumberIsRefusedRatherThanLost) {
+    OpenOk(DbPath());
+    ASSERT_TRUE(Preferences::SetFloat("f", 1.5f));
+    EXPECT_FALSE(Preferences::SetFloat("f", std::nanf("")));
+    EXPECT_EQ(Preferences::GetFloat("f", 0.0f), 1.5f);
+}
+
+// The child stores, tells the parent and then waits to be killed; nothing it
+// does after the Set may be needed for the value to be on disk.
+pid_t SpawnWriter(const std::string& path, int pipeOut, bool countForever) {
+    pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    std::string error;
+    if (!Preferences::Open(path, error)) {
+        char bad = 'E';
+        (void)!::write(pipeOut, &bad, 1);
+        ::_exit(1);
+    }
+    if (countForever) {
+        for (int i = 1;; ++i) {
+            if (!Preferences::SetInt("counter", i)) ::_exit(2);
+            unsigned char ack = static_cast<unsigned char>(i % 251);
+            if (::write(pipeOut, &ack, 1) != 1) ::_exit(3);
+        }
+    }
+    bool ok = Preferences::SetInt("gold", 1234) && Preferences::SetString("selfName", "战士") &&
+              Preferences::SetInt("gold", 5678);
+    char done = ok ? 'K' : 'E';
+    (void)!::write(pipeOut, &done, 1);
+    for (;;) ::pause();
+}
+
+int KillAndReap(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+TEST_F(PreferencesTest, ValueStoredBeforeSigkillIsThereAfterReopen) {
+    Preferences::Close();  // the child must not inherit a connection
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = SpawnWriter(DbPath(), fds[1], false);
+    ASSERT_GT(pid, 0);
+    ::close(fds[1]);
+    char got = 0;
+    ASSERT_EQ(::read(fds[0], &got, 1), 1);
+    int status = KillAndReap(pid);
+    ::close(fds[0]);
+    ASSERT_EQ(got, 'K');
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_TRUE(fs::exists(DbPath() + "-wal"));  // not cleanly closed
+
+    OpenOk(DbPath());
+    EXPECT_EQ(Preferences::GetInt("gold", 0), 5678);
+    EXPECT_EQ(Preferences::GetString("selfName", ""), "战士");
+}
+
+TEST_F(PreferencesTest, EveryAcknowledgedStoreSurvivesAKillMidStream) {
+    Preferences::Close();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = SpawnWriter(DbPath(), fds[1], true);
+    ASSERT_GT(pid, 0);
+    ::close(fds[1]);
+    // Let a few hundred commits through, then kill while it keeps writing.
+    int acked = 0;
+    unsigned char buf[64];
+    while (acked < 300) {
+        ssize_t n = ::read(fds[0], buf, sizeof buf);
+        ASSERT_GT(n, 0);
+        acked += static_cast<int>(n);
+    }
+    KillAndReap(pid);
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) acked += static_cast<int>(n);
+    ::close(fds[0]);
+
+    OpenOk(DbPath());
+    int counter = Preferences::GetInt("counter", 0);
+    // Acknowledged means committed; at most one commit may not have been acknowledged yet.
+    EXPECT_GE(counter, acked);
+    EXPECT_LE(counter, acked + 1);
+}
+
+TEST_F(PreferencesTest, LooserModesOfExistingDirectoryAndFilesAreTightened) {
+    // A killed writer leaves its -wal behind; loosen everything it left.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = SpawnWriter(DbPath(), fds[1], false);
+    ASSERT_GT(pid, 0);
+    ::close(fds[1]);
+    char got = 0;
+    ASSERT_EQ(::read(fds[0], &got, 1), 1);
+    KillAndReap(pid);
+    ::close(fds[0]);
+    ASSERT_EQ(got, 'K');
+    const fs::path dir = fs::path(DbPath()).parent_path();
+    ASSERT_TRUE(fs::exists(DbPath() + "-wal"));
+    ::chmod(dir.c_str(), 0755);
+    ::chmod(DbPath().c_str(), 0644);
+    ::chmod((DbPath() + "-wal").c_str(), 0666);
+
+    OpenOk(DbPath());
+    EXPECT_EQ(ModeOf(dir), 0700u);
+    EXPECT_EQ(ModeOf(DbPath()), 0600u);
+    EXPECT_EQ(ModeOf(DbPath() + "-wal"), 0600u);
+    EXPECT_EQ(Preferences::GetInt("gold", 0), 5678);
+}
+
+struct DamagedCase {
+    const char* name;
+    // Lays out the damage under dir; returns the path given to Open().
+    std::string (*make)(const fs::path& dir);
+    bool keepsBytes;  // the file exists and must be left as it was
+};
+
+std::string MakeRealDb(const fs::path& dir) {
+    std::string path = (dir / "profile.db").string();
+    std::string error;
+    EXPECT_TRUE(Preferences::Open(path, error)) << error;
+    for (int i = 0; i < 400; ++i)
+        Preferences::SetString("key" + std::to_string(i),
+                               std::string(200, static_cast<char>('a' + i % 26)));
+    Preferences::Close();
+    return path;
+}
+
+const DamagedCase kDamaged[] = {
+    {"TextFile",
+     [](const fs::path& dir) {
+         std::string path = (dir / "profile.db").string();
+         WriteAll(path, std::string(5000, 'z') + "not a database");
+         return path;
+     },
+     true},
+    {"OverwrittenPages",
+     [](const fs::path& dir) {
+         std::string path = MakeRealDb(dir);
+         std::string bytes = ReadAll(path);
+         for (size_t i = 4096; i < bytes.size() - 4096; ++i)
+             bytes[i] = static_cast<char>(0xA5 ^ (i & 0xFF));
+         WriteAll(path, bytes);
+         return path;
+     },
+     true},
+    {"CutShort",
+     [](const fs::path& dir) {
+         std::string path = MakeRealDb(dir);
+         fs::resize_file(path, 4096 + 100);
+         return path;
+     },
+     true},
+    {"ForeignTableOfTheSameName",
+     [](const fs::path& dir) {
+         std::string path = (dir / "profile.db").string();
+         RawSql(path,
+                "CREATE TABLE preferences (name TEXT, score REAL); INSERT INTO preferences VALUES "
+                "('x', 1);");
+         return path;
+     },
+     true},
+    {"PathIsADirectory",
+     [](const fs::path& dir) {
+         fs::create_directories(dir / "profile.db");
+         return (dir / "profile.db").string();
+     },
+     false},
+    {"ParentIsAFile",
+     [](const fs::path& dir) {
+         WriteAll(dir / "blocker", "x");
+         return (dir / "blocker" / "profile.db").string();
+     },
+     false},
+};
+
+class DamagedStore : public PreferencesTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedStore, OpenReportsTheFileAndTheFaultAndTouchesNothing) {
+    const DamagedCase& c = GetParam();
+    std::string path = c.make(_dir);
+    std::string before = c.keepsBytes ? ReadAll(path) : "";
+    size_t cursor = engine::Log::Count();
+
+    std::string error;
+    EXPECT_FALSE(Preferences::Open(path, error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_GT(error.size(), path.size() + 2) << "the fault is named";
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_TRUE(engine::Log::ContainsSince(cursor, error));
+    if (c.keepsBytes) {
+        EXPECT_TRUE(ReadAll(path) == before) << "the file was changed";
+    }
+
+    // The store keeps working, in memory.
+    EXPECT_EQ(Preferences::Path(), "");
+    EXPECT_TRUE(Preferences::SetInt("gold", 3));
+    EXPECT_EQ(Preferences::GetInt("gold", 0), 3);
+    if (c.keepsBytes) {
+        EXPECT_TRUE(ReadAll(path) == before) << "the file was changed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedStore, ::testing::ValuesIn(kDamaged),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PreferencesTest, DamagedRowsReadAsTheDefaultWithALogLine) {
+    OpenOk(DbPath());
+    ASSERT_TRUE(Preferences::SetInt("seed", 1));
+    Preferences::Close();
+    RawSql(DbPath(),
+           "INSERT INTO preferences VALUES ('textInIntSlot', 0, 'abc');"
+           "INSERT INTO preferences VALUES ('hugeInt', 0, 1099511627776);"
+           "INSERT INTO preferences VALUES ('blobText', 2, x'00ff');"
+           "INSERT INTO preferences VALUES ('nullFloat', 1, NULL);"
+           "INSERT INTO preferences VALUES ('badSlot', 9, 1);");
+    OpenOk(DbPath());
+    struct Row {
+        const char* key;
+        bool isText;
+    };
+    for (const auto& [key, isText] : {Row{"textInIntSlot", false}, Row{"hugeInt", false},
+                                      Row{"blobText", true}, Row{"nullFloat", false}}) {
+        SCOPED_TRACE(key);
+        size_t cursor = engine::Log::Count();
+        if (isText) {
+            EXPECT_EQ(Preferences::GetString(key, "def"), "def");
+        } else if (std::string(key) == "nullFloat") {
+            EXPECT_EQ(Preferences::GetFloat(key, 0.5f), 0.5f);
+        } else {
+            EXPECT_EQ(Preferences::GetInt(key, -3), -3);
+        }
+        EXPECT_TRUE(engine::Log::ContainsSince(cursor, key));
+    }
+    size_t cursor = engine::Log::Count();
+    EXPECT_TRUE(Preferences::HasKey("badSlot"));
+    EXPECT_EQ(Preferences::SlotOf("badSlot"), std::nullopt);
+    EXPECT_EQ(Preferences::GetInt("badSlot", 8), 8);
+    EXPECT_TRUE(engine::Log::ContainsSince(cursor, "badSlot"));
+    // A damaged row is replaced by the next store.
+    ASSERT_TRUE(Preferences::SetInt("textInIntSlot", 11));
+    EXPECT_EQ(Preferences::GetInt("textInIntSlot", 0), 11);
+}
+
+}  // namespace
