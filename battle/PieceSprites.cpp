@@ -7,9 +7,10 @@ namespace {
 using engine::Color;
 using engine::SpriteRecipe;
 
-constexpr ChessID kKinds[] = {ChessID::SiLing,   ChessID::JunZhang,  ChessID::ShiZhang, ChessID::LvZhang,
-                              ChessID::TuanZhang, ChessID::YingZhang, ChessID::LianZhang, ChessID::PaiZhang,
-                              ChessID::GongBing,  ChessID::DiLei,     ChessID::ZhaDan,    ChessID::JunQi};
+constexpr ChessID kKinds[] = {ChessID::SiLing,    ChessID::JunZhang,  ChessID::ShiZhang,
+                              ChessID::LvZhang,   ChessID::TuanZhang, ChessID::YingZhang,
+                              ChessID::LianZhang, ChessID::PaiZhang,  ChessID::GongBing,
+                              ChessID::DiLei,     ChessID::ZhaDan,    ChessID::JunQi};
 
 SpriteRecipe Tile(ChessSide side) {
     SpriteRecipe r;
@@ -37,19 +38,32 @@ SpriteRecipe Tile(ChessSide side) {
 
 std::string PieceRankText(ChessID kind) {
     switch (kind) {
-        case ChessID::SiLing: return "司令";
-        case ChessID::JunZhang: return "军长";
-        case ChessID::ShiZhang: return "师长";
-        case ChessID::LvZhang: return "旅长";
-        case ChessID::TuanZhang: return "团长";
-        case ChessID::YingZhang: return "营长";
-        case ChessID::LianZhang: return "连长";
-        case ChessID::PaiZhang: return "排长";
-        case ChessID::GongBing: return "工兵";
-        case ChessID::DiLei: return "地雷";
-        case ChessID::ZhaDan: return "炸弹";
-        case ChessID::JunQi: return "军旗";
-        default: return "";
+        case ChessID::SiLing:
+            return "司令";
+        case ChessID::JunZhang:
+            return "军长";
+        case ChessID::ShiZhang:
+            return "师长";
+        case ChessID::LvZhang:
+            return "旅长";
+        case ChessID::TuanZhang:
+            return "团长";
+        case ChessID::YingZhang:
+            return "营长";
+        case ChessID::LianZhang:
+            return "连长";
+        case ChessID::PaiZhang:
+            return "排长";
+        case ChessID::GongBing:
+            return "工兵";
+        case ChessID::DiLei:
+            return "地雷";
+        case ChessID::ZhaDan:
+            return "炸弹";
+        case ChessID::JunQi:
+            return "军旗";
+        default:
+            return "";
     }
 }
 

@@ -227,7 +227,11 @@ bool SceneManager::LoadSceneNow(const std::string& name) {
         Log::Error("building scene " + name + ": " + e.what());
     }
     s.building_--;
-    for (size_t i = 0; i < s.roots_.size(); ++i) Scene::AwakeTree(*s.roots_[i]);
+    // A root may leave the scene in its Awake (DontDestroyOnLoad): walk a copy.
+    std::vector<Ref<GameObject>> roots;
+    for (auto& r : s.roots_) roots.emplace_back(r.get());
+    for (auto& r : roots)
+        if (r) Scene::AwakeTree(*r);
     Log::Info("scene loaded: " + name);
     return true;
 }

@@ -32,7 +32,7 @@ using engine::Vector3;
 // point with the 1-unit picking tolerance. The front adds a wider gap.
 constexpr float kColumnSpacing = 2.5f;
 constexpr float kRowSpacing = 2.3f;
-constexpr float kFrontGap = 3.6f;
+constexpr float kFrontGap = 4.2f;
 constexpr float kBoardDepth = 10 * kRowSpacing + kFrontGap;
 constexpr float kMarginX = 1.3f;
 constexpr float kMarginZ = 1.5f;
@@ -42,7 +42,7 @@ constexpr float kGroundDepth = kBoardDepth + 2 * kMarginZ;
 // Portrait view from behind the player's back row, looking down at 62
 // degrees: the whole board upright between the screen's header and footer.
 constexpr float kCameraPitch = 62.0f;
-constexpr float kCameraDistance = 52.0f;
+constexpr float kCameraDistance = 53.0f;
 constexpr float kCameraTargetZ = -1.5f;
 constexpr float kCameraFov = 34.0f;
 
@@ -119,10 +119,11 @@ void BuildFront(engine::Scene& scene) {
     GameObject& front = scene.CreateObject("Front");
     front.transform.localPosition = {0.0f, 0.0f, (near + far) / 2};
     AddFlatQuad(front, "board_front", {kBoardWidth - 0.3f, far - near - 2 * kInset});
-    // No crossing at columns 1 and 3.
+    // No crossing at columns 1 and 3. Set toward the far side, clear of the
+    // tiles standing on row 6.
     for (int x : {1, 3}) {
         GameObject& mountain = front.AddChild(engine::Format("ShanJie_{0}", x));
-        mountain.transform.localPosition = {PointPosition(x, 5).x, 0.0f, 0.0f};
+        mountain.transform.localPosition = {PointPosition(x, 5).x, 0.0f, 0.5f};
         AddFlatQuad(mountain, "board_mountain", {1.9f, 1.3f});
     }
 }

@@ -15,8 +15,8 @@ using engine::Vector2;
 // Layout position (from the top left) as an offset from the screen centre.
 Vector2 At(float x, float y) { return {x - 360, y - 640}; }
 
-engine::Text& Label(GameObject& parent, const std::string& name, const std::string& text, Vector2 pos, int size,
-                    Vector2 box = {640, 70}) {
+engine::Text& Label(GameObject& parent, const std::string& name, const std::string& text,
+                    Vector2 pos, int size, Vector2 box = {640, 70}) {
     GameObject& o = parent.AddChild(name);
     o.SetCenterRect(pos, box);
     return *o.AddComponent<engine::Text>(text, size);
@@ -51,7 +51,8 @@ void Build(engine::Scene& scene) {
 
     Label(canvas, "Hint", "点击按钮，上面的方块会变成绿色", At(360, 960), 28);
 
-    const char* pieces[] = {"chess_SiLing_Self", "chess_JunQi_Enemy", "chess_back_Self", "junxian_ShiZhang"};
+    const char* pieces[] = {"chess_SiLing_Self", "chess_JunQi_Enemy", "chess_back_Self",
+                            "junxian_ShiZhang"};
     for (int i = 0; i < 4; ++i) {
         GameObject& p = canvas.AddChild(std::string("Piece") + std::to_string(i));
         p.SetCenterRect(At(180 + 120.f * i, 1120), i == 3 ? Vector2{72, 72} : Vector2{90, 120});

@@ -13,7 +13,8 @@
 namespace {
 
 constexpr const char* kNoDisplay =
-    "junqi: no display found; run with --headless (e.g. junqi --headless --frames 600 --screenshot out.png)";
+    "junqi: no display found; run with --headless (e.g. junqi --headless --frames 600 --screenshot "
+    "out.png)";
 
 void PrepareDrawing(const Settings& settings) {
     engine::sdl::SetFontFile(settings.fontFile);
@@ -32,7 +33,8 @@ int RunWindow(const Options& options, const Settings& settings) {
     PrepareDrawing(settings);
     std::string error;
     bool noDisplay = false;
-    auto window = engine::sdl::Window::Open(settings.windowWidth, settings.windowHeight, error, noDisplay);
+    auto window =
+        engine::sdl::Window::Open(settings.windowWidth, settings.windowHeight, error, noDisplay);
     if (!window) {
         if (noDisplay)
             std::cerr << kNoDisplay << "\n";
@@ -61,7 +63,8 @@ int RunWindow(const Options& options, const Settings& settings) {
         engine::App::Step(static_cast<float>(std::min(real, 0.1)), real);
         if (engine::App::quitRequested()) break;
         int fps = engine::Time::targetFrameRate > 0 ? engine::Time::targetFrameRate : 60;
-        auto next = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        auto next = now + std::chrono::duration_cast<Clock::duration>(
+                              std::chrono::duration<double>(1.0 / fps));
         if (next > Clock::now()) std::this_thread::sleep_until(next);
     }
     if (!options.screenshot.empty() && !Screenshot(*window, options.screenshot)) return 1;
@@ -73,7 +76,8 @@ int RunHeadless(const Options& options, const Settings& settings) {
     std::unique_ptr<engine::FrameRenderer> offscreen;
     if (!options.screenshot.empty()) {
         std::string error;
-        offscreen = engine::sdl::CreateOffscreenRenderer(settings.windowWidth, settings.windowHeight, error);
+        offscreen = engine::sdl::CreateOffscreenRenderer(settings.windowWidth,
+                                                         settings.windowHeight, error);
         if (!offscreen) {
             std::cerr << "junqi: " << error << "\n";
             return 2;

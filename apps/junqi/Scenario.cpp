@@ -64,6 +64,13 @@ std::optional<std::vector<std::string>> Words(const std::string& rest, size_t co
     return out;
 }
 
+// KEY TEXT where TEXT may be empty.
+std::optional<std::vector<std::string>> KeyAndText(const std::string& rest) {
+    if (auto a = Words(rest, 2, true)) return a;
+    if (auto k = Words(rest, 1, false)) return std::vector<std::string>{(*k)[0], ""};
+    return std::nullopt;
+}
+
 std::optional<long long> Integer(const std::string& s) {
     if (s.empty()) return std::nullopt;
     size_t used = 0;
@@ -101,7 +108,6 @@ public:
     std::optional<Failure> Run(const Line& line);
 
 private:
-    using Args = std::vector<std::string>;
     std::optional<Failure> Usage(const Line& line, const char* usage) {
         return Failure{"\"" + std::string(usage) + "\"", Quote(line.command + (line.rest.empty() ? "" : " " + line.rest))};
     }
@@ -210,13 +216,8 @@ std::optional<Failure> Player::Run(const Line& line) {
         return std::nullopt;
     }
     if (c == "pref-text") {
-        auto a = Words(rest, 2, true);
-        if (!a) {
-            // An empty text is a text too.
-            auto k = Words(rest, 1, false);
-            if (!k) return Usage(line, "pref-text KEY TEXT");
-            a = Args{(*k)[0], ""};
-        }
+        auto a = KeyAndText(rest);
+        if (!a) return Usage(line, "pref-text KEY TEXT");
         ScenarioHooks::SetPrefText((*a)[0], (*a)[1]);
         return std::nullopt;
     }
@@ -237,12 +238,8 @@ std::optional<Failure> Player::Run(const Line& line) {
         return std::nullopt;
     }
     if (c == "expect-text") {
-        auto a = Words(rest, 2, true);
-        if (!a) {
-            auto p = Words(rest, 1, false);
-            if (!p) return Usage(line, "expect-text PATH TEXT");
-            a = Args{(*p)[0], ""};
-        }
+        auto a = KeyAndText(rest);
+        if (!a) return Usage(line, "expect-text PATH TEXT");
         engine::GameObject* e = Element((*a)[0]);
         if (!e) return Failure{"an element at " + (*a)[0], "none"};
         std::string shown;
@@ -261,28 +258,17 @@ std::optional<Failure> Player::Run(const Line& line) {
         return std::nullopt;
     }
     if (c == "expect-pref") {
-        auto a = Words(rest, 2, true);
-        if (!a) {
-            auto k = Words(rest, 1, false);
-            if (!k) return Usage(line, "expect-pref KEY VALUE");
-            a = Args{(*k)[0], ""};
-        }
+        auto a = KeyAndText(rest);
+        if (!a) return Usage(line, "expect-pref KEY VALUE");
         auto stored = ScenarioHooks::PrefText((*a)[0]);
         if (!stored) return Failure{(*a)[0] + " = " + Quote((*a)[1]), "no stored value"};
         if (*stored != (*a)[1]) return Failure{(*a)[0] + " = " + Quote((*a)[1]), Quote(*stored)};
         return std::nullopt;
     }
     if (c == "expect-host") {
-        auto a = Words(rest, 2, true);
-        std::string function, args;
-        if (a) {
-            function = (*a)[0];
-            args = (*a)[1];
-        } else if (auto f = Words(rest, 1, false)) {
-            function = (*f)[0];
-        } else {
-            return Usage(line, "expect-host FUNCTION [ARGS]");
-        }
+        auto a = KeyAndText(rest);
+        if (!a) return Usage(line, "expect-host FUNCTION [ARGS]");
+        const std::string function = (*a)[0], args = (*a)[1];
         auto calls = ScenarioHooks::HostCallsSince(hostCursor_);
         hostCursor_ = ScenarioHooks::HostCallCount();
         std::string seen;

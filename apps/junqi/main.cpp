@@ -8,6 +8,7 @@
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "scenes/Scenes.h"
@@ -60,7 +61,10 @@ int main(int argc, char** argv) {
     GameBoot::SetProfilePath(settings.profileFile);
     RegisterScenes();
 
-    if (!options.script.empty()) return RunScenario(options, settings);
-    if (options.headless) return RunHeadless(options, settings);
-    return RunWindow(options, settings);
+    int code = !options.script.empty() ? RunScenario(options, settings)
+               : options.headless         ? RunHeadless(options, settings)
+                                          : RunWindow(options, settings);
+    // Checkpoints the write-ahead log so a clean exit leaves one file behind.
+    engine::Preferences::Close();
+    return code;
 }

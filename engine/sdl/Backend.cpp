@@ -28,7 +28,8 @@ bool StartLibraries(std::string& error) {
 
 bool SavePng(SDL_Surface* s, const std::string& path) {
     if (!s || IMG_SavePNG(s, path.c_str()) != 0) {
-        Log::Error("screenshot " + path + " cannot be written: " + (s ? IMG_GetError() : "no frame"));
+        Log::Error("screenshot " + path +
+                   " cannot be written: " + (s ? IMG_GetError() : "no frame"));
         return false;
     }
     Log::Info("screenshot written to " + path);
@@ -72,7 +73,8 @@ private:
 
 class SdlWindow final : public Window, public Counted {
 public:
-    SdlWindow(SDL_Window* w, SDL_Renderer* r) : window_(w), renderer_(r), scene_(std::make_unique<SceneRenderer>(r)) {
+    SdlWindow(SDL_Window* w, SDL_Renderer* r)
+        : window_(w), renderer_(r), scene_(std::make_unique<SceneRenderer>(r)) {
         SDL_StopTextInput();  // on by default; only a focused field wants it
         UpdateSize();
     }
@@ -92,7 +94,8 @@ public:
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        bool ok = s && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+        bool ok = s && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels,
+                                            s->pitch) == 0;
         if (!ok) Log::Error(std::string("screenshot: cannot read the window: ") + SDL_GetError());
         ok = ok && SavePng(s, path);
         if (s) SDL_FreeSurface(s);
@@ -125,7 +128,8 @@ void SdlWindow::FollowFocus() {
     InputField* f = InputField::Focused();
     if (f && !typing_) {
         Rect r = f->gameObject().ReferenceRect();
-        Vector2 a = Screen::ReferenceToPixel({r.x, r.y}), b = Screen::ReferenceToPixel({r.x + r.w, r.y + r.h});
+        Vector2 a = Screen::ReferenceToPixel({r.x, r.y}),
+                b = Screen::ReferenceToPixel({r.x + r.w, r.y + r.h});
         SDL_Rect box{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x - a.x),
                      static_cast<int>(b.y - a.y)};
         SDL_SetTextInputRect(&box);
@@ -143,7 +147,9 @@ bool SdlWindow::PumpEvents() {
     bool open = true;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: open = false; break;
+            case SDL_QUIT:
+                open = false;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
@@ -165,19 +171,24 @@ bool SdlWindow::PumpEvents() {
             case SDL_FINGERUP:
             case SDL_FINGERMOTION: {
                 Vector2 p{e.tfinger.x * Screen::width, e.tfinger.y * Screen::height};
-                E t = e.type == SDL_FINGERDOWN ? E::Press : e.type == SDL_FINGERUP ? E::Release : E::Move;
+                E t = e.type == SDL_FINGERDOWN ? E::Press
+                      : e.type == SDL_FINGERUP ? E::Release
+                                               : E::Move;
                 Input::Queue({t, p, {}});
                 break;
             }
             // Only committed text: the composition (pinyin) stays in the input method's window.
-            case SDL_TEXTINPUT: Input::Queue({E::Text, {}, e.text.text}); break;
+            case SDL_TEXTINPUT:
+                Input::Queue({E::Text, {}, e.text.text});
+                break;
             case SDL_KEYDOWN:
                 if (!typing_) break;
                 if (e.key.keysym.sym == SDLK_BACKSPACE) Input::Queue({E::Text, {}, "\b"});
                 if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
                     Input::Queue({E::Text, {}, "\n"});
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     FollowFocus();
@@ -205,7 +216,8 @@ RenderStats StatsOf(const FrameRenderer& renderer) {
 
 std::unique_ptr<FrameRenderer> CreateOffscreenRenderer(int width, int height, std::string& error) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
-        error = "offscreen size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range";
+        error = "offscreen size " + std::to_string(width) + " x " + std::to_string(height) +
+                " is out of range";
         return nullptr;
     }
     if (!StartLibraries(error)) return nullptr;
@@ -241,15 +253,17 @@ std::unique_ptr<Window> Window::Open(int width, int height, std::string& error, 
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_Window* w = SDL_CreateWindow("陆军棋", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* w =
+        SDL_CreateWindow("陆军棋", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w) {
         noDisplay = true;
         error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* r =
+        SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
         error = std::string("cannot make a renderer for the window: ") + SDL_GetError();

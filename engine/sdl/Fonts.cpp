@@ -21,7 +21,8 @@ State& S() {
 }
 
 constexpr const char* kNoFont =
-    "no Chinese font found; install the package fonts-wqy-microhei (or set \"fontFile\" in the settings)";
+    "no Chinese font found; install the package fonts-wqy-microhei (or set \"fontFile\" in the "
+    "settings)";
 
 // Asks fontconfig for a face covering Simplified Chinese, WenQuanYi Micro Hei first.
 bool Search(std::string& file, int& index) {
@@ -43,8 +44,8 @@ bool Search(std::string& file, int& index) {
         FcCharSet* cs = nullptr;
         // fontconfig always answers something; only take it when it really has Chinese.
         if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
-            FcPatternGetCharSet(match, FC_CHARSET, 0, &cs) == FcResultMatch && FcCharSetHasChar(cs, 0x9646) &&
-            FcCharSetHasChar(cs, 0x519B)) {
+            FcPatternGetCharSet(match, FC_CHARSET, 0, &cs) == FcResultMatch &&
+            FcCharSetHasChar(cs, 0x9646) && FcCharSetHasChar(cs, 0x519B)) {
             file = reinterpret_cast<const char*>(path);
             if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
             ok = true;
@@ -136,7 +137,11 @@ std::u32string DecodeUtf8(const std::string& text) {
     size_t i = 0;
     while (i < text.size()) {
         auto b = static_cast<unsigned char>(text[i]);
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        int extra = b < 0x80             ? 0
+                    : (b & 0xE0) == 0xC0 ? 1
+                    : (b & 0xF0) == 0xE0 ? 2
+                    : (b & 0xF8) == 0xF0 ? 3
+                                         : -1;
         if (extra < 0) {
             out.push_back(0xFFFD);
             ++i;

@@ -37,14 +37,17 @@ public:
         if (voice >= 0 && voice < static_cast<int>(channels_.size())) Mix_HaltChannel(voice);
     }
     void SetMute(int voice, bool mute, float volume) override {
-        if (voice >= 0 && voice < static_cast<int>(channels_.size())) Mix_Volume(voice, mute ? 0 : Volume(volume));
+        if (voice >= 0 && voice < static_cast<int>(channels_.size()))
+            Mix_Volume(voice, mute ? 0 : Volume(volume));
     }
     bool IsPlaying(int voice) const override {
         return voice >= 0 && voice < static_cast<int>(channels_.size()) && Mix_Playing(voice) != 0;
     }
 
 private:
-    static int Volume(float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME); }
+    static int Volume(float v) {
+        return static_cast<int>(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME);
+    }
     Mix_Chunk* Chunk(const AudioClip& clip) {
         if (clip.file.empty()) return nullptr;
         auto it = chunks_.find(clip.file);
@@ -71,9 +74,11 @@ bool g_open = false;
 
 bool InstallAudio() {
     if (g_open) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+        Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         static bool said = false;
-        if (!said) Log::Warn(std::string("no audio device; running silently (") + SDL_GetError() + ")");
+        if (!said)
+            Log::Warn(std::string("no audio device; running silently (") + SDL_GetError() + ")");
         said = true;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

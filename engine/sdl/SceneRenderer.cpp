@@ -31,7 +31,8 @@ Vector3 AnimatedWorld(const GameObject& o, Vector3 p) {
     for (const GameObject* q = &o; q; q = q->parent()) {
         const Transform& t = q->transform;
         const AnimatedValues& a = q->anim;
-        p = {p.x * t.localScale.x * a.scale.x, p.y * t.localScale.y * a.scale.y, p.z * t.localScale.z * a.scale.z};
+        p = {p.x * t.localScale.x * a.scale.x, p.y * t.localScale.y * a.scale.y,
+             p.z * t.localScale.z * a.scale.z};
         p = Rotate(t.localEulerAngles, Rotate(a.rotation, p)) + t.localPosition + a.offset;
     }
     return p;
@@ -40,7 +41,8 @@ Vector3 AnimatedWorld(const GameObject& o, Vector3 p) {
 Vector3 AnimatedScale(const GameObject& o) {
     Vector3 s{1, 1, 1};
     for (const GameObject* q = &o; q; q = q->parent())
-        s = {s.x * q->transform.localScale.x * q->anim.scale.x, s.y * q->transform.localScale.y * q->anim.scale.y,
+        s = {s.x * q->transform.localScale.x * q->anim.scale.x,
+             s.y * q->transform.localScale.y * q->anim.scale.y,
              s.z * q->transform.localScale.z * q->anim.scale.z};
     return s;
 }
@@ -56,8 +58,8 @@ void Collect(GameObject& o, std::vector<T*>& out) {
 }  // namespace
 
 SceneRenderer::Affine SceneRenderer::Affine::Then(const Affine& i) const {
-    return {a * i.a + b * i.c, a * i.b + b * i.d, c * i.a + d * i.c, c * i.b + d * i.d, a * i.tx + b * i.ty + tx,
-            c * i.tx + d * i.ty + ty};
+    return {a * i.a + b * i.c, a * i.b + b * i.d,        c * i.a + d * i.c,
+            c * i.b + d * i.d, a * i.tx + b * i.ty + tx, c * i.tx + d * i.ty + ty};
 }
 
 void SceneRenderer::Draw(int outW, int outH, float density) {
@@ -81,7 +83,8 @@ void SceneRenderer::Draw(int outW, int outH, float density) {
     text_.Evict(now_);
 }
 
-void SceneRenderer::AddQuad3D(const Vector3 (&w)[4], SDL_Texture* tex, SDL_Color col, float depth, int bias) {
+void SceneRenderer::AddQuad3D(const Vector3 (&w)[4], SDL_Texture* tex, SDL_Color col, float depth,
+                              int bias) {
     static constexpr float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     items_.push_back({depth, bias, order_++, tex, verts_.size(), 4});
     for (int i = 0; i < 4; ++i)
@@ -101,7 +104,7 @@ void SceneRenderer::Draw3D() {
             Collect(*r, lines);
         }
     const float nearZ = std::max(cam->nearClip, 1e-3f);
-    auto project = [&](const Vector3 (&world)[4], Vector3 (&screen)[4], float& depth) {
+    auto project = [&](const Vector3(&world)[4], Vector3(&screen)[4], float& depth) {
         depth = -1e30f;
         for (int i = 0; i < 4; ++i) {
             screen[i] = cam->WorldToScreenPoint(world[i]);
@@ -189,7 +192,8 @@ void SceneRenderer::Draw3D() {
         SDL_RenderGeometry(r_, it.tex, verts_.data() + it.firstVertex, 4, kIdx, 6);
 }
 
-void SceneRenderer::Walk(GameObject& o, const Affine& parentM, Rect parent, float alpha, SDL_Rect clip) {
+void SceneRenderer::Walk(GameObject& o, const Affine& parentM, Rect parent, float alpha,
+                         SDL_Rect clip) {
     if (!o.activeSelf() || o.IsPendingDestroy()) return;
     Rect L = parent;
     Vector2 pivot{0.5f, 0.5f};
@@ -226,8 +230,8 @@ void SceneRenderer::Walk(GameObject& o, const Affine& parentM, Rect parent, floa
         if (auto* img = dynamic_cast<Image*>(c.get())) {
             DrawImage(*img, m, L, alpha);
         } else if (auto* t = dynamic_cast<Text*>(c.get())) {
-            DrawText(t->text, t->fontSize, t->color, static_cast<int>(t->alignment), t->bold, t->outline, m, L,
-                     alpha);
+            DrawText(t->text, t->fontSize, t->color, static_cast<int>(t->alignment), t->bold,
+                     t->outline, m, L, alpha);
         } else if (auto* f = dynamic_cast<InputField*>(c.get())) {
             DrawInputField(*f, m, L, alpha);
         }
@@ -235,11 +239,12 @@ void SceneRenderer::Walk(GameObject& o, const Affine& parentM, Rect parent, floa
 
     SDL_Rect inner = clip;
     if (o.GetComponent<ScrollList>()) {
-        Vector2 p[4] = {m.Apply({L.x, L.y}), m.Apply({L.x + L.w, L.y}), m.Apply({L.x + L.w, L.y + L.h}),
-                        m.Apply({L.x, L.y + L.h})};
+        Vector2 p[4] = {m.Apply({L.x, L.y}), m.Apply({L.x + L.w, L.y}),
+                        m.Apply({L.x + L.w, L.y + L.h}), m.Apply({L.x, L.y + L.h})};
         float x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
         for (auto& q : p) {
-            x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+            x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x),
+            y1 = std::max(y1, q.y);
         }
         SDL_Rect box{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
                      static_cast<int>(std::ceil(x1 - x0)), static_cast<int>(std::ceil(y1 - y0))};
@@ -265,8 +270,32 @@ void SceneRenderer::Quad(SDL_Texture* tex, const Affine& m, Rect r, SDL_FRect uv
 void SceneRenderer::DrawImage(const Image& img, const Affine& m, Rect r, float alpha) {
     float fill = std::clamp(img.fillAmount, 0.f, 1.f);
     if (fill <= 0 || r.w == 0 || r.h == 0) return;
-    SDL_Texture* tex = img.sprite.empty() ? sprites_.White().tex : sprites_.Get(img.sprite).tex;
+    const Texture& t = img.sprite.empty() ? sprites_.White() : sprites_.Get(img.sprite);
+    SDL_Texture* tex = t.tex;
     SDL_Color col = Col(img.color, alpha);
+    if (fill >= 1 && t.slice > 0 && t.w > 0 && t.h > 0) {
+        float tc = t.slice * std::min(t.w, t.h),
+              sc = t.slice * std::min(std::abs(r.w), std::abs(r.h));
+        const float xs[4] = {r.x, r.x + sc, r.x + r.w - sc, r.x + r.w},
+                    ys[4] = {r.y, r.y + sc, r.y + r.h - sc, r.y + r.h};
+        const float us[4] = {0, tc / t.w, 1 - tc / t.w, 1}, vs[4] = {0, tc / t.h, 1 - tc / t.h, 1};
+        SDL_Vertex v[16];
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i) {
+                // Whole pixels: the software renderer leaves seams between
+                // slices that meet at a fraction.
+                Vector2 p = m.Apply({xs[i], ys[j]});
+                v[j * 4 + i] = {{std::round(p.x), std::round(p.y)}, col, {us[i], vs[j]}};
+            }
+        int idx[54], n = 0;
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) {
+                int a = j * 4 + i;
+                for (int k : {a, a + 1, a + 5, a, a + 5, a + 4}) idx[n++] = k;
+            }
+        SDL_RenderGeometry(r_, tex, v, 16, idx, 54);
+        return;
+    }
     if (fill >= 1 || img.fillMethod == FillMethod::Horizontal) {
         Quad(tex, m, {r.x, r.y, r.w * fill, r.h}, {0, 0, fill, 1}, col);
         return;
@@ -296,11 +325,12 @@ void SceneRenderer::DrawImage(const Image& img, const Affine& m, Rect r, float a
     }
     std::vector<int> idx;
     for (int i = 1; i + 1 < static_cast<int>(v.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
-    SDL_RenderGeometry(r_, tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    SDL_RenderGeometry(r_, tex, v.data(), static_cast<int>(v.size()), idx.data(),
+                       static_cast<int>(idx.size()));
 }
 
-void SceneRenderer::DrawText(const std::string& s, int fontSize, Color color, int anchor, bool bold, bool outline,
-                             const Affine& m, Rect r, float alpha, float* endX) {
+void SceneRenderer::DrawText(const std::string& s, int fontSize, Color color, int anchor, bool bold,
+                             bool outline, const Affine& m, Rect r, float alpha, float* endX) {
     int px = static_cast<int>(std::lround(fontSize * pixelScale_));
     if (s.empty() || px < 1) {
         if (endX) *endX = r.x + r.w * (anchor % 3) / 2.f;
@@ -309,7 +339,8 @@ void SceneRenderer::DrawText(const std::string& s, int fontSize, Color color, in
     int h = anchor % 3, v = anchor / 3;
     // Input fields (endX asked) stay on one line; labels wrap at their width.
     int wrap = endX ? 0 : std::max(0, static_cast<int>(r.w * pixelScale_));
-    uint32_t rgb = (uint32_t(Byte(color.r)) << 24) | (uint32_t(Byte(color.g)) << 16) | (uint32_t(Byte(color.b)) << 8);
+    uint32_t rgb = (uint32_t(Byte(color.r)) << 24) | (uint32_t(Byte(color.g)) << 16) |
+                   (uint32_t(Byte(color.b)) << 8);
     const Texture& t = text_.Get({s, px, rgb, bold, outline, wrap, h}, now_);
     if (!t.tex) return;
     float tw = t.w / pixelScale_, th = t.h / pixelScale_;
@@ -332,8 +363,9 @@ void SceneRenderer::DrawInputField(const InputField& f, const Affine& m, Rect r,
     }
     if (focused && std::fmod(now_, 1.0) < 0.5) {
         float ch = f.fontSize * 1.1f;
-        Quad(sprites_.White().tex, m, {std::min(endX + 2, inner.x + inner.w), r.y + (r.h - ch) / 2, 3, ch},
-             {0, 0, 1, 1}, Col(f.color, alpha));
+        Quad(sprites_.White().tex, m,
+             {std::min(endX + 2, inner.x + inner.w), r.y + (r.h - ch) / 2, 3, ch}, {0, 0, 1, 1},
+             Col(f.color, alpha));
     }
 }
 

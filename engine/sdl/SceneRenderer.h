@@ -36,11 +36,12 @@ private:
         size_t firstVertex, vertexCount;
     };
     void Draw3D();
-    void AddQuad3D(const Vector3 (&corners)[4], SDL_Texture* tex, SDL_Color col, float depth, int bias);
+    void AddQuad3D(const Vector3 (&corners)[4], SDL_Texture* tex, SDL_Color col, float depth,
+                   int bias);
     void Walk(GameObject& o, const Affine& m, Rect parent, float alpha, SDL_Rect clip);
     void DrawImage(const Image& img, const Affine& m, Rect r, float alpha);
-    void DrawText(const std::string& s, int fontSize, Color color, int anchor, bool bold, bool outline,
-                  const Affine& m, Rect r, float alpha, float* endX = nullptr);
+    void DrawText(const std::string& s, int fontSize, Color color, int anchor, bool bold,
+                  bool outline, const Affine& m, Rect r, float alpha, float* endX = nullptr);
     void DrawInputField(const InputField& f, const Affine& m, Rect r, float alpha);
     void Quad(SDL_Texture* tex, const Affine& m, Rect r, SDL_FRect uv, SDL_Color col);
 

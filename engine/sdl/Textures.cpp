@@ -78,7 +78,9 @@ Texture ToTexture(SDL_Renderer* r, SDL_Surface* s) {
     return t;
 }
 
-SDL_Surface* NewSurface(int w, int h) { return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32); }
+SDL_Surface* NewSurface(int w, int h) {
+    return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+}
 
 SDL_Surface* Placeholder() {
     SDL_Surface* s = NewSurface(32, 32);
@@ -99,7 +101,8 @@ SDL_Surface* GlowRing() {
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             float d = RoundBox(x + 0.5f, y + 0.5f, n / 2.f, n / 2.f, hw, hw, hw * 0.3f);
-            float a = d > 0 ? std::pow(Clamp01(1 - d / (n * 0.1f)), 1.5f) : Clamp01(1 + (d + 3) / 1.5f);
+            float a =
+                d > 0 ? std::pow(Clamp01(1 - d / (n * 0.1f)), 1.5f) : Clamp01(1 + (d + 3) / 1.5f);
             Uint8* p = px + y * s->pitch + x * 4;
             p[0] = p[1] = p[2] = 255;
             p[3] = Byte(a);
@@ -126,11 +129,16 @@ SDL_Surface* RasterizeRecipe(const SpriteRecipe& rc) {
         for (int x = 0; x < w; ++x) {
             float fx = x + 0.5f, fy = y + 0.5f, d = 0;
             switch (rc.shape) {
-                case SpriteShape::Rect: d = RoundBox(fx, fy, cx, cy, w / 2.f, h / 2.f, 0); break;
-                case SpriteShape::RoundedRect:
-                    d = RoundBox(fx, fy, cx, cy, w / 2.f, h / 2.f, std::clamp(rc.cornerRadius, 0.f, 0.5f) * 2 * m);
+                case SpriteShape::Rect:
+                    d = RoundBox(fx, fy, cx, cy, w / 2.f, h / 2.f, 0);
                     break;
-                case SpriteShape::Circle: d = std::hypot(fx - cx, fy - cy) - m; break;
+                case SpriteShape::RoundedRect:
+                    d = RoundBox(fx, fy, cx, cy, w / 2.f, h / 2.f,
+                                 std::clamp(rc.cornerRadius, 0.f, 0.5f) * 2 * m);
+                    break;
+                case SpriteShape::Circle:
+                    d = std::hypot(fx - cx, fy - cy) - m;
+                    break;
                 case SpriteShape::Ring: {
                     float outer = std::hypot(fx - cx, fy - cy) - m;
                     d = std::abs(outer + ringWidth / 2) - ringWidth / 2;
@@ -140,8 +148,8 @@ SDL_Surface* RasterizeRecipe(const SpriteRecipe& rc) {
             Color c = fill;
             if (rc.shape != SpriteShape::Ring && rc.borderWidth > 0) {
                 float k = Clamp01(0.5f + d + rc.borderWidth) * rc.border.a;
-                c = {c.r + (rc.border.r - c.r) * k, c.g + (rc.border.g - c.g) * k, c.b + (rc.border.b - c.b) * k,
-                     c.a + (1 - c.a) * k};
+                c = {c.r + (rc.border.r - c.r) * k, c.g + (rc.border.g - c.g) * k,
+                     c.b + (rc.border.b - c.b) * k, c.a + (1 - c.a) * k};
             }
             Uint8* p = px + y * s->pitch + x * 4;
             p[0] = Byte(c.r);
@@ -196,9 +204,20 @@ Texture SpriteCache::Make(const std::string& name) {
         if (SDL_Surface* s = IMG_Load(file->c_str())) return ToTexture(r_, s);
         Log::Warn("sprite " + *file + " cannot be read: " + IMG_GetError());
     }
-    if (const SpriteRecipe* rc = Sprites::Find(name)) return ToTexture(r_, RasterizeRecipe(*rc));
+    if (const SpriteRecipe* rc = Sprites::Find(name)) {
+        Texture t = ToTexture(r_, RasterizeRecipe(*rc));
+        if (rc->glyph.empty() &&
+            (rc->shape == SpriteShape::RoundedRect || rc->shape == SpriteShape::Rect)) {
+            float m = static_cast<float>(std::max(1, std::min(rc->width, rc->height)));
+            float corner =
+                rc->shape == SpriteShape::RoundedRect ? std::clamp(rc->cornerRadius, 0.f, 0.5f) : 0;
+            t.slice = std::min(0.45f, corner + (rc->borderWidth + 1) / m);
+        }
+        return t;
+    }
     static std::set<std::string> warned;
-    if (warned.insert(name).second) Log::Warn("sprite \"" + name + "\" not found; drawing a placeholder");
+    if (warned.insert(name).second)
+        Log::Warn("sprite \"" + name + "\" not found; drawing a placeholder");
     return ToTexture(r_, Placeholder());
 }
 
@@ -218,16 +237,19 @@ const Texture& TextCache::Get(const TextKey& key, double now) {
     TTF_Font* f = key.text.empty() ? nullptr : Fonts::Get(key.px, key.bold);
     if (f) {
         SDL_Color col{Uint8(key.rgba >> 24), Uint8(key.rgba >> 16), Uint8(key.rgba >> 8), 255};
-        int align = key.align == 0 ? TTF_WRAPPED_ALIGN_LEFT : key.align == 1 ? TTF_WRAPPED_ALIGN_CENTER
-                                                                             : TTF_WRAPPED_ALIGN_RIGHT;
+        int align = key.align == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                    : key.align == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                     : TTF_WRAPPED_ALIGN_RIGHT;
         TTF_SetFontWrappedAlign(f, align);
-        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, key.text.c_str(), col, static_cast<Uint32>(key.wrap));
+        SDL_Surface* s =
+            TTF_RenderUTF8_Blended_Wrapped(f, key.text.c_str(), col, static_cast<Uint32>(key.wrap));
         if (s && key.outline) {
             int o = std::max(1, key.px / 14);
             if (TTF_Font* of = Fonts::Get(key.px, key.bold, o)) {
                 TTF_SetFontWrappedAlign(of, align);
-                SDL_Surface* back = TTF_RenderUTF8_Blended_Wrapped(of, key.text.c_str(), SDL_Color{20, 20, 20, 230},
-                                                                   static_cast<Uint32>(key.wrap + 2 * o));
+                SDL_Surface* back =
+                    TTF_RenderUTF8_Blended_Wrapped(of, key.text.c_str(), SDL_Color{20, 20, 20, 230},
+                                                   static_cast<Uint32>(key.wrap + 2 * o));
                 if (back) {
                     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
                     SDL_Rect to{o, o, s->w, s->h};
@@ -237,7 +259,8 @@ const Texture& TextCache::Get(const TextKey& key, double now) {
                 }
             }
         }
-        if (!s) Log::Warn(std::string("text \"") + key.text + "\" cannot be drawn: " + TTF_GetError());
+        if (!s)
+            Log::Warn(std::string("text \"") + key.text + "\" cannot be drawn: " + TTF_GetError());
         t = ToTexture(r_, s);
     }
     return entries_.emplace(key, Entry{t, now}).first->second.t;

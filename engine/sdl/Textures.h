@@ -16,6 +16,9 @@ namespace engine::sdl {
 struct Texture {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
+    // Rounded tiles keep round corners at any aspect: the corner, as a
+    // fraction of the shorter side, is drawn unstretched (nine slices).
+    float slice = 0;
 };
 
 // Draws a recipe into a new RGBA surface (caller frees it); null on failure.

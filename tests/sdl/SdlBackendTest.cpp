@@ -64,7 +64,8 @@ public:
         return n;
     }
     static bool Near(Rgb a, Rgb b, int tol = 8) {
-        return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+        return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol &&
+               std::abs(a.b - b.b) <= tol;
     }
 
 private:
@@ -84,8 +85,9 @@ protected:
     }
     void SetUp() override {
         App::Reset();
-        dir_ = fs::temp_directory_path() / ("junqi-sdl-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("junqi-sdl-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
         std::string error;
         renderer_ = engine::sdl::CreateOffscreenRenderer(540, 960, error);
@@ -135,10 +137,13 @@ TEST_F(SdlBackend, ButtonSceneScreenshotShowsPanelColourAndLabelsAndTheClick) {
         Rgb c = png.At(int(pc.x), int(pc.y));
         EXPECT_TRUE(Png::Near(c, {128, 128, 128})) << Describe(c);
         EXPECT_TRUE(Png::Near(png.At(3, 3), bg)) << Describe(png.At(3, 3));
-        for (const char* label : {"/Canvas/Title", "/Canvas/Subtitle", "/Canvas/Status", "/Canvas/Hint"})
-            EXPECT_GT(png.CountUnlike(GameObject::FindGlobal(label)->ReferenceRect(), bg), 200) << label;
+        for (const char* label :
+             {"/Canvas/Title", "/Canvas/Subtitle", "/Canvas/Status", "/Canvas/Hint"})
+            EXPECT_GT(png.CountUnlike(GameObject::FindGlobal(label)->ReferenceRect(), bg), 200)
+                << label;
         // The button's caption is light text on the blue button.
-        EXPECT_GT(png.CountUnlike(GameObject::FindGlobal("/Canvas/Button/Label")->ReferenceRect(), {60, 120, 200}),
+        EXPECT_GT(png.CountUnlike(GameObject::FindGlobal("/Canvas/Button/Label")->ReferenceRect(),
+                                  {60, 120, 200}),
                   200);
     }
     Headless::Tap(*button);
@@ -206,7 +211,8 @@ TEST_F(SdlBackend, PngUnderDataDirWinsOverRecipe) {
     Png png(Shot("override.png"));
     engine::Resources::SetDataDirs(dirs);
     ASSERT_TRUE(png.ok());
-    Rgb ca = png.At(int(PixelOf(a).x), int(PixelOf(a).y)), cb = png.At(int(PixelOf(b).x), int(PixelOf(b).y));
+    Rgb ca = png.At(int(PixelOf(a).x), int(PixelOf(a).y)),
+        cb = png.At(int(PixelOf(b).x), int(PixelOf(b).y));
     EXPECT_TRUE(Png::Near(ca, {10, 200, 220})) << Describe(ca);
     EXPECT_TRUE(Png::Near(cb, {255, 0, 0})) << Describe(cb);
 }
@@ -277,7 +283,8 @@ TEST_F(SdlBackend, FontCoversEveryLabelOfEveryScene) {
     std::string error;
     ASSERT_TRUE(GameBoot::PrepareData(error)) << error;
     std::vector<std::string> scenes;
-    for (int i = 0; !SceneManager::NameOfBuildIndex(i).empty(); ++i) scenes.push_back(SceneManager::NameOfBuildIndex(i));
+    for (int i = 0; !SceneManager::NameOfBuildIndex(i).empty(); ++i)
+        scenes.push_back(SceneManager::NameOfBuildIndex(i));
     EXPECT_GE(scenes.size(), 3u);
     for (const char* extra : {"Test/ButtonScene", "Test/ScenarioScene"}) scenes.push_back(extra);
 
@@ -296,7 +303,8 @@ TEST_F(SdlBackend, FontCoversEveryLabelOfEveryScene) {
             for (auto* t : texts) check(name + " " + t->gameObject().Path(), t->text), ++labels;
             std::vector<engine::InputField*> fields;
             root->GetComponentsInChildren(fields, true);
-            for (auto* f : fields) check(name + " " + f->gameObject().Path(), f->placeholder + f->text);
+            for (auto* f : fields)
+                check(name + " " + f->gameObject().Path(), f->placeholder + f->text);
         }
         App::Reset();
     }
@@ -315,7 +323,8 @@ TEST(SdlAudio, PlaysRestartsStopsOrFallsBackSilent) {
     }
     engine::AudioDevice& dev = engine::Audio::Device();
     EXPECT_FALSE(dynamic_cast<engine::SilentAudioDevice*>(&dev));
-    engine::AudioClip click = engine::Audio::LoadClip("click"), bgm = engine::Audio::LoadClip("bgm");
+    engine::AudioClip click = engine::Audio::LoadClip("click"),
+                      bgm = engine::Audio::LoadClip("bgm");
     ASSERT_FALSE(click.file.empty());
     int v = dev.Play(click, false, false, 1);
     ASSERT_GE(v, 0);

@@ -32,8 +32,11 @@ XDG_STATE_HOME="$tmp/state" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/da
     >"$tmp/game.log" 2>&1 &
 game_pid=$!
 
-wid=$(timeout 10 xdotool search --sync --name '陆军棋' | head -n1)
-[ -n "$wid" ] || fail "no window named 陆军棋 within 10 s"
+# This xdotool converts titles to the C locale before matching, so a Chinese
+# --name never matches: wait by class, then compare the title itself.
+wid=$(timeout 10 xdotool search --sync --class junqi | head -n1)
+[ -n "$wid" ] || fail "no junqi window within 10 s"
+[ "$(xdotool getwindowname "$wid")" = "陆军棋" ] || fail "window title is \"$(xdotool getwindowname "$wid")\""
 eval "$(xdotool getwindowgeometry --shell "$wid")"  # X Y WIDTH HEIGHT
 [ "$WIDTH" = 540 ] && [ "$HEIGHT" = 960 ] || fail "window is ${WIDTH}x${HEIGHT}, expected 540x960"
 

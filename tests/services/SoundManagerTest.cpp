@@ -282,12 +282,19 @@ TEST_F(SoundManagerTest, FirstPlayerIsInstanceAndALaterOneStays) {
 }
 
 TEST_F(SoundManagerTest, PlayerMadeInASceneMovesToThePersistentScene) {
+    struct Woken : engine::Component {
+        bool awake = false;
+        void Awake() override { awake = true; }
+    };
     engine::SceneManager::Register("T/SoundOwner", [](engine::Scene& s) {
         GameObject& obj = s.CreateObject("Sound");
         obj.AddComponent<SoundManager>()->audioClips = {{"bgm", "", 30}};
+        s.CreateObject("Next").AddComponent<Woken>();
     });
     engine::SceneManager::LoadSceneNow("T/SoundOwner");
     ASSERT_TRUE(SoundManager::HasInstance());
+    // Leaving the scene while it is being created skips none of the objects after it.
+    EXPECT_TRUE(GameObject::FindGlobal("/Next")->GetComponent<Woken>()->awake);
     SoundManager::Instance().PlayMusic("bgm");
     engine::SceneManager::LoadSceneAsync("T/SoundB");
     Headless::Step(2);
