@@ -1,6 +1,7 @@
 #include "battle/ChessBoard.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 
@@ -36,8 +37,16 @@ void AddUnique(std::vector<ChessPoint*>& list, ChessPoint* point) {
 // player whatever the piece's own heading, so ranks always read upright.
 void DressPiece(engine::GameObject& piece, ChessID id, ChessSide side, bool isHide) {
     const std::string sideName = side == ChessSide::Enemy ? "Enemy" : "Self";
+    const float yaw = piece.transform.localEulerAngles.y;
     if (engine::GameObject* role = piece.FindOrNull("Role")) {
-        role->transform.localEulerAngles.y = -piece.transform.localEulerAngles.y;
+        role->transform.localEulerAngles.y = -yaw;
+    }
+    // The badge floats above the face, so it turns back with it.
+    if (engine::GameObject* badge = piece.FindOrNull("JunXian")) {
+        const float c = std::cos(yaw * engine::kDeg2Rad);
+        const float s = std::sin(yaw * engine::kDeg2Rad);
+        engine::Vector3& p = badge->transform.localPosition;
+        p = {c * p.x - s * p.z, p.y, s * p.x + c * p.z};
     }
     engine::GameObject* face = piece.FindOrNull("Role/Role");
     auto* renderer = face ? face->GetComponent<engine::MeshRenderer>() : nullptr;
@@ -114,8 +123,9 @@ void ChessBoard::PlaceChessRole() {
         const auto& numbers = layout[static_cast<std::size_t>(y)];
         const bool enemyHalf = y <= kLayoutRows - 1;
         for (std::int32_t x = 0; x < width; ++x) {
-            const std::int32_t k =
-                x < static_cast<std::int32_t>(numbers.size()) ? numbers[static_cast<std::size_t>(x)] : 0;
+            const std::int32_t k = x < static_cast<std::int32_t>(numbers.size())
+                                       ? numbers[static_cast<std::size_t>(x)]
+                                       : 0;
             if (k == 0) {
                 row.emplace_back();
                 continue;
@@ -134,7 +144,8 @@ void ChessBoard::PlaceChessRole() {
 ChessRole* ChessBoard::PlaceChessRoleOnChessPoint(ChessID id, ChessSide side, ChessPoint* point,
                                                   bool isHide) {
     if (point == nullptr) {
-        engine::Log::Error(engine::Format("PlaceChessRoleOnChessPoint: {0} 没有棋盘点", ToString(id)));
+        engine::Log::Error(
+            engine::Format("PlaceChessRoleOnChessPoint: {0} 没有棋盘点", ToString(id)));
         return nullptr;
     }
     engine::GameObject& piece = engine::SceneManager::Instantiate(GetTemplateName(id, isHide));
@@ -214,9 +225,9 @@ std::vector<ChessPoint*> ChessBoard::FindRoleCanReachPointOnHighWay(const ChessR
     return result;
 }
 
-void ChessBoard::FindGongBingCanReachPointOnTrain(ChessSide side, ChessPoint* checkPoint,
-                                                  std::vector<ChessPoint*>& suitPointList,
-                                                  std::vector<ChessPoint*>& checkedPointList) const {
+void ChessBoard::FindGongBingCanReachPointOnTrain(
+    ChessSide side, ChessPoint* checkPoint, std::vector<ChessPoint*>& suitPointList,
+    std::vector<ChessPoint*>& checkedPointList) const {
     checkedPointList.push_back(checkPoint);
     for (const auto& [dir, neighbour] : checkPoint->linkChessPoint) {
         if (!neighbour->isTrainPoint) continue;
@@ -232,7 +243,8 @@ void ChessBoard::FindGongBingCanReachPointOnTrain(ChessSide side, ChessPoint* ch
     }
 }
 
-std::vector<ChessPoint*> ChessBoard::FindNotGongBingCanReachPointOnTrain(const ChessRole& role) const {
+std::vector<ChessPoint*> ChessBoard::FindNotGongBingCanReachPointOnTrain(
+    const ChessRole& role) const {
     std::vector<ChessPoint*> result;
     for (const auto& [dir, neighbour] : role.point->linkChessPoint) {
         if (!neighbour->isTrainPoint) continue;
@@ -289,10 +301,9 @@ void ChessBoard::UpdateAStarNodeIsObstacle() {
             }
             const ChessPoint* point = PointOfNode(node);
             const bool passable =
-                point != nullptr &&
-                (point == startPoint || point == targetPoint ||
-                 (point->isTrainPoint && Contains(canReachPointList, point) &&
-                  GetChessRoleOnPoint(point) == nullptr));
+                point != nullptr && (point == startPoint || point == targetPoint ||
+                                     (point->isTrainPoint && Contains(canReachPointList, point) &&
+                                      GetChessRoleOnPoint(point) == nullptr));
             node.isObstacle = !passable;
         }
     }
@@ -302,7 +313,8 @@ void ChessBoard::UpdateWalkPointList() {
     walkPointList.clear();
     if (startPoint != nullptr && targetPoint != nullptr && startPoint->isTrainPoint &&
         targetPoint->isTrainPoint) {
-        const auto path = AStar::FindPath(nodeMap, &NodeOfPoint(*startPoint), &NodeOfPoint(*targetPoint));
+        const auto path =
+            AStar::FindPath(nodeMap, &NodeOfPoint(*startPoint), &NodeOfPoint(*targetPoint));
         if (path) {
             for (auto it = path->rbegin(); it != path->rend(); ++it) {
                 if (ChessPoint* p = PointOfNode(**it)) walkPointList.push_back(p);
@@ -330,7 +342,8 @@ void ChessBoard::RegisterListeners() {
 void ChessBoard::RemoveListeners() {
     if (!listenersRegistered_) return;
     listenersRegistered_ = false;
-    EventManager::RemoveListener(MouseEvent::Mouse_Click, CallBack(this, &ChessBoard::OnMouseClick));
+    EventManager::RemoveListener(MouseEvent::Mouse_Click,
+                                 CallBack(this, &ChessBoard::OnMouseClick));
     EventManager::RemoveListener(MouseEvent::Mouse_Down, CallBack(this, &ChessBoard::OnMouseDown));
     EventManager::RemoveListener(MouseEvent::Mouse_Up, CallBack(this, &ChessBoard::OnMouseUp));
     EventManager::RemoveListener(MouseEvent::Mouse_Move, CallBack(this, &ChessBoard::OnMouseMove));

@@ -89,7 +89,9 @@ public:
     static ChessRole* PlaceChessRoleOnChessPoint(ChessID id, ChessSide side, ChessPoint* point,
                                                  bool isHide);
 
-    ChessPoint* GetChessPointByPos(const ChessPos& pos) const { return graph.GetChessPointByPos(pos); }
+    ChessPoint* GetChessPointByPos(const ChessPos& pos) const {
+        return graph.GetChessPointByPos(pos);
+    }
     ChessPoint* GetChessPointByDir(const ChessPoint& point, ChessDir dir) const {
         return graph.GetChessPointByDir(point, dir);
     }
@@ -130,7 +132,8 @@ private:
                                           std::vector<ChessPoint*>& suitPointList,
                                           std::vector<ChessPoint*>& checkedPointList) const;
     std::vector<ChessPoint*> FindNotGongBingCanReachPointOnTrain(const ChessRole& role) const;
-    std::vector<ChessPoint*> FindPointListOnTrainByDir(const ChessRole& startRole, ChessDir dir) const;
+    std::vector<ChessPoint*> FindPointListOnTrainByDir(const ChessRole& startRole,
+                                                       ChessDir dir) const;
 
     // Path grid: board rows 0-5 are grid rows 0-5, rows 6-11 grid rows 7-12;
     // grid row 6 is the gap between the halves.

@@ -50,49 +50,74 @@ enum class GameState : std::int32_t {
 // outside the enumeration.
 constexpr const char* ToString(ChessID id) {
     switch (id) {
-        case ChessID::None: return "None";
-        case ChessID::GongBing: return "GongBing";
-        case ChessID::PaiZhang: return "PaiZhang";
-        case ChessID::LianZhang: return "LianZhang";
-        case ChessID::YingZhang: return "YingZhang";
-        case ChessID::TuanZhang: return "TuanZhang";
-        case ChessID::LvZhang: return "LvZhang";
-        case ChessID::ShiZhang: return "ShiZhang";
-        case ChessID::JunZhang: return "JunZhang";
-        case ChessID::SiLing: return "SiLing";
-        case ChessID::JunQi: return "JunQi";
-        case ChessID::DiLei: return "DiLei";
-        case ChessID::ZhaDan: return "ZhaDan";
-        case ChessID::SkySiLing: return "SkySiLing";
+        case ChessID::None:
+            return "None";
+        case ChessID::GongBing:
+            return "GongBing";
+        case ChessID::PaiZhang:
+            return "PaiZhang";
+        case ChessID::LianZhang:
+            return "LianZhang";
+        case ChessID::YingZhang:
+            return "YingZhang";
+        case ChessID::TuanZhang:
+            return "TuanZhang";
+        case ChessID::LvZhang:
+            return "LvZhang";
+        case ChessID::ShiZhang:
+            return "ShiZhang";
+        case ChessID::JunZhang:
+            return "JunZhang";
+        case ChessID::SiLing:
+            return "SiLing";
+        case ChessID::JunQi:
+            return "JunQi";
+        case ChessID::DiLei:
+            return "DiLei";
+        case ChessID::ZhaDan:
+            return "ZhaDan";
+        case ChessID::SkySiLing:
+            return "SkySiLing";
     }
     return "Invalid";
 }
 
 constexpr const char* ToString(ChessSide side) {
     switch (side) {
-        case ChessSide::None: return "None";
-        case ChessSide::Self: return "Self";
-        case ChessSide::Enemy: return "Enemy";
+        case ChessSide::None:
+            return "None";
+        case ChessSide::Self:
+            return "Self";
+        case ChessSide::Enemy:
+            return "Enemy";
     }
     return "Invalid";
 }
 
 constexpr const char* ToString(ChessState state) {
     switch (state) {
-        case ChessState::None: return "None";
-        case ChessState::Die: return "Die";
-        case ChessState::Live: return "Live";
+        case ChessState::None:
+            return "None";
+        case ChessState::Die:
+            return "Die";
+        case ChessState::Live:
+            return "Live";
     }
     return "Invalid";
 }
 
 constexpr const char* ToString(GameState state) {
     switch (state) {
-        case GameState::None: return "None";
-        case GameState::Ready: return "Ready";
-        case GameState::Start: return "Start";
-        case GameState::Pause: return "Pause";
-        case GameState::End: return "End";
+        case GameState::None:
+            return "None";
+        case GameState::Ready:
+            return "Ready";
+        case GameState::Start:
+            return "Start";
+        case GameState::Pause:
+            return "Pause";
+        case GameState::End:
+            return "End";
     }
     return "Invalid";
 }

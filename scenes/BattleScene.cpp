@@ -157,9 +157,9 @@ void BuildRoads(engine::Scene& scene, const ChessBoardGraph& graph) {
                 const Vector3 d = (b - a).Normalized();
                 const Vector3 from = a + d * EdgeDistance(LookOf(*point), d);
                 const Vector3 to = b - d * EdgeDistance(LookOf(*neighbour), d);
-                const std::string name = engine::Format("Link_{0}_{1}_{2}_{3}", point->pos.x,
-                                                        point->pos.y, neighbour->pos.x,
-                                                        neighbour->pos.y);
+                const std::string name =
+                    engine::Format("Link_{0}_{1}_{2}_{3}", point->pos.x, point->pos.y,
+                                   neighbour->pos.x, neighbour->pos.y);
                 if (point->isTrainPoint && neighbour->isTrainPoint) {
                     // Railway: a dark bed with light ties on it.
                     GameObject& link = rails.AddChild(name);
@@ -210,21 +210,24 @@ void BuildBattleScene(engine::Scene& scene) {
 // a red one on a point held by a piece that can be attacked. Lifted toward
 // the camera a little so they draw over the station and under the piece.
 void RegisterReachMarkers() {
-    for (const auto& [name, sprite] : {std::pair{"Touch", "board_touch"},
-                                       std::pair{"Touch2", "board_touch_attack"}}) {
-        engine::SceneManager::RegisterTemplate(
-            std::string("Effects/") + name, [sprite = std::string(sprite)](GameObject& root) {
-                GameObject& ring = root.AddChild("Ring");
-                ring.transform.localPosition = {0.0f, 0.22f, -0.12f};
-                AddFlatQuad(ring, sprite, {1.8f, 1.2f});
-                auto* animator = root.AddComponent<engine::Animator>();
-                engine::AnimationClip pulse;
-                pulse.length = 1.0f;
-                pulse.loop = true;
-                pulse.Track(engine::AnimProperty::Scale, {{0.0f, 0.92f}, {0.5f, 1.06f}, {1.0f, 0.92f}});
-                animator->AddState("Pulse", pulse);
-                animator->defaultState = "Pulse";
-            });
+    for (const auto& [name, sprite] :
+         {std::pair{"Touch", "board_touch"}, std::pair{"Touch2", "board_touch_attack"}}) {
+        engine::SceneManager::RegisterTemplate(std::string("Effects/") + name, [sprite =
+                                                                                    std::string(
+                                                                                        sprite)](
+                                                                                   GameObject&
+                                                                                       root) {
+            GameObject& ring = root.AddChild("Ring");
+            ring.transform.localPosition = {0.0f, 0.22f, -0.12f};
+            AddFlatQuad(ring, sprite, {1.8f, 1.2f});
+            auto* animator = root.AddComponent<engine::Animator>();
+            engine::AnimationClip pulse;
+            pulse.length = 1.0f;
+            pulse.loop = true;
+            pulse.Track(engine::AnimProperty::Scale, {{0.0f, 0.92f}, {0.5f, 1.06f}, {1.0f, 0.92f}});
+            animator->AddState("Pulse", pulse);
+            animator->defaultState = "Pulse";
+        });
     }
 }
 

@@ -26,7 +26,8 @@ constexpr float kTileLean = 40.0f;  // degrees back from upright
 constexpr float kRaise = 0.5f;
 constexpr float kRaiseTime = 0.15f;
 
-engine::AnimationClip Clip(float length, AnimProperty property, std::vector<engine::Keyframe> keys) {
+engine::AnimationClip Clip(float length, AnimProperty property,
+                           std::vector<engine::Keyframe> keys) {
     engine::AnimationClip clip;
     clip.length = length;
     clip.Track(property, std::move(keys));
@@ -35,8 +36,10 @@ engine::AnimationClip Clip(float length, AnimProperty property, std::vector<engi
 
 void BuildPiece(GameObject& root, const std::string& faceSprite, const std::string& badgeSprite) {
     auto* animator = root.AddComponent<engine::Animator>();
-    animator->AddState("Up", Clip(kRaiseTime, AnimProperty::OffsetY, {{0, 0}, {kRaiseTime, kRaise}}));
-    animator->AddState("Down", Clip(kRaiseTime, AnimProperty::OffsetY, {{0, kRaise}, {kRaiseTime, 0}}));
+    animator->AddState("Up",
+                       Clip(kRaiseTime, AnimProperty::OffsetY, {{0, 0}, {kRaiseTime, kRaise}}));
+    animator->AddState("Down",
+                       Clip(kRaiseTime, AnimProperty::OffsetY, {{0, kRaise}, {kRaiseTime, 0}}));
     engine::AnimationClip death = Clip(0.8f, AnimProperty::Alpha, {{0, 1}, {0.8f, 0}});
     death.Track(AnimProperty::Scale, {{0, 1}, {0.8f, 0.4f}});
     animator->AddState("Death", death);
@@ -71,10 +74,12 @@ void BuildPiece(GameObject& root, const std::string& faceSprite, const std::stri
     if (badgeSprite.empty()) return;
     // Shown when the battle screen asks for the rank badges.
     GameObject& badge = root.AddChild("JunXian");
-    badge.transform.localPosition = {0.0f, 3.4f, 0.0f};
+    // Just past the tile's top edge along its lean; set for a piece facing
+    // the camera, the board turns it with the face.
+    badge.transform.localPosition = {0.0f, 1.65f, 1.4f};
     auto* badgeRenderer = badge.AddComponent<MeshRenderer>();
     badgeRenderer->shape = MeshRenderer::Shape::Billboard;
-    badgeRenderer->size = {0.9f, 0.9f};
+    badgeRenderer->size = {0.8f, 0.8f};
     badgeRenderer->material().sprite = badgeSprite;
     badge.SetActive(false);
 }
@@ -82,13 +87,13 @@ void BuildPiece(GameObject& root, const std::string& faceSprite, const std::stri
 }  // namespace
 
 void RegisterPieceTemplates() {
-    for (int k = static_cast<int>(ChessID::GongBing); k <= static_cast<int>(ChessID::SkySiLing); ++k) {
+    for (int k = static_cast<int>(ChessID::GongBing); k <= static_cast<int>(ChessID::SkySiLing);
+         ++k) {
         const std::string kind = ToString(static_cast<ChessID>(k));
         engine::SceneManager::RegisterTemplate("Players/" + kind, [kind](GameObject& root) {
             BuildPiece(root, "chess_" + kind + "_Self", "junxian_" + kind);
         });
     }
-    engine::SceneManager::RegisterTemplate("Players/UnKnow", [](GameObject& root) {
-        BuildPiece(root, "chess_back_Enemy", "");
-    });
+    engine::SceneManager::RegisterTemplate(
+        "Players/UnKnow", [](GameObject& root) { BuildPiece(root, "chess_back_Enemy", ""); });
 }

@@ -1,6 +1,10 @@
 #include "scenes/Scenes.h"
 
+#include "battle/PieceSprites.h"
+
 void RegisterScenes() {
+    // Plain recipes: every run mode draws the same pieces, offscreen or not.
+    RegisterPieceSprites();
     RegisterLoadScene();
     RegisterMainScene();
     RegisterBattleScene();

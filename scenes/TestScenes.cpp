@@ -49,13 +49,23 @@ void Build(engine::Scene& scene) {
     engine::Text& caption = Label(button, "Label", "点击这里", {0, 0}, 44, {340, 110});
     caption.bold = true;
 
-    Label(canvas, "Hint", "点击按钮，上面的方块会变成绿色", At(360, 960), 28);
+    Label(canvas, "Hint", "点击按钮，上面的方块会变成绿色", At(360, 940), 28);
+
+    GameObject& name = canvas.AddChild("Name");
+    name.SetCenterRect(At(360, 1020), {460, 70});
+    name.AddComponent<engine::Image>("round", Color::RGBA(240, 240, 236));
+    auto* field = name.AddComponent<engine::InputField>();
+    field->placeholder = "输入名字";
+    field->characterLimit = 12;
+    field->onEndEdit = [](const std::string& text) {
+        engine::Log::Info("Test/ButtonScene: entered " + text);
+    };
 
     const char* pieces[] = {"chess_SiLing_Self", "chess_JunQi_Enemy", "chess_back_Self",
                             "junxian_ShiZhang"};
     for (int i = 0; i < 4; ++i) {
         GameObject& p = canvas.AddChild(std::string("Piece") + std::to_string(i));
-        p.SetCenterRect(At(180 + 120.f * i, 1120), i == 3 ? Vector2{72, 72} : Vector2{90, 120});
+        p.SetCenterRect(At(180 + 120.f * i, 1160), i == 3 ? Vector2{72, 72} : Vector2{90, 120});
         p.AddComponent<engine::Image>(pieces[i])->raycastTarget = false;
     }
 

@@ -16,6 +16,7 @@
 #include "engine/App.h"
 #include "engine/Clock.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Ui.h"
@@ -121,16 +122,16 @@ private:
 };
 
 std::optional<Failure> Player::Screenshot(const std::string& file) {
-    engine::FrameRenderer* r = engine::App::renderer();
-    if (!r) {
+    if (!offscreen_) {
+        // At the size of the headless screen, so pixel commands keep their meaning.
         std::string error;
-        offscreen_ = engine::sdl::CreateOffscreenRenderer(540, 960, error);
+        offscreen_ = engine::sdl::CreateOffscreenRenderer(engine::Screen::width, engine::Screen::height, error);
         if (!offscreen_) return Failure{"a renderer for " + Quote(file), error};
-        r = offscreen_.get();
-        engine::App::SetRenderer(r);
     }
-    r->Render();
-    if (!r->SaveScreenshot(file)) return Failure{"a screenshot written to " + Quote(file), "a write error (see the log)"};
+    // Drawn only for the shot: the other frames of a scenario stay cheap.
+    offscreen_->Render();
+    if (!offscreen_->SaveScreenshot(file))
+        return Failure{"a screenshot written to " + Quote(file), "a write error (see the log)"};
     return std::nullopt;
 }
 
@@ -145,6 +146,8 @@ std::optional<Failure> Player::Run(const Line& line) {
         auto op = engine::SceneManager::LoadSceneAsync((*a)[0]);
         if (!engine::Headless::StepUntil([&] { return op->isDone(); }, 600))
             return Failure{"scene " + Quote((*a)[0]) + " loaded", "still loading after 600 frames"};
+        // One frame more, so the new scene's Start has run and it takes input.
+        engine::Headless::Step();
         return std::nullopt;
     }
     if (c == "frames") {
@@ -318,7 +321,8 @@ std::optional<Failure> Player::Run(const Line& line) {
 
 }  // namespace
 
-int RunScenario(const Options& options, const Settings&) {
+int RunScenario(const Options& options, const Settings& settings) {
+    engine::sdl::SetFontFile(settings.fontFile);
     std::ifstream in(options.script);
     if (!in) {
         std::cerr << "junqi: cannot read scenario file " << options.script << "\n";

@@ -122,23 +122,28 @@ private:
     SDL_Renderer* renderer_;
     std::unique_ptr<SceneRenderer> scene_;
     bool typing_ = false;
+    Ref<InputField> field_;
 };
 
 void SdlWindow::FollowFocus() {
     InputField* f = InputField::Focused();
-    if (f && !typing_) {
+    if (f && f != field_.Get()) {
+        // A new field: the input method's candidate window goes next to it.
         Rect r = f->gameObject().ReferenceRect();
         Vector2 a = Screen::ReferenceToPixel({r.x, r.y}),
                 b = Screen::ReferenceToPixel({r.x + r.w, r.y + r.h});
         SDL_Rect box{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x - a.x),
                      static_cast<int>(b.y - a.y)};
         SDL_SetTextInputRect(&box);
-        SDL_StartTextInput();
+        if (!typing_) SDL_StartTextInput();
+        scene_->SetComposition("");
         typing_ = true;
     } else if (!f && typing_) {
+        scene_->SetComposition("");
         SDL_StopTextInput();
         typing_ = false;
     }
+    field_ = Ref<InputField>(f);
 }
 
 bool SdlWindow::PumpEvents() {
@@ -177,9 +182,14 @@ bool SdlWindow::PumpEvents() {
                 Input::Queue({t, p, {}});
                 break;
             }
-            // Only committed text: the composition (pinyin) stays in the input method's window.
+            // Only committed text goes into the field; the composition (pinyin)
+            // is shown after it until the input method commits or drops it.
             case SDL_TEXTINPUT:
+                scene_->SetComposition("");
                 Input::Queue({E::Text, {}, e.text.text});
+                break;
+            case SDL_TEXTEDITING:
+                scene_->SetComposition(e.edit.text);
                 break;
             case SDL_KEYDOWN:
                 if (!typing_) break;

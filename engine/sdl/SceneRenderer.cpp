@@ -361,6 +361,16 @@ void SceneRenderer::DrawInputField(const InputField& f, const Affine& m, Rect r,
     } else {
         DrawText(f.text, f.fontSize, f.color, left, false, false, m, inner, alpha, &endX);
     }
+    if (focused && !composition_.empty()) {
+        Rect rest{endX, r.y, std::max(0.f, inner.x + inner.w - endX), r.h};
+        float compEnd = endX;
+        Color c = f.color;
+        c.a *= 0.7f;
+        DrawText(composition_, f.fontSize, c, left, false, false, m, rest, alpha, &compEnd);
+        Quad(sprites_.White().tex, m, {endX, r.y + (r.h + f.fontSize) / 2, compEnd - endX, 2},
+             {0, 0, 1, 1}, Col(c, alpha));
+        endX = compEnd;
+    }
     if (focused && std::fmod(now_, 1.0) < 0.5) {
         float ch = f.fontSize * 1.1f;
         Quad(sprites_.White().tex, m,

@@ -5,6 +5,7 @@
 // the offscreen surface.
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -20,6 +21,9 @@ public:
     // is drawable pixels per window pixel (HiDPI).
     void Draw(int outW, int outH, float density);
     TextCache& text() { return text_; }
+    // Text the input method is still composing (pinyin); drawn after the
+    // focused field's text, not part of it.
+    void SetComposition(std::string text) { composition_ = std::move(text); }
     SpriteCache& sprites() { return sprites_; }
 
 private:
@@ -54,6 +58,7 @@ private:
     std::vector<SDL_Vertex> verts_;
     std::vector<Item3D> items_;
     size_t order_ = 0;
+    std::string composition_;
 };
 
 }  // namespace engine::sdl

@@ -1,11 +1,10 @@
-#include "battle/AStar.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "battle/AStar.h"
 #include "engine/Log.h"
 
 namespace {
@@ -71,7 +70,8 @@ TEST_F(AStarTest, ObstaclesForceADetourOrLeaveNoRoute) {
     // A wall across row 3 with one opening at column 4.
     for (int c = 0; c < 4; ++c) At({3, c})->isObstacle = true;
     EXPECT_EQ(Path({2, 0}, {4, 0}),
-              (std::vector<Cell>{{4, 1}, {4, 2}, {4, 3}, {4, 4}, {3, 4}, {2, 4}, {2, 3}, {2, 2}, {2, 1}}));
+              (std::vector<Cell>{
+                  {4, 1}, {4, 2}, {4, 3}, {4, 4}, {3, 4}, {2, 4}, {2, 3}, {2, 2}, {2, 1}}));
 
     At({3, 4})->isObstacle = true;
     const size_t cursor = engine::Log::Count();
@@ -98,7 +98,8 @@ TEST_F(AStarTest, SurroundNodesInTheirOrderInsideTheGridAndPassable) {
     EXPECT_EQ(cells(AStar::GetSurroundNode(map, 0, 0)), (std::vector<Cell>{{1, 0}, {0, 1}}));
     EXPECT_EQ(cells(AStar::GetSurroundNode(map, 12, 4)), (std::vector<Cell>{{11, 4}, {12, 3}}));
     At({5, 1})->isObstacle = true;
-    EXPECT_EQ(cells(AStar::GetSurroundNode(map, 5, 2)), (std::vector<Cell>{{4, 2}, {6, 2}, {5, 3}}));
+    EXPECT_EQ(cells(AStar::GetSurroundNode(map, 5, 2)),
+              (std::vector<Cell>{{4, 2}, {6, 2}, {5, 3}}));
 }
 
 TEST_F(AStarTest, CostsAndTheCheapestNode) {

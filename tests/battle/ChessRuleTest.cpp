@@ -1,10 +1,9 @@
-#include "battle/ChessRule.h"
-
 #include <gtest/gtest.h>
 
 #include <numeric>
 #include <string>
 
+#include "battle/ChessRule.h"
 #include "engine/Log.h"
 
 namespace {
@@ -30,9 +29,12 @@ const char* const kTable[12] = {
 ChessFightResult Expected(char cell) {
     using S = ChessState;
     switch (cell) {
-        case 'A': return {S::Live, S::Die};
-        case 'D': return {S::Die, S::Live};
-        default: return {S::Die, S::Die};
+        case 'A':
+            return {S::Live, S::Die};
+        case 'D':
+            return {S::Die, S::Live};
+        default:
+            return {S::Die, S::Die};
     }
 }
 

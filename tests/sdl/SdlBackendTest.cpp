@@ -16,6 +16,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprites.h"
 #include "engine/Ui.h"
+#include "engine/World3D.h"
 #include "engine/sdl/Backend.h"
 #include "engine/sdl/Fonts.h"
 #include "scenes/Scenes.h"
@@ -29,6 +30,8 @@ using engine::Color;
 using engine::GameObject;
 using engine::Headless;
 using engine::SceneManager;
+using engine::Vector2;
+using engine::Vector3;
 
 struct Rgb {
     int r, g, b;
@@ -50,6 +53,7 @@ public:
     int w() const { return s_->w; }
     int h() const { return s_->h; }
     Rgb At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= w() || y >= h()) return {-1000, -1000, -1000};
         auto* p = static_cast<const Uint8*>(s_->pixels) + y * s_->pitch + x * 4;
         return {p[0], p[1], p[2]};
     }
@@ -253,6 +257,11 @@ TEST_F(SdlBackend, FillAlphaAndAnimatedScaleApplyToImages) {
     grown.AddComponent<engine::Image>("", Color{1, 1, 1, 1});
     grown.AddChild("Child").SetCenterRect({0, 0}, {40, 40});
     grown.anim.scale = {3, 3, 1};
+    GameObject& dial = canvas.AddChild("Dial");
+    dial.SetCenterRect({-250, 300}, {160, 160});
+    auto* radial = dial.AddComponent<engine::Image>("", Color{1, 1, 1, 1});
+    radial->fillMethod = engine::FillMethod::Radial360;
+    radial->fillAmount = 0.25f;  // clockwise from the top: the upper right quarter
     Headless::Step();
     Png png(Shot("fill.png"));
     ASSERT_TRUE(png.ok());
@@ -265,6 +274,81 @@ TEST_F(SdlBackend, FillAlphaAndAnimatedScaleApplyToImages) {
     EXPECT_TRUE(Png::Near(png.At(int(mid.x), int(mid.y)), black));
     engine::Vector2 edge = px(360 + 130, 940);  // outside 100 px, inside 300 px
     EXPECT_TRUE(Png::Near(png.At(int(edge.x), int(edge.y)), white));
+    struct Quarter {
+        float dx, dy;
+        Rgb expect;
+    } quarters[] = {{40, -40, white}, {40, 40, black}, {-40, 40, black}, {-40, -40, black}};
+    for (const Quarter& q : quarters) {
+        engine::Vector2 p = px(110 + q.dx, 940 + q.dy);
+        EXPECT_TRUE(Png::Near(png.At(int(p.x), int(p.y)), q.expect)) << q.dx << "," << q.dy;
+    }
+}
+
+// A camera looking straight down at the board plane, +z up on screen.
+TEST_F(SdlBackend, WorldQuadsAreDepthSortedOutlinedAndDashed) {
+    GameObject& camObj = SceneManager::Active().CreateObject("Camera");
+    camObj.transform.localPosition = {0, 20, 0};
+    camObj.transform.localEulerAngles = {90, 0, 0};
+    auto* cam = camObj.AddComponent<engine::Camera>();
+    auto quad = [&](const char* name, Vector3 pos, Vector2 size, Color c) -> engine::MeshRenderer& {
+        GameObject& o = SceneManager::Active().CreateObject(name);
+        o.transform.localPosition = pos;
+        auto* mr = o.AddComponent<engine::MeshRenderer>();
+        mr->size = size;
+        mr->material().color = c;
+        return *mr;
+    };
+    // Made before the far quad: only the depth order puts it on top.
+    quad("Near", {0, 2, 0}, {2, 2}, Color{0, 0, 1, 1});
+    quad("Far", {0, 0, 0}, {4, 4}, Color{1, 0, 0, 1});
+    engine::MeshRenderer& glow = quad("Glow", {-3, 0, 4}, {1, 1}, Color{1, 1, 1, 1});
+    engine::Material outline;
+    outline.color = Color{1, 1, 0, 1};
+    outline.SetFloat("_OutLine", 1);
+    glow.materials.push_back(outline);
+    quad("Plain", {3, 0, 4}, {1, 1}, Color{1, 1, 1, 1});
+    quad("Faded", {-3, 0, -4}, {1, 1}, Color{1, 1, 1, 1}).gameObject().anim.alpha = 0;
+    quad("Hidden", {3, 0, -4}, {1, 1}, Color{1, 1, 1, 1}).gameObject().SetActive(false);
+    GameObject& rails = SceneManager::Active().CreateObject("Rails");
+    auto* dashed = rails.AddComponent<engine::LineRenderer>();
+    dashed->points = {{-4, 0, -6}, {4, 0, -6}};
+    dashed->width = 0.2f;
+    dashed->dashed = true;
+    dashed->color = Color{0, 1, 0, 1};
+    auto* solid = rails.AddComponent<engine::LineRenderer>();
+    solid->points = {{-4, 0, 6}, {4, 0, 6}};
+    solid->width = 0.2f;
+    solid->color = Color{0, 1, 0, 1};
+    Headless::Step();
+    Png png(Shot("world.png"));
+    ASSERT_TRUE(png.ok());
+    auto at = [&](Vector3 w) {
+        Vector3 p = cam->WorldToScreenPoint(w);
+        return png.At(int(p.x), int(p.y));
+    };
+    const Rgb bg{26, 26, 31};
+    struct Case {
+        const char* what;
+        Vector3 world;
+        Rgb expect;
+    } cases[] = {
+        {"near quad over far quad", {0, 2, 0}, {0, 0, 255}},
+        {"far quad around the near one", {1.6f, 0, 1.6f}, {255, 0, 0}},
+        {"plain quad has no ring", {3.6f, 0, 4}, bg},
+        {"faded quad", {-3, 0, -4}, bg},
+        {"inactive quad", {3, 0, -4}, bg},
+        {"solid line", {0.05f, 0, 6}, {0, 255, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(Png::Near(at(c.world), c.expect)) << c.what << " " << Describe(at(c.world));
+    Rgb ring = at({-3.56f, 0, 4});
+    EXPECT_GT(ring.r, 120) << Describe(ring);
+    EXPECT_LT(ring.b, ring.r) << "the ring is yellow " << Describe(ring);
+    int lit = 0, dark = 0;
+    for (float x = -3.5f; x <= 3.5f; x += 0.05f)
+        (Png::Near(at({x, 0, -6}), {0, 255, 0}, 40) ? lit : dark)++;
+    EXPECT_GT(lit, 20);
+    EXPECT_GT(dark, 20);
 }
 
 TEST_F(SdlBackend, FontFileSettingThatDoesNotExistIsNamed) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real window on a virtual X server: wait for "陆军棋", click the test
-# button, and read the panel's colour off the screen. Skips (77) without Xvfb.
+# button, read the panel's colour off the screen, then type into the name
+# field. Skips (77) without Xvfb.
 set -u
 junqi=$1
 for tool in Xvfb xdotool import convert timeout; do
@@ -36,15 +37,15 @@ game_pid=$!
 # --name never matches: wait by class, then compare the title itself.
 wid=$(timeout 10 xdotool search --sync --class junqi | head -n1)
 [ -n "$wid" ] || fail "no junqi window within 10 s"
-[ "$(xdotool getwindowname "$wid")" = "陆军棋" ] || fail "window title is \"$(xdotool getwindowname "$wid")\""
-eval "$(xdotool getwindowgeometry --shell "$wid")"  # X Y WIDTH HEIGHT
+[ "$(timeout 5 xdotool getwindowname "$wid")" = "陆军棋" ] || fail "window title is \"$(timeout 5 xdotool getwindowname "$wid")\""
+eval "$(timeout 5 xdotool getwindowgeometry --shell "$wid")"  # X Y WIDTH HEIGHT
 [ "$WIDTH" = 540 ] && [ "$HEIGHT" = 960 ] || fail "window is ${WIDTH}x${HEIGHT}, expected 540x960"
 
 # The panel's centre: layout (360, 420) at the window's scale of 0.75.
 px=$((X + 270))
 py=$((Y + 315))
 colour_at() {
-    import -window root "$tmp/shot.png" 2>/dev/null || return 1
+    timeout 5 import -window root "$tmp/shot.png" 2>/dev/null || return 1
     convert "$tmp/shot.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null
 }
 # Channels of "srgb(r,g,b)" within 12 of the expected ones.
@@ -70,8 +71,30 @@ wait_colour() {
 
 got=$(wait_colour "128 128 128") || fail "panel before the click is $got, expected grey"
 # The button's centre: layout (360, 840).
-xdotool mousemove --window "$wid" 270 630 click 1 || fail "xdotool click failed"
+timeout 5 xdotool mousemove --window "$wid" 270 630 click 1 || fail "xdotool click failed"
 got=$(wait_colour "40 200 80") || fail "panel after the click is $got, expected green"
 grep -q "button clicked" "$tmp/game.log" || fail "the click was not logged"
+
+# Typing: a tap on the name field starts text input; Backspace deletes one
+# character and Enter ends the edit. Layout (360, 1020) -> window (270, 765).
+timeout 5 xdotool mousemove --window "$wid" 270 765 click 1 || fail "xdotool click on the field failed"
+sleep 0.3
+{ timeout 5 xdotool type --delay 20 "abcd" && timeout 5 xdotool key BackSpace && timeout 5 xdotool key Return; } ||
+    fail "xdotool typing failed"
+for _ in $(seq 25); do grep -q "entered abc$" "$tmp/game.log" && break; sleep 0.2; done
+grep -q "entered abc$" "$tmp/game.log" || fail "typed text did not arrive: $(grep entered "$tmp/game.log")"
 kill -0 "$game_pid" 2>/dev/null || fail "the game exited early"
+kill "$game_pid"
+wait "$game_pid" 2>/dev/null
+game_pid=""
+
+# --screenshot from the window: a fixed number of frames, then the PNG.
+XDG_STATE_HOME="$tmp/state" timeout 20 "$junqi" --scene Test/ButtonScene --profile "$tmp/profile.db" \
+    --settings "$tmp/settings.json" --frames 20 --screenshot "$tmp/window.png" >>"$tmp/game.log" 2>&1 ||
+    fail "the window run with --screenshot failed"
+got=$(convert "$tmp/window.png" -format "%w %h %[pixel:p{270,315}]" info:)
+case "$got" in
+    "540 960 "*) near "${got#540 960 }" "128 128 128" || fail "window screenshot panel is $got" ;;
+    *) fail "window screenshot is $got, expected 540 x 960" ;;
+esac
 echo "PASS"

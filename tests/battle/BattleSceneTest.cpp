@@ -1,0 +1,248 @@
+// The battle scene loaded headless and seeded: its elements, both armies,
+// and a tap on every point marker picking that very point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "battle/ChessBoard.h"
+#include "battle/MouseEvent.h"
+#include "battle/MouseManager.h"
+#include "engine/App.h"
+#include "engine/Format.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Ui.h"
+#include "engine/World3D.h"
+#include "scenes/Scenes.h"
+#include "services/DataManager.h"
+#include "services/EventManager.h"
+
+namespace {
+
+using engine::GameObject;
+
+class BattleSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::App::Reset();
+        EventManager::Clear();
+        engine::Screen::width = 720;
+        engine::Screen::height = 1280;
+        ASSERT_NO_THROW(DataManager::Instance().Init());
+        RegisterScenes();
+        LoadBattle(3);
+    }
+
+    void TearDown() override {
+        engine::App::Reset();
+        EventManager::Clear();
+        DataManager::Instance().Reset();
+    }
+
+    void LoadBattle(uint64_t seed) {
+        engine::Random::Seed(seed);
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Scenes/BattleScene"));
+        engine::Headless::Step();  // the board's start-up
+        board = ChessBoard::Instance();
+        ASSERT_NE(board, nullptr);
+    }
+
+    GameObject* Marker(int x, int y) {
+        return GameObject::FindGlobalOrNull(engine::Format("/Point/Point_{0}_{1}", x, y));
+    }
+
+    int CountPieces(ChessSide side) const {
+        int n = 0;
+        for (const auto& row : board->chessRoleList) {
+            for (const auto& cell : row) n += cell && cell->side == side;
+        }
+        return n;
+    }
+
+    ChessBoard* board = nullptr;
+};
+
+TEST_F(BattleSceneTest, SceneHoldsWhatTheBoardLooksUp) {
+    EXPECT_EQ(engine::SceneManager::NameOfBuildIndex(2), "Scenes/BattleScene");
+    GameObject* points = GameObject::FindGlobalOrNull("/Point");
+    ASSERT_NE(points, nullptr);
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 5; ++x) EXPECT_NE(Marker(x, y), nullptr) << x << "," << y;
+    }
+    EXPECT_EQ(board->selectPointParent.Get(), points);
+
+    GameObject* boom = GameObject::FindGlobalOrNull("/Ani_Boom2");
+    ASSERT_NE(boom, nullptr);
+    EXPECT_FALSE(boom->activeSelf()) << "hidden by the board";
+    EXPECT_TRUE(board->planeAnimator);
+
+    GameObject* canvas = GameObject::FindGlobalOrNull("/BattleCanvas");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_NE(canvas->GetComponent<engine::Canvas>(), nullptr);
+    EXPECT_EQ(board->canvas.Get(), canvas);
+
+    EXPECT_NE(engine::Camera::main(), nullptr);
+    EXPECT_NE(GameObject::FindGlobalOrNull("/MouseManager"), nullptr);
+    EXPECT_EQ(ChessBoard::state, GameState::Ready);
+    EXPECT_EQ(board->roundSide, ChessSide::Self);
+    EXPECT_FALSE(board->isRoundRunning);
+}
+
+TEST_F(BattleSceneTest, BothArmiesArePlacedFromTheLayoutTable) {
+    EXPECT_EQ(CountPieces(ChessSide::Self), 25);
+    EXPECT_EQ(CountPieces(ChessSide::Enemy), 25);
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            const ChessRole* role =
+                board->chessRoleList[static_cast<size_t>(y)][static_cast<size_t>(x)].Get();
+            const ChessPoint* point = board->GetChessPointByPos({x, y});
+            // Layouts leave the safe camps empty.
+            if (point->isShellPoint) {
+                EXPECT_EQ(role, nullptr) << x << "," << y;
+            }
+            if (role == nullptr) continue;
+            EXPECT_EQ(role->side, y <= 5 ? ChessSide::Enemy : ChessSide::Self);
+            EXPECT_EQ(role->isHide, y <= 5);
+            EXPECT_EQ(role->point, point);
+        }
+    }
+    ASSERT_TRUE(board->selfFlag);
+    ASSERT_TRUE(board->enemyFlag);
+    EXPECT_TRUE(board->selfFlag->point->isCampPoint);
+    EXPECT_TRUE(board->enemyFlag->point->isCampPoint);
+}
+
+TEST_F(BattleSceneTest, TheSeedDecidesTheLayouts) {
+    auto snapshot = [&] {
+        std::string s;
+        for (const auto& row : board->chessRoleList) {
+            for (const auto& cell : row)
+                s += cell ? std::to_string(static_cast<int>(cell->id)) + "," : ".,";
+        }
+        return s;
+    };
+    const std::string first = snapshot();
+    LoadBattle(3);
+    EXPECT_EQ(snapshot(), first);
+}
+
+TEST_F(BattleSceneTest, MarkersAreFarEnoughApartForThePickTolerance) {
+    std::vector<engine::Vector3> positions;
+    for (const auto& row : board->chessPointList) {
+        for (const auto& point : row) positions.push_back(point->vec3);
+    }
+    for (size_t i = 0; i < positions.size(); ++i) {
+        for (size_t j = i + 1; j < positions.size(); ++j) {
+            const float dx = std::abs(positions[i].x - positions[j].x);
+            const float dz = std::abs(positions[i].z - positions[j].z);
+            EXPECT_TRUE(dx >= 2.0f || dz >= 2.0f) << i << " and " << j;
+        }
+    }
+}
+
+TEST_F(BattleSceneTest, CameraShowsTheWholeBoardUpright) {
+    const engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            const engine::Vector3 screen =
+                camera->WorldToScreenPoint(board->GetChessPointByPos({x, y})->vec3);
+            EXPECT_GT(screen.z, 0.0f);
+            EXPECT_GT(screen.x, 40.0f) << x << "," << y;
+            EXPECT_LT(screen.x, 680.0f) << x << "," << y;
+            EXPECT_GT(screen.y, 80.0f) << x << "," << y;
+            EXPECT_LT(screen.y, 1200.0f) << x << "," << y;
+        }
+    }
+    auto at = [&](int x, int y) {
+        return camera->WorldToScreenPoint(board->GetChessPointByPos({x, y})->vec3);
+    };
+    EXPECT_LT(at(2, 0).y, at(2, 11).y) << "the opponent's back row at the top";
+    EXPECT_LT(at(0, 6).x, at(4, 6).x) << "column 0 on the left";
+    // Gentle perspective: the far row is narrower, but not by much.
+    const float far = at(4, 0).x - at(0, 0).x;
+    const float near = at(4, 11).x - at(0, 11).x;
+    EXPECT_LT(far, near);
+    EXPECT_GT(far, 0.6f * near);
+}
+
+TEST_F(BattleSceneTest, TappingEachMarkerPicksItsPoint) {
+    // What the tap ray picks, seen from a listener after the board's own.
+    const ChessPoint* picked = nullptr;
+    bool hit = false;
+    EventManager::AddListener(MouseEvent::Mouse_Click, CallBack<void>(&picked, [&] {
+                                  engine::RaycastHit h;
+                                  const engine::Ray ray = engine::Camera::main()->ScreenPointToRay(
+                                      engine::Input::mousePosition());
+                                  hit = engine::Physics::Raycast(ray, h);
+                                  picked = hit ? board->graph.GetHitChessPoint(h.point) : nullptr;
+                              }));
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            SCOPED_TRACE(engine::Format("Point_{0}_{1}", x, y));
+            picked = nullptr;
+            const size_t cursor = engine::Log::Count();
+            ASSERT_TRUE(engine::Headless::TapWorld(Marker(x, y)->WorldPosition()));
+            ASSERT_TRUE(hit) << "the tap ray hits the board";
+            ASSERT_NE(picked, nullptr);
+            EXPECT_TRUE(picked->pos.IsEqual({x, y})) << picked->pos.x << "," << picked->pos.y;
+            EXPECT_TRUE(engine::Log::ContainsSince(cursor, "mousedown"));
+            EXPECT_TRUE(engine::Log::ContainsSince(cursor, "mouseup"));
+            const ChessRole* occupant = board->GetChessRoleOnPoint(picked);
+            const bool unselectable =
+                occupant && occupant->side == ChessSide::Self &&
+                (occupant->id == ChessID::JunQi || occupant->id == ChessID::DiLei);
+            EXPECT_EQ(engine::Log::ContainsSince(cursor,
+                                                 engine::Format("点击了棋盘点x:{0} y:{1} ", x, y)),
+                      !unselectable);
+        }
+    }
+}
+
+TEST_F(BattleSceneTest, ATapBesideTheBoardPicksNothing) {
+    const size_t cursor = engine::Log::Count();
+    engine::Headless::TapPixel(4, 640);
+    EXPECT_TRUE(engine::Log::ContainsSince(cursor, "mouseclick"));
+    EXPECT_FALSE(engine::Log::ContainsSince(cursor, "点击了棋盘点"));
+}
+
+TEST_F(BattleSceneTest, TapsAreIgnoredWhileTheBoardIsNotPlayable) {
+    for (GameState s : {GameState::Pause, GameState::End, GameState::None}) {
+        ChessBoard::state = s;
+        const size_t cursor = engine::Log::Count();
+        engine::Headless::TapWorld(Marker(2, 3)->WorldPosition());
+        EXPECT_TRUE(engine::Log::ContainsSince(cursor, "mouseclick"));
+        EXPECT_FALSE(engine::Log::ContainsSince(cursor, "点击了棋盘点")) << ToString(s);
+    }
+    ChessBoard::state = GameState::Ready;
+    board->roundSide = ChessSide::Enemy;
+    const size_t cursor = engine::Log::Count();
+    engine::Headless::TapWorld(Marker(2, 3)->WorldPosition());
+    EXPECT_FALSE(engine::Log::ContainsSince(cursor, "点击了棋盘点"));
+}
+
+TEST_F(BattleSceneTest, LeavingAndReenteringGivesAFreshBoardListeningOnce) {
+    engine::Ref<ChessBoard> first = board;
+    engine::Ref<MouseManager> firstMouse = MouseManager::Instance();
+    engine::SceneManager::Register("Test/Elsewhere", [](engine::Scene&) {});
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Test/Elsewhere"));
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(firstMouse);
+    EXPECT_EQ(ChessBoard::Instance(), nullptr);
+    EXPECT_EQ(ChessBoard::state, GameState::Ready) << "the match state outlives the board";
+
+    LoadBattle(5);
+    EXPECT_EQ(CountPieces(ChessSide::Self), 25);
+    const size_t cursor = engine::Log::Count();
+    engine::Headless::TapWorld(Marker(2, 3)->WorldPosition());
+    int lines = 0;
+    for (const std::string& line : engine::Log::Since(cursor))
+        lines += line.find("点击了棋盘点x:2 y:3") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+}
+
+}  // namespace
