@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "battle/MouseEvent.h"
 #include "battle/MouseManager.h"

@@ -118,6 +118,7 @@ protected:
     void UpdateObstacles() { board->UpdateAStarNodeIsObstacle(); }
     void UpdateWalk() { board->UpdateWalkPointList(); }
     void InitPool() { board->InitPool(); }
+    void BuildChessPoints() { board->BuildChessPoints(); }
 
     ChessBoard* board = nullptr;
 };
@@ -201,10 +202,15 @@ TEST_F(ChessBoardTest, ReachOfGoldenPositions) {
 TEST_F(ChessBoardTest, EngineerOnAnEmptyRailwayReachesEveryRailwayPoint) {
     ChessRole* engineer = Put({ID::GongBing, S, 0, 1});
     const auto reach = board->GetChessRoleCanReachPoint(*engineer);
-    // Road steps first, in link order.
-    ASSERT_GE(reach.size(), 4u);
-    EXPECT_EQ(Names(std::vector<ChessPoint*>(reach.begin(), reach.begin() + 4)),
-              "(0,0) (0,2) (1,1) (1,2)");
+    // Road steps in link order, then the depth-first railway search: down
+    // the side line, along row 10, up the other side line, back along row 1,
+    // then what is left of rows 5 and 6.
+    const std::vector<ChessPos> order = {
+        {0, 0}, {0, 2}, {1, 1},  {1, 2},  {0, 3},  {0, 4},  {0, 5},  {0, 6}, {0, 7},
+        {0, 8}, {0, 9}, {0, 10}, {1, 10}, {2, 10}, {3, 10}, {4, 10}, {4, 9}, {4, 8},
+        {4, 7}, {4, 6}, {4, 5},  {4, 4},  {4, 3},  {4, 2},  {4, 1},  {3, 1}, {2, 1},
+        {3, 5}, {2, 5}, {1, 5},  {2, 6},  {1, 6},  {3, 6}};
+    EXPECT_EQ(Names(reach), Names(order));
 
     std::vector<ChessPoint*> expected = {P(0, 0), P(1, 2)};
     for (const ChessPos& pos : board->trainPosList) {
@@ -218,6 +224,15 @@ TEST_F(ChessBoardTest, EngineerOnAnEmptyRailwayReachesEveryRailwayPoint) {
     };
     EXPECT_EQ(Names(sorted(reach)), Names(sorted(expected)));
     EXPECT_EQ(reach.size(), expected.size()) << "no repeats";
+}
+
+TEST_F(ChessBoardTest, AMissingMarkerIsNamedAndItsPointSitsAtTheOrigin) {
+    engine::DestroyImmediate(engine::GameObject::FindGlobal("/Point/Point_3_11"));
+    const size_t cursor = engine::Log::Count();
+    BuildChessPoints();
+    EXPECT_TRUE(engine::Log::ContainsSince(cursor, "Point/Point_3_11"));
+    EXPECT_EQ(P(3, 11)->vec3, engine::Vector3{});
+    EXPECT_EQ(P(2, 11)->vec3, MarkerPosition(2, 11));
 }
 
 TEST_F(ChessBoardTest, PlatoonLeaderCannotTurnOnTheRailway) {
