@@ -1,6 +1,7 @@
 // Scripted scenarios: one command a line, played headless against the real
 // scenes. The first failing line is reported as FILE:LINE: expected ..., got ...
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -258,6 +259,22 @@ std::optional<Failure> Player::Run(const Line& line) {
             shown = labels.front()->text;
         }
         if (shown != (*a)[1]) return Failure{Quote((*a)[1]), Quote(shown)};
+        return std::nullopt;
+    }
+    if (c == "expect-fill") {
+        auto a = Words(rest, 2, false);
+        auto want = a ? Number((*a)[1]) : std::nullopt;
+        if (!want) return Usage(line, "expect-fill PATH AMOUNT");
+        engine::GameObject* e = Element((*a)[0]);
+        if (!e) return Failure{"an element at " + (*a)[0], "none"};
+        auto* image = e->GetComponent<engine::Image>();
+        if (!image) return Failure{"an image at " + (*a)[0], "an element without one"};
+        // Bars advance in float steps: two decimals are what a player can see.
+        if (std::abs(image->fillAmount - *want) > 0.005) {
+            char got[32];
+            std::snprintf(got, sizeof got, "%.3f", image->fillAmount);
+            return Failure{"fill " + (*a)[1] + " at " + (*a)[0], got};
+        }
         return std::nullopt;
     }
     if (c == "expect-pref") {
