@@ -18,8 +18,8 @@ constexpr Order kShellOrder = {D::Top,   D::TopLeft, D::TopRight,   D::Left,
 constexpr Order kOneVerticalOrder = {D::Left,    D::Right,    D::Top,        D::Bottom,
                                      D::TopLeft, D::TopRight, D::BottomLeft, D::BottomRight};
 // Side-column points between two safe camps.
-constexpr Order kEdgeTwoDiagonalsOrder = {D::Top,  D::Bottom,     D::TopLeft,    D::TopRight,
-                                          D::Left, D::Right,      D::BottomLeft, D::BottomRight};
+constexpr Order kEdgeTwoDiagonalsOrder = {D::Top,  D::Bottom, D::TopLeft,    D::TopRight,
+                                          D::Left, D::Right,  D::BottomLeft, D::BottomRight};
 // Inner points between two safe camps.
 constexpr Order kInnerTwoDiagonalsOrder = {D::Top,     D::Left,     D::Right,      D::Bottom,
                                            D::TopLeft, D::TopRight, D::BottomLeft, D::BottomRight};
@@ -53,8 +53,7 @@ void ChessBoardGraph::Build(const ScenePosFn& scenePos) {
 }
 
 void ChessBoardGraph::InitShellPosList() {
-    shellPosList = {{1, 2}, {3, 2}, {2, 3}, {1, 4}, {3, 4},
-                    {1, 7}, {3, 7}, {2, 8}, {1, 9}, {3, 9}};
+    shellPosList = {{1, 2}, {3, 2}, {2, 3}, {1, 4}, {3, 4}, {1, 7}, {3, 7}, {2, 8}, {1, 9}, {3, 9}};
 }
 
 void ChessBoardGraph::InitCampPosList() { campPosList = {{1, 0}, {3, 0}, {1, 11}, {3, 11}}; }

@@ -2,30 +2,48 @@
 
 const char* ToString(ChessDir dir) {
     switch (dir) {
-        case ChessDir::None: return "None";
-        case ChessDir::Top: return "Top";
-        case ChessDir::TopLeft: return "TopLeft";
-        case ChessDir::TopRight: return "TopRight";
-        case ChessDir::Left: return "Left";
-        case ChessDir::Right: return "Right";
-        case ChessDir::Bottom: return "Bottom";
-        case ChessDir::BottomLeft: return "BottomLeft";
-        case ChessDir::BottomRight: return "BottomRight";
+        case ChessDir::None:
+            return "None";
+        case ChessDir::Top:
+            return "Top";
+        case ChessDir::TopLeft:
+            return "TopLeft";
+        case ChessDir::TopRight:
+            return "TopRight";
+        case ChessDir::Left:
+            return "Left";
+        case ChessDir::Right:
+            return "Right";
+        case ChessDir::Bottom:
+            return "Bottom";
+        case ChessDir::BottomLeft:
+            return "BottomLeft";
+        case ChessDir::BottomRight:
+            return "BottomRight";
     }
     return "Invalid";
 }
 
 std::optional<ChessPos> ChessPos::GetChessPosByDir(ChessDir dir) const {
     switch (dir) {
-        case ChessDir::Top: return ChessPos(x, y - 1);
-        case ChessDir::TopLeft: return ChessPos(x - 1, y - 1);
-        case ChessDir::TopRight: return ChessPos(x + 1, y - 1);
-        case ChessDir::Left: return ChessPos(x - 1, y);
-        case ChessDir::Right: return ChessPos(x + 1, y);
-        case ChessDir::Bottom: return ChessPos(x, y + 1);
-        case ChessDir::BottomLeft: return ChessPos(x - 1, y + 1);
-        case ChessDir::BottomRight: return ChessPos(x + 1, y + 1);
-        case ChessDir::None: break;
+        case ChessDir::Top:
+            return ChessPos(x, y - 1);
+        case ChessDir::TopLeft:
+            return ChessPos(x - 1, y - 1);
+        case ChessDir::TopRight:
+            return ChessPos(x + 1, y - 1);
+        case ChessDir::Left:
+            return ChessPos(x - 1, y);
+        case ChessDir::Right:
+            return ChessPos(x + 1, y);
+        case ChessDir::Bottom:
+            return ChessPos(x, y + 1);
+        case ChessDir::BottomLeft:
+            return ChessPos(x - 1, y + 1);
+        case ChessDir::BottomRight:
+            return ChessPos(x + 1, y + 1);
+        case ChessDir::None:
+            break;
     }
     return std::nullopt;
 }

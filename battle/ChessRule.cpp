@@ -12,8 +12,8 @@ ChessFightResult Resolve(ChessID left, ChessID right) {
     if (left == right) return {S::Die, S::Die};
     const bool leftRanked = IsRanked(left);
     const bool rightRanked = IsRanked(right);
-    if (leftRanked && rightRanked) return left < right ? ChessFightResult{S::Die, S::Live}
-                                                       : ChessFightResult{S::Live, S::Die};
+    if (leftRanked && rightRanked)
+        return left < right ? ChessFightResult{S::Die, S::Live} : ChessFightResult{S::Live, S::Die};
     if (!leftRanked && !rightRanked) return {S::Die, S::Die};
 
     const ChessID ranked = leftRanked ? left : right;

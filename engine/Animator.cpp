@@ -31,7 +31,8 @@ AnimationClip& AnimationClip::Track(AnimProperty p, std::vector<Keyframe> keys) 
 
 AnimationClip& AnimationClip::Event(float time, std::function<void()> action) {
     events.push_back({time, std::move(action)});
-    std::stable_sort(events.begin(), events.end(), [](auto& a, auto& b) { return a.time < b.time; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](auto& a, auto& b) { return a.time < b.time; });
     length = std::max(length, time);
     return *this;
 }
@@ -67,8 +68,10 @@ void Animator::Advance(float dt) {
     const AnimationClip& clip = it->second;
     time_ += dt;
     float t = time_;
-    if (clip.loop && clip.length > 0) t = std::fmod(time_, clip.length);
-    else if (time_ >= clip.length) t = clip.length;
+    if (clip.loop && clip.length > 0)
+        t = std::fmod(time_, clip.length);
+    else if (time_ >= clip.length)
+        t = clip.length;
     Apply(clip, t);
     // Events may Play another state; stop firing this clip's events then.
     while (nextEvent_ < clip.events.size() && clip.events[nextEvent_].time <= time_ + 1e-6f) {
@@ -93,19 +96,45 @@ void Animator::Apply(const AnimationClip& clip, float t) {
     for (const AnimTrack& tr : clip.tracks) {
         float x = tr.Evaluate(t);
         switch (tr.property) {
-            case AnimProperty::ScaleX: v.scale.x = x; break;
-            case AnimProperty::ScaleY: v.scale.y = x; break;
-            case AnimProperty::ScaleZ: v.scale.z = x; break;
-            case AnimProperty::Scale: v.scale = {x, x, x}; break;
-            case AnimProperty::Alpha: v.alpha = x; break;
-            case AnimProperty::OffsetX: v.offset.x = x; break;
-            case AnimProperty::OffsetY: v.offset.y = x; break;
-            case AnimProperty::OffsetZ: v.offset.z = x; break;
-            case AnimProperty::RotationX: v.rotation.x = x; break;
-            case AnimProperty::RotationY: v.rotation.y = x; break;
-            case AnimProperty::RotationZ: v.rotation.z = x; break;
-            case AnimProperty::BlocksTaps: v.blocksTaps = x > 0.5f; break;
-            case AnimProperty::Active: gameObject().SetActive(x > 0.5f); break;
+            case AnimProperty::ScaleX:
+                v.scale.x = x;
+                break;
+            case AnimProperty::ScaleY:
+                v.scale.y = x;
+                break;
+            case AnimProperty::ScaleZ:
+                v.scale.z = x;
+                break;
+            case AnimProperty::Scale:
+                v.scale = {x, x, x};
+                break;
+            case AnimProperty::Alpha:
+                v.alpha = x;
+                break;
+            case AnimProperty::OffsetX:
+                v.offset.x = x;
+                break;
+            case AnimProperty::OffsetY:
+                v.offset.y = x;
+                break;
+            case AnimProperty::OffsetZ:
+                v.offset.z = x;
+                break;
+            case AnimProperty::RotationX:
+                v.rotation.x = x;
+                break;
+            case AnimProperty::RotationY:
+                v.rotation.y = x;
+                break;
+            case AnimProperty::RotationZ:
+                v.rotation.z = x;
+                break;
+            case AnimProperty::BlocksTaps:
+                v.blocksTaps = x > 0.5f;
+                break;
+            case AnimProperty::Active:
+                gameObject().SetActive(x > 0.5f);
+                break;
         }
     }
 }

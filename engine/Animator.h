@@ -14,10 +14,17 @@
 namespace engine {
 
 enum class AnimProperty {
-    ScaleX, ScaleY, ScaleZ, Scale,  // Scale sets all three
+    ScaleX,
+    ScaleY,
+    ScaleZ,
+    Scale,  // Scale sets all three
     Alpha,
-    OffsetX, OffsetY, OffsetZ,
-    RotationX, RotationY, RotationZ,
+    OffsetX,
+    OffsetY,
+    OffsetZ,
+    RotationX,
+    RotationY,
+    RotationZ,
     BlocksTaps,  // step: value > 0.5
     Active,      // step: sets the object's active flag
 };

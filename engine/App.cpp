@@ -41,7 +41,8 @@ std::vector<Ref<T>> Snapshot() {
 }
 
 void Report(const char* phase, Component& c, const char* what) {
-    Log::Error(std::string(phase) + " " + c.TypeName() + " on " + c.gameObject().Path() + ": " + what);
+    Log::Error(std::string(phase) + " " + c.TypeName() + " on " + c.gameObject().Path() + ": " +
+               what);
 }
 }  // namespace
 
@@ -60,7 +61,8 @@ void App::Step(float dt, double realDt) {
     // The tree is not changed while walked: components are gathered first.
     for (auto& ref : Snapshot<Component>()) {
         Component* c = ref.Get();
-        if (!c || !c->enabled || !c->owner()->activeInHierarchy() || c->owner()->IsPendingDestroy()) continue;
+        if (!c || !c->enabled || !c->owner()->activeInHierarchy() || c->owner()->IsPendingDestroy())
+            continue;
         try {
             if (!c->started_) {
                 c->started_ = true;

@@ -12,8 +12,8 @@ namespace engine {
 
 struct AudioClip {
     std::string name;
-    std::string file;    // full path, empty when the clip has no file
-    float length = 0;    // seconds
+    std::string file;  // full path, empty when the clip has no file
+    float length = 0;  // seconds
 };
 
 class AudioDevice {

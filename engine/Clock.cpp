@@ -58,7 +58,10 @@ long long DateTime::ToSeconds() const {
 
 DateTime DateTime::FromSeconds(long long s) {
     long long days = s / 86400, rem = s % 86400;
-    if (rem < 0) { rem += 86400; --days; }
+    if (rem < 0) {
+        rem += 86400;
+        --days;
+    }
     DateTime t;
     CivilFromDays(days + DaysFromCivil(1, 1, 1), t.year, t.month, t.day);
     t.hour = static_cast<int>(rem / 3600);
@@ -74,7 +77,8 @@ std::string DateTime::ToDateText() const {
 }
 std::string DateTime::ToStampText() const {
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", month, day, year, hour, minute, second);
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", month, day, year, hour, minute,
+                  second);
     return buf;
 }
 std::string DateTime::ToYmdText() const {
@@ -85,15 +89,15 @@ std::string DateTime::ToYmdText() const {
 
 bool DateTime::IsValid() const {
     return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-           day <= DaysInMonth(year, month) && hour >= 0 && hour < 24 && minute >= 0 && minute < 60 &&
-           second >= 0 && second < 60;
+           day <= DaysInMonth(year, month) && hour >= 0 && hour < 24 && minute >= 0 &&
+           minute < 60 && second >= 0 && second < 60;
 }
 
 std::optional<DateTime> DateTime::ParseIso(const std::string& text) {
     DateTime t;
     char s1, s2, sep, c1, c2;
-    int n = std::sscanf(text.c_str(), "%4d%c%2d%c%2d%c%2d%c%2d%c%2d", &t.year, &s1, &t.month, &s2, &t.day, &sep,
-                        &t.hour, &c1, &t.minute, &c2, &t.second);
+    int n = std::sscanf(text.c_str(), "%4d%c%2d%c%2d%c%2d%c%2d%c%2d", &t.year, &s1, &t.month, &s2,
+                        &t.day, &sep, &t.hour, &c1, &t.minute, &c2, &t.second);
     if (n == 5) {
         t.hour = t.minute = t.second = 0;
     } else if (n != 11 || (sep != ' ' && sep != 'T') || c1 != ':' || c2 != ':') {
@@ -106,10 +110,12 @@ std::optional<DateTime> DateTime::ParseIso(const std::string& text) {
 std::optional<DateTime> DateTime::ParseDateText(const std::string& text) {
     DateTime t;
     int used = 0;
-    if (std::sscanf(text.c_str(), "%2d/%2d/%4d%n", &t.month, &t.day, &t.year, &used) != 3) return std::nullopt;
+    if (std::sscanf(text.c_str(), "%2d/%2d/%4d%n", &t.month, &t.day, &t.year, &used) != 3)
+        return std::nullopt;
     if (static_cast<size_t>(used) != text.size()) {
         int used2 = 0;
-        if (std::sscanf(text.c_str() + used, " %2d:%2d:%2d%n", &t.hour, &t.minute, &t.second, &used2) != 3 ||
+        if (std::sscanf(text.c_str() + used, " %2d:%2d:%2d%n", &t.hour, &t.minute, &t.second,
+                        &used2) != 3 ||
             static_cast<size_t>(used + used2) != text.size())
             return std::nullopt;
     }

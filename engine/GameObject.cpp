@@ -1,8 +1,9 @@
 #include "engine/GameObject.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cxxabi.h>
 
 #include "engine/Log.h"
 #include "engine/Routine.h"
@@ -15,7 +16,8 @@ namespace {
 struct Mat3 {
     float m[3][3];
     Vector3 operator*(Vector3 v) const {
-        return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+        return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
+                m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
                 m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
     }
 };
@@ -215,7 +217,8 @@ void GameObject::SetWorldPosition(Vector3 p) {
 Vector3 GameObject::WorldScale() const {
     Vector3 s{1, 1, 1};
     for (const GameObject* o = this; o; o = o->parent_)
-        s = {s.x * o->transform.localScale.x, s.y * o->transform.localScale.y, s.z * o->transform.localScale.z};
+        s = {s.x * o->transform.localScale.x, s.y * o->transform.localScale.y,
+             s.z * o->transform.localScale.z};
     return s;
 }
 
@@ -244,7 +247,8 @@ Rect GameObject::ReferenceRect() const {
     return {px - w * r.pivot.x, py - h * r.pivot.y, w, h};
 }
 
-GameObject& GameObject::SetRect(Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size, Vector2 pivot) {
+GameObject& GameObject::SetRect(Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size,
+                                Vector2 pivot) {
     RectTransform& r = rect();
     r.anchorMin = anchorMin;
     r.anchorMax = anchorMax;

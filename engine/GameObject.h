@@ -76,7 +76,7 @@ struct RectTransform {
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
-    Vector2 anchoredPosition{};  // pivot offset from the anchor reference point
+    Vector2 anchoredPosition{};   // pivot offset from the anchor reference point
     Vector2 sizeDelta{100, 100};  // size beyond the anchor span
 };
 
@@ -152,7 +152,8 @@ public:
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
         for (auto& ch : children_)
-            if (includeInactive || ch->activeSelf()) ch->GetComponentsInChildren(out, includeInactive);
+            if (includeInactive || ch->activeSelf())
+                ch->GetComponentsInChildren(out, includeInactive);
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 

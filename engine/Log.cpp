@@ -22,7 +22,8 @@ struct LogState {
     std::shared_ptr<spdlog::logger> file;
 
     LogState() {
-        console = std::make_shared<spdlog::logger>("junqi", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+        console = std::make_shared<spdlog::logger>(
+            "junqi", std::make_shared<spdlog::sinks::stderr_sink_mt>());
         console->set_pattern("[%H:%M:%S.%e] [%l] %v");
         console->flush_on(spdlog::level::info);
     }

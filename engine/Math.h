@@ -19,7 +19,9 @@ struct Vector3 {
     friend Vector3 operator*(Vector3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
     friend bool operator==(Vector3, Vector3) = default;
     float Dot(Vector3 o) const { return x * o.x + y * o.y + z * o.z; }
-    Vector3 Cross(Vector3 o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
+    Vector3 Cross(Vector3 o) const {
+        return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x};
+    }
     float Length() const { return std::sqrt(Dot(*this)); }
     Vector3 Normalized() const {
         float l = Length();

@@ -38,7 +38,10 @@ public:
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
-    void Reset() { cell_.reset(); ptr_ = nullptr; }
+    void Reset() {
+        cell_.reset();
+        ptr_ = nullptr;
+    }
 
     // Handles compare by target identity; two empty handles are equal.
     friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }

@@ -26,7 +26,8 @@ int Random::Int(int lo, int hi) {
 }
 
 float Random::Value() {
-    return static_cast<float>(static_cast<double>(Engine()() >> 11) / static_cast<double>((1ull << 53) - 1));
+    return static_cast<float>(static_cast<double>(Engine()() >> 11) /
+                              static_cast<double>((1ull << 53) - 1));
 }
 
 float Random::Range(float lo, float hi) { return lo + (hi - lo) * Value(); }

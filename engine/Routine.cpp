@@ -20,7 +20,8 @@ detail::RoutineTask* g_running = nullptr;
 
 void ReportError(detail::RoutineTask& t) {
     if (t.root && t.root.promise().error) {
-        std::string where = t.owner ? t.owner->TypeName() + " on " + t.owner->gameObject().Path() : "routine";
+        std::string where =
+            t.owner ? t.owner->TypeName() + " on " + t.owner->gameObject().Path() : "routine";
         try {
             std::rethrow_exception(t.root.promise().error);
         } catch (const std::exception& e) {
@@ -117,7 +118,8 @@ void Routines::Step() {
         }
         if (ready) Resume(t, t.resumePoint);
     }
-    v.erase(std::remove_if(v.begin(), v.end(), [](auto& t) { return t->finished || !t->owner; }), v.end());
+    v.erase(std::remove_if(v.begin(), v.end(), [](auto& t) { return t->finished || !t->owner; }),
+            v.end());
 }
 
 void Routines::Clear() {

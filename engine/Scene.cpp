@@ -69,7 +69,8 @@ GameObject* Scene::FindOrNull(std::string_view path) const {
     if (path.empty()) return nullptr;
     size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
-    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     for (auto& r : roots_)
         if (r->name() == first && !r->IsPendingDestroy()) {
             if (rest.empty()) return r.get();
@@ -151,8 +152,10 @@ void ProcessDestroyQueue() {
                 Log::Error("OnDestroy " + c->TypeName() + ": " + e.what());
             }
         }
-        auto& list = const_cast<std::vector<std::unique_ptr<Component>>&>(c->gameObject().components());
-        list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
+        auto& list =
+            const_cast<std::vector<std::unique_ptr<Component>>&>(c->gameObject().components());
+        list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
+                   list.end());
     }
     double now = Time::time();
     std::vector<PendingDestroy> due;

@@ -13,19 +13,19 @@ namespace engine {
 enum class SpriteShape { Rect, RoundedRect, Circle, Ring };
 
 struct SpriteRecipe {
-    int width = 64;   // texture size in pixels
+    int width = 64;  // texture size in pixels
     int height = 64;
     SpriteShape shape = SpriteShape::RoundedRect;
-    float cornerRadius = 0.2f;      // RoundedRect: fraction of the shorter side
-    Color fill{1, 1, 1, 1};         // top colour
-    Color fillBottom{1, 1, 1, 1};   // bottom colour of a vertical gradient
-    bool gradient = false;          // false: fill only
+    float cornerRadius = 0.2f;     // RoundedRect: fraction of the shorter side
+    Color fill{1, 1, 1, 1};        // top colour
+    Color fillBottom{1, 1, 1, 1};  // bottom colour of a vertical gradient
+    bool gradient = false;         // false: fill only
     Color border{0, 0, 0, 0};
-    float borderWidth = 0;          // pixels; Ring: the ring's width
-    std::string glyph;              // text drawn centred (UTF-8, Chinese allowed)
+    float borderWidth = 0;  // pixels; Ring: the ring's width
+    std::string glyph;      // text drawn centred (UTF-8, Chinese allowed)
     Color glyphColor{1, 1, 1, 1};
-    float glyphSize = 0.5f;         // fraction of the height
-    bool glyphVertical = false;     // one character per line (piece ranks)
+    float glyphSize = 0.5f;      // fraction of the height
+    bool glyphVertical = false;  // one character per line (piece ranks)
 };
 
 class Sprites {

@@ -62,7 +62,8 @@ void Button::Click() {
 
 void InputField::SetTextAsTyped(const std::string& t) {
     std::string v = t;
-    if (characterLimit > 0 && Utf8Length(v) > static_cast<size_t>(characterLimit)) v = Utf8Prefix(v, characterLimit);
+    if (characterLimit > 0 && Utf8Length(v) > static_cast<size_t>(characterLimit))
+        v = Utf8Prefix(v, characterLimit);
     if (v == text) return;
     text = v;
     if (onValueChanged) onValueChanged(text);
@@ -83,7 +84,8 @@ void InputField::Update(float) {
     std::string next = text;
     for (char ch : typed) {
         if (ch == '\b') {
-            while (!next.empty() && (static_cast<unsigned char>(next.back()) & 0xC0) == 0x80) next.pop_back();
+            while (!next.empty() && (static_cast<unsigned char>(next.back()) & 0xC0) == 0x80)
+                next.pop_back();
             if (!next.empty()) next.pop_back();
         } else if (ch == '\n' || ch == '\r') {
             if (onEndEdit) onEndEdit(text);
@@ -144,7 +146,8 @@ std::vector<GameObject*> EventSystem::CanvasRootsInDrawOrder() {
     for (Scene* s : {&SceneManager::Active(), &SceneManager::Persistent()})
         for (auto& r : s->roots())
             if (auto* c = r->GetComponent<Canvas>()) roots.push_back({c->sortingOrder, r.get()});
-    std::stable_sort(roots.begin(), roots.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](auto& a, auto& b) { return a.first < b.first; });
     std::vector<GameObject*> out;
     for (auto& [order, r] : roots) out.push_back(r);
     return out;
@@ -167,7 +170,8 @@ void EventSystem::Process() {
         g_pressed = Ref<GameObject>(hit);
         g_pressRef = p;
         InputField* field = nullptr;
-        for (GameObject* o = hit; o && !field; o = o->parent()) field = o->GetComponent<InputField>();
+        for (GameObject* o = hit; o && !field; o = o->parent())
+            field = o->GetComponent<InputField>();
         if (field) {
             field->Focus();
         } else if (auto* f = g_focused.Get()) {

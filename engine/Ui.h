@@ -17,12 +17,23 @@ public:
     std::string TypeName() const override { return "Canvas"; }
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 class Text : public Component {
 public:
     Text() = default;
-    explicit Text(std::string t, int size = 32, Color c = {1, 1, 1, 1}) : text(std::move(t)), fontSize(size), color(c) {}
+    explicit Text(std::string t, int size = 32, Color c = {1, 1, 1, 1})
+        : text(std::move(t)), fontSize(size), color(c) {}
     std::string text;
     int fontSize = 32;  // reference pixels
     Color color{1, 1, 1, 1};

@@ -20,7 +20,8 @@ Vector3 RotateEuler(Vector3 euler, Vector3 v) {
 }
 // World rotation of an object: composing Euler angles down the chain.
 Vector3 WorldDir(const GameObject& o, Vector3 v) {
-    for (const GameObject* p = &o; p; p = p->parent()) v = RotateEuler(p->transform.localEulerAngles, v);
+    for (const GameObject* p = &o; p; p = p->parent())
+        v = RotateEuler(p->transform.localEulerAngles, v);
     return v;
 }
 

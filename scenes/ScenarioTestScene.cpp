@@ -29,7 +29,8 @@ public:
         if (clock) clock->text = engine::Clock::Now().ToStampText();
         if (later && age >= 2.0 && !later->activeSelf()) later->SetActive(true);
         Vector2 p = engine::Input::mousePosition();
-        std::string at = std::to_string(static_cast<int>(p.x)) + " " + std::to_string(static_cast<int>(p.y));
+        std::string at =
+            std::to_string(static_cast<int>(p.x)) + " " + std::to_string(static_cast<int>(p.y));
         if (engine::Input::GetMouseButtonDown(0)) engine::Log::Info("pointer down " + at);
         if (engine::Input::GetMouseButtonUp(0)) engine::Log::Info("pointer up " + at);
     }
@@ -43,9 +44,13 @@ Vector2 At(float x, float y) { return {x - 360, y - 640}; }
 class HostProbe : public engine::Component {
 public:
     engine::Ref<engine::Text> label;
-    void Awake() override { EventManager::AddListener(Game::JavaBridge::JavaCallBack, CallBack(this, &HostProbe::OnHost)); }
+    void Awake() override {
+        EventManager::AddListener(Game::JavaBridge::JavaCallBack,
+                                  CallBack(this, &HostProbe::OnHost));
+    }
     void OnDestroy() override {
-        EventManager::RemoveListener(Game::JavaBridge::JavaCallBack, CallBack(this, &HostProbe::OnHost));
+        EventManager::RemoveListener(Game::JavaBridge::JavaCallBack,
+                                     CallBack(this, &HostProbe::OnHost));
     }
     void OnHost(std::string text) {
         if (label) label->text = text;
@@ -53,7 +58,8 @@ public:
     std::string TypeName() const override { return "HostProbe"; }
 };
 
-engine::Text& Label(GameObject& parent, const std::string& name, const std::string& text, Vector2 pos) {
+engine::Text& Label(GameObject& parent, const std::string& name, const std::string& text,
+                    Vector2 pos) {
     GameObject& o = parent.AddChild(name);
     o.SetCenterRect(pos, {600, 60});
     return *o.AddComponent<engine::Text>(text, 32);

@@ -70,10 +70,9 @@ private:
 // Argument type a broadcast is matched by: string literals and char pointers
 // travel as std::string; everything else keeps its own (decayed) type.
 template <class A>
-using BroadcastArg =
-    std::conditional_t<std::is_same_v<std::decay_t<A>, const char*> ||
-                           std::is_same_v<std::decay_t<A>, char*>,
-                       std::string, std::decay_t<A>>;
+using BroadcastArg = std::conditional_t<std::is_same_v<std::decay_t<A>, const char*> ||
+                                            std::is_same_v<std::decay_t<A>, char*>,
+                                        std::string, std::decay_t<A>>;
 
 }  // namespace detail
 
@@ -84,23 +83,24 @@ using BroadcastArg =
 // `CallBack<T>` one argument of type T.
 //
 //   CallBack(this, &MainCanvas::OnX)                 // no argument
-//   CallBack<std::string>(this, &Page::OnUpdate)     // OnUpdate(std::string) or (const std::string&)
-//   CallBack<int>(owner, [](int v) { ... })          // identity: owner and the lambda's type
+//   CallBack<std::string>(this, &Page::OnUpdate)     // OnUpdate(std::string) or (const
+//   std::string&) CallBack<int>(owner, [](int v) { ... })          // identity: owner and the
+//   lambda's type
 template <typename T = void>
 class CallBack {
 public:
     using Arg = T;
 
     template <class Obj, class C, class A>
-        requires std::derived_from<Obj, C> && std::same_as<std::remove_cvref_t<A>, T>
-    CallBack(Obj* receiver, void (C::*handler)(A))
+    requires std::derived_from<Obj, C> && std::same_as<std::remove_cvref_t<A>, T> CallBack(
+        Obj* receiver, void (C::*handler)(A))
         : receiver_(static_cast<C*>(receiver)),
           key_(detail::HandlerKey::Of(handler)),
           invoke_([r = static_cast<C*>(receiver), handler](const T& arg) { (r->*handler)(arg); }) {}
 
     template <class Obj, class C, class A>
-        requires std::derived_from<Obj, C> && std::same_as<std::remove_cvref_t<A>, T>
-    CallBack(const Obj* receiver, void (C::*handler)(A) const)
+    requires std::derived_from<Obj, C> && std::same_as<std::remove_cvref_t<A>, T> CallBack(
+        const Obj* receiver, void (C::*handler)(A) const)
         : receiver_(static_cast<const C*>(receiver)),
           key_(detail::HandlerKey::Of(handler)),
           invoke_([r = static_cast<const C*>(receiver), handler](const T& arg) {
@@ -110,9 +110,10 @@ public:
     // Receiver plus a callable (lambda or free function); the receiver only
     // serves as identity and may be null.
     template <class F>
-        requires(!std::is_member_pointer_v<std::decay_t<F>>) && std::invocable<F&, const T&>
-    CallBack(const void* receiver, F fn)
-        : receiver_(receiver), key_(detail::HandlerKey::Of(fn)), invoke_(std::move(fn)) {}
+    requires(!std::is_member_pointer_v<std::decay_t<F>>) && std::invocable<F&, const T&> CallBack(
+                                                                const void* receiver, F fn)
+        : receiver_(receiver),
+    key_(detail::HandlerKey::Of(fn)), invoke_(std::move(fn)) {}
 
     void operator()(const T& arg) const { invoke_(arg); }
 
@@ -132,23 +133,22 @@ public:
     using Arg = void;
 
     template <class Obj, class C>
-        requires std::derived_from<Obj, C>
-    CallBack(Obj* receiver, void (C::*handler)())
+    requires std::derived_from<Obj, C> CallBack(Obj* receiver, void (C::*handler)())
         : receiver_(static_cast<C*>(receiver)),
           key_(detail::HandlerKey::Of(handler)),
           invoke_([r = static_cast<C*>(receiver), handler] { (r->*handler)(); }) {}
 
     template <class Obj, class C>
-        requires std::derived_from<Obj, C>
-    CallBack(const Obj* receiver, void (C::*handler)() const)
+    requires std::derived_from<Obj, C> CallBack(const Obj* receiver, void (C::*handler)() const)
         : receiver_(static_cast<const C*>(receiver)),
           key_(detail::HandlerKey::Of(handler)),
           invoke_([r = static_cast<const C*>(receiver), handler] { (r->*handler)(); }) {}
 
     template <class F>
-        requires(!std::is_member_pointer_v<std::decay_t<F>>) && std::invocable<F&>
-    CallBack(const void* receiver, F fn)
-        : receiver_(receiver), key_(detail::HandlerKey::Of(fn)), invoke_(std::move(fn)) {}
+    requires(!std::is_member_pointer_v<std::decay_t<F>>) && std::invocable<F&> CallBack(
+                                                                const void* receiver, F fn)
+        : receiver_(receiver),
+    key_(detail::HandlerKey::Of(fn)), invoke_(std::move(fn)) {}
 
     void operator()() const { invoke_(); }
 

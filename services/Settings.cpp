@@ -40,14 +40,16 @@ bool Settings::Load(const std::string& path, Settings& out, std::string& error) 
     };
     auto integer = [&](const char* key, int& dst) {
         if (!j.contains(key)) return true;
-        if (!j[key].is_number_integer() || j[key].get<long long>() <= 0 || j[key].get<long long>() > 100000) {
+        if (!j[key].is_number_integer() || j[key].get<long long>() <= 0 ||
+            j[key].get<long long>() > 100000) {
             error = path + ": \"" + key + "\" must be a positive integer";
             return false;
         }
         dst = j[key].get<int>();
         return true;
     };
-    if (!text("remoteSwitchBaseUrl", out.remoteSwitchBaseUrl) || !text("ipLookupBaseUrl", out.ipLookupBaseUrl) ||
+    if (!text("remoteSwitchBaseUrl", out.remoteSwitchBaseUrl) ||
+        !text("ipLookupBaseUrl", out.ipLookupBaseUrl) ||
         !text("identityCheckBaseUrl", out.identityCheckBaseUrl) || !text("appId", out.appId) ||
         !text("payloadKey", out.payloadKey) || !text("dataDir", out.dataDir) ||
         !text("profileFile", out.profileFile) || !text("fontFile", out.fontFile) ||

@@ -16,7 +16,7 @@ struct Settings {
     int windowWidth = 540;
     int windowHeight = 960;
     std::optional<unsigned long long> seed;
-    std::string fontFile;      // overrides the font found through fontconfig
+    std::string fontFile;         // overrides the font found through fontconfig
     bool videoAdOverlay = false;  // desktop host: show a 3 s skippable overlay for video ads
 
     static Settings& Instance();

@@ -8,6 +8,7 @@
 // False (after printing one line) when the data cannot be prepared.
 bool StartGame(const Options& options);
 
-int RunWindow(const Options& options, const Settings& settings);    // a real SDL window
-int RunHeadless(const Options& options, const Settings& settings);  // fixed steps, optional offscreen drawing
+int RunWindow(const Options& options, const Settings& settings);  // a real SDL window
+int RunHeadless(const Options& options,
+                const Settings& settings);  // fixed steps, optional offscreen drawing
 int RunScenario(const Options& options, const Settings& settings);  // --script FILE

@@ -9,14 +9,17 @@ const char* UsageText() {
            "  --help                 show this text\n"
            "  --settings FILE        settings JSON (default: ~/.config/junqi/settings.json)\n"
            "  --data DIR             extra data directory, searched before the shipped data\n"
-           "  --profile FILE         player profile database (default: ~/.local/share/junqi/profile.db)\n"
+           "  --profile FILE         player profile database (default: "
+           "~/.local/share/junqi/profile.db)\n"
            "  --seed N               seed of the random source\n"
-           "  --scene NAME           start in scene NAME (e.g. Scenes/BattleScene) after loading the data\n"
+           "  --scene NAME           start in scene NAME (e.g. Scenes/BattleScene) after loading "
+           "the data\n"
            "  --headless             run without a window\n"
            "  --frames N             headless: number of frames to run\n"
            "  --screenshot FILE      write the last frame to a PNG file\n"
            "  --script FILE          headless: play a scenario file\n"
-           "  --clock \"YYYY-MM-DD HH:MM:SS\"  local date and time the game reads from its first frame\n"
+           "  --clock \"YYYY-MM-DD HH:MM:SS\"  local date and time the game reads from its first "
+           "frame\n"
            "  --dump-tree            headless: print the scene tree after the run\n"
            "  --dump-board           headless: print the battle board after the run\n";
 }
@@ -63,8 +66,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 error = std::string(a) + " needs a non-negative integer, got \"" + v + "\"";
                 return false;
             }
-            if (a == "--seed") o.seed = n;
-            else o.frames = static_cast<int>(n);
+            if (a == "--seed")
+                o.seed = n;
+            else
+                o.frames = static_cast<int>(n);
         } else {
             error = "unknown option " + std::string(a);
             return false;

@@ -9,12 +9,12 @@ struct Options {
     std::string dataDir;       // extra data directory searched first
     std::string profileFile;   // preference database; empty: the user's data directory
     std::optional<unsigned long long> seed;
-    std::string scene;         // start in this scene instead of the loading screen
+    std::string scene;  // start in this scene instead of the loading screen
     bool headless = false;
-    int frames = -1;           // headless: frames to run (-1: until quit, or 600 with a screenshot)
-    std::string screenshot;    // PNG of the last frame
-    std::string script;        // scenario file (headless)
-    std::string clock;         // "YYYY-MM-DD HH:MM:SS" local time seen by the game
+    int frames = -1;         // headless: frames to run (-1: until quit, or 600 with a screenshot)
+    std::string screenshot;  // PNG of the last frame
+    std::string script;      // scenario file (headless)
+    std::string clock;       // "YYYY-MM-DD HH:MM:SS" local time seen by the game
     bool dumpTree = false;
     bool dumpBoard = false;
 };

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "apps/junqi/Game.h"
-#include "apps/junqi/SceneDump.h"
 #include "apps/junqi/ScenarioHooks.h"
+#include "apps/junqi/SceneDump.h"
 #include "engine/App.h"
 #include "engine/Clock.h"
 #include "engine/GameObject.h"
@@ -45,7 +45,8 @@ std::string Trim(const std::string& s) {
 
 // Splits off `count` words; the last one takes the rest of the line (texts may
 // contain spaces). Fewer words than asked is an error.
-std::optional<std::vector<std::string>> Words(const std::string& rest, size_t count, bool lastTakesRest) {
+std::optional<std::vector<std::string>> Words(const std::string& rest, size_t count,
+                                              bool lastTakesRest) {
     std::vector<std::string> out;
     size_t at = 0;
     while (out.size() < count) {
@@ -111,9 +112,12 @@ public:
 
 private:
     std::optional<Failure> Usage(const Line& line, const char* usage) {
-        return Failure{"\"" + std::string(usage) + "\"", Quote(line.command + (line.rest.empty() ? "" : " " + line.rest))};
+        return Failure{"\"" + std::string(usage) + "\"",
+                       Quote(line.command + (line.rest.empty() ? "" : " " + line.rest))};
     }
-    engine::GameObject* Element(const std::string& path) { return engine::GameObject::FindGlobalOrNull(path); }
+    engine::GameObject* Element(const std::string& path) {
+        return engine::GameObject::FindGlobalOrNull(path);
+    }
     std::optional<Failure> Screenshot(const std::string& file);
 
     std::string file_;
@@ -126,7 +130,8 @@ std::optional<Failure> Player::Screenshot(const std::string& file) {
     if (!offscreen_) {
         // At the size of the headless screen, so pixel commands keep their meaning.
         std::string error;
-        offscreen_ = engine::sdl::CreateOffscreenRenderer(engine::Screen::width, engine::Screen::height, error);
+        offscreen_ = engine::sdl::CreateOffscreenRenderer(engine::Screen::width,
+                                                          engine::Screen::height, error);
         if (!offscreen_) return Failure{"a renderer for " + Quote(file), error};
     }
     // Drawn only for the shot: the other frames of a scenario stay cheap.
@@ -143,7 +148,8 @@ std::optional<Failure> Player::Run(const Line& line) {
     if (c == "scene") {
         auto a = Words(rest, 1, true);
         if (!a) return Usage(line, "scene NAME");
-        if (!engine::SceneManager::IsRegistered((*a)[0])) return Failure{"a registered scene", Quote((*a)[0])};
+        if (!engine::SceneManager::IsRegistered((*a)[0]))
+            return Failure{"a registered scene", Quote((*a)[0])};
         auto op = engine::SceneManager::LoadSceneAsync((*a)[0]);
         if (!engine::Headless::StepUntil([&] { return op->isDone(); }, 600))
             return Failure{"scene " + Quote((*a)[0]) + " loaded", "still loading after 600 frames"};
@@ -191,9 +197,12 @@ std::optional<Failure> Player::Run(const Line& line) {
         auto y = a ? Number((*a)[1]) : std::nullopt;
         if (!x || !y) return Usage(line, (c + " X Y").c_str());
         float fx = static_cast<float>(*x), fy = static_cast<float>(*y);
-        if (c == "press") engine::Headless::Press(fx, fy);
-        else if (c == "move") engine::Headless::Move(fx, fy);
-        else engine::Headless::Release(fx, fy);
+        if (c == "press")
+            engine::Headless::Press(fx, fy);
+        else if (c == "move")
+            engine::Headless::Move(fx, fy);
+        else
+            engine::Headless::Release(fx, fy);
         return std::nullopt;
     }
     if (c == "type") {
@@ -233,12 +242,14 @@ std::optional<Failure> Player::Run(const Line& line) {
     }
     if (c == "expect-active") {
         auto a = Words(rest, 2, false);
-        if (!a || ((*a)[1] != "true" && (*a)[1] != "false")) return Usage(line, "expect-active PATH true|false");
+        if (!a || ((*a)[1] != "true" && (*a)[1] != "false"))
+            return Usage(line, "expect-active PATH true|false");
         engine::GameObject* e = Element((*a)[0]);
         if (!e) return Failure{"an element at " + (*a)[0], "none"};
         bool want = (*a)[1] == "true";
         bool is = e->activeInHierarchy();
-        if (is != want) return Failure{(*a)[0] + (want ? " active" : " inactive"), is ? "active" : "inactive"};
+        if (is != want)
+            return Failure{(*a)[0] + (want ? " active" : " inactive"), is ? "active" : "inactive"};
         return std::nullopt;
     }
     if (c == "expect-text") {
@@ -255,7 +266,8 @@ std::optional<Failure> Player::Run(const Line& line) {
             std::vector<engine::Text*> labels;
             e->GetComponentsInChildren(labels, true);
             if (labels.size() != 1)
-                return Failure{"one label at " + (*a)[0], std::to_string(labels.size()) + " labels"};
+                return Failure{"one label at " + (*a)[0],
+                               std::to_string(labels.size()) + " labels"};
             shown = labels.front()->text;
         }
         if (shown != (*a)[1]) return Failure{Quote((*a)[1]), Quote(shown)};
@@ -307,8 +319,9 @@ std::optional<Failure> Player::Run(const Line& line) {
         for (const auto& l : lines)
             if (l.find(text) != std::string::npos) return std::nullopt;
         return Failure{"a log line containing " + Quote(text),
-                       lines.empty() ? "no new log line" : std::to_string(lines.size()) + " other lines, the last " +
-                                                               Quote(lines.back())};
+                       lines.empty() ? "no new log line"
+                                     : std::to_string(lines.size()) + " other lines, the last " +
+                                           Quote(lines.back())};
     }
     if (c == "expect-piece" || c == "expect-empty") {
         bool piece = c == "expect-piece";
@@ -372,8 +385,8 @@ int RunScenario(const Options& options, const Settings& settings) {
             failure = Failure{"the command to run", std::string("an error: ") + e.what()};
         }
         if (failure) {
-            std::cerr << options.script << ":" << line.number << ": expected " << failure->expected << ", got "
-                      << failure->got << "\n";
+            std::cerr << options.script << ":" << line.number << ": expected " << failure->expected
+                      << ", got " << failure->got << "\n";
             return 1;
         }
         if (engine::App::quitRequested()) break;

@@ -34,13 +34,16 @@ std::optional<std::string> BoardCell(int x, int y) {
     return std::string(ToString(role->id)) + " " + ToString(role->side);
 }
 void SetPrefInt(const std::string& key, int value) { engine::Preferences::SetInt(key, value); }
-void SetPrefText(const std::string& key, const std::string& value) { engine::Preferences::SetString(key, value); }
+void SetPrefText(const std::string& key, const std::string& value) {
+    engine::Preferences::SetString(key, value);
+}
 
 std::optional<std::string> PrefText(const std::string& key) {
     auto slot = engine::Preferences::SlotOf(key);
     if (!slot) return std::nullopt;
     switch (*slot) {
-        case engine::PrefSlot::Int: return std::to_string(engine::Preferences::GetInt(key, 0));
+        case engine::PrefSlot::Int:
+            return std::to_string(engine::Preferences::GetInt(key, 0));
         case engine::PrefSlot::Float: {
             std::string t = std::to_string(engine::Preferences::GetFloat(key, 0));
             // Shortest form: "1.500000" reads as "1.5".
@@ -48,7 +51,8 @@ std::optional<std::string> PrefText(const std::string& key) {
             if (!t.empty() && t.back() == '.') t.pop_back();
             return t;
         }
-        case engine::PrefSlot::String: return engine::Preferences::GetString(key, "");
+        case engine::PrefSlot::String:
+            return engine::Preferences::GetString(key, "");
     }
     return std::nullopt;
 }

@@ -21,7 +21,8 @@ void DumpObject(const engine::GameObject& o, int depth, std::string& out) {
 
 std::string DumpSceneTree() {
     std::string out;
-    for (engine::Scene* s : {&engine::SceneManager::Active(), &engine::SceneManager::Persistent()}) {
+    for (engine::Scene* s :
+         {&engine::SceneManager::Active(), &engine::SceneManager::Persistent()}) {
         if (s->roots().empty()) continue;
         out += "# " + (s->name().empty() ? std::string("(persistent)") : s->name()) + "\n";
         for (const auto& r : s->roots()) DumpObject(*r, 0, out);
@@ -38,7 +39,9 @@ std::string DumpBoard() {
         for (const auto& cell : row) {
             std::string text = "-";
             if (const ChessRole* role = cell.Get()) {
-                text = std::string(role->side == ChessSide::Self ? "S" : role->side == ChessSide::Enemy ? "E" : "?") +
+                text = std::string(role->side == ChessSide::Self    ? "S"
+                                   : role->side == ChessSide::Enemy ? "E"
+                                                                    : "?") +
                        ToString(role->id) + (role->isHide ? "?" : "");
             }
             text.resize(std::max<size_t>(text.size(), 11), ' ');

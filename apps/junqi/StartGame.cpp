@@ -12,7 +12,8 @@ bool StartGame(const Options& options) {
         std::cerr << "junqi: " << error << "\n";
         return false;
     }
-    if (options.scene.empty()) return engine::SceneManager::LoadSceneNow(engine::SceneManager::NameOfBuildIndex(0));
+    if (options.scene.empty())
+        return engine::SceneManager::LoadSceneNow(engine::SceneManager::NameOfBuildIndex(0));
     if (!engine::SceneManager::IsRegistered(options.scene)) {
         std::cerr << "junqi: unknown scene \"" << options.scene << "\"\n";
         return false;

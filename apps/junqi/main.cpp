@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     }
 
     Settings& settings = Settings::Instance();
-    std::string settingsFile = options.settingsFile.empty() ? Settings::DefaultPath() : options.settingsFile;
+    std::string settingsFile =
+        options.settingsFile.empty() ? Settings::DefaultPath() : options.settingsFile;
     if (!options.settingsFile.empty() && !std::filesystem::exists(settingsFile)) {
         std::cerr << "junqi: settings file " << settingsFile << " does not exist\n";
         return 2;
@@ -49,11 +50,13 @@ int main(int argc, char** argv) {
         }
         engine::Resources::PushDataDir(settings.dataDir);
     }
-    engine::Random::Seed(settings.seed ? *settings.seed : static_cast<unsigned long long>(std::time(nullptr)));
+    engine::Random::Seed(settings.seed ? *settings.seed
+                                       : static_cast<unsigned long long>(std::time(nullptr)));
     if (!options.clock.empty()) {
         auto now = engine::DateTime::ParseIso(options.clock);
         if (!now) {
-            std::cerr << "junqi: --clock needs \"YYYY-MM-DD HH:MM:SS\", got \"" << options.clock << "\"\n";
+            std::cerr << "junqi: --clock needs \"YYYY-MM-DD HH:MM:SS\", got \"" << options.clock
+                      << "\"\n";
             return 2;
         }
         engine::Clock::Set(*now);
@@ -62,8 +65,8 @@ int main(int argc, char** argv) {
     RegisterScenes();
 
     int code = !options.script.empty() ? RunScenario(options, settings)
-               : options.headless         ? RunHeadless(options, settings)
-                                          : RunWindow(options, settings);
+               : options.headless      ? RunHeadless(options, settings)
+                                       : RunWindow(options, settings);
     // Checkpoints the write-ahead log so a clean exit leaves one file behind.
     engine::Preferences::Close();
     return code;

@@ -1,11 +1,11 @@
-#include "battle/ChessBoardGraph.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "battle/ChessBoardGraph.h"
 
 namespace {
 
@@ -23,15 +23,24 @@ std::string Names(const std::vector<ChessDir>& dirs) {
 
 ChessDir Opposite(ChessDir d) {
     switch (d) {
-        case D::Top: return D::Bottom;
-        case D::Bottom: return D::Top;
-        case D::Left: return D::Right;
-        case D::Right: return D::Left;
-        case D::TopLeft: return D::BottomRight;
-        case D::BottomRight: return D::TopLeft;
-        case D::TopRight: return D::BottomLeft;
-        case D::BottomLeft: return D::TopRight;
-        case D::None: break;
+        case D::Top:
+            return D::Bottom;
+        case D::Bottom:
+            return D::Top;
+        case D::Left:
+            return D::Right;
+        case D::Right:
+            return D::Left;
+        case D::TopLeft:
+            return D::BottomRight;
+        case D::BottomRight:
+            return D::TopLeft;
+        case D::TopRight:
+            return D::BottomLeft;
+        case D::BottomLeft:
+            return D::TopRight;
+        case D::None:
+            break;
     }
     return D::None;
 }
@@ -81,16 +90,9 @@ protected:
 };
 
 TEST_F(ChessBoardGraphTest, PositionListsInTheirOrder) {
-    EXPECT_EQ(graph.shellPosList, (std::vector<ChessPos>{{1, 2},
-                                                         {3, 2},
-                                                         {2, 3},
-                                                         {1, 4},
-                                                         {3, 4},
-                                                         {1, 7},
-                                                         {3, 7},
-                                                         {2, 8},
-                                                         {1, 9},
-                                                         {3, 9}}));
+    EXPECT_EQ(graph.shellPosList,
+              (std::vector<ChessPos>{
+                  {1, 2}, {3, 2}, {2, 3}, {1, 4}, {3, 4}, {1, 7}, {3, 7}, {2, 8}, {1, 9}, {3, 9}}));
     EXPECT_EQ(graph.campPosList, (std::vector<ChessPos>{{1, 0}, {3, 0}, {1, 11}, {3, 11}}));
     std::vector<ChessPos> train;
     for (int y = 1; y <= 10; ++y) train.emplace_back(0, y);
@@ -109,7 +111,8 @@ TEST_F(ChessBoardGraphTest, PointsCarryTheirFlagsAndMarkerPositions) {
     for (int y = 0; y < 12; ++y) {
         ASSERT_EQ(graph.chessPointList[static_cast<size_t>(y)].size(), 5u);
         for (int x = 0; x < 5; ++x) {
-            const ChessPoint& p = *graph.chessPointList[static_cast<size_t>(y)][static_cast<size_t>(x)];
+            const ChessPoint& p =
+                *graph.chessPointList[static_cast<size_t>(y)][static_cast<size_t>(x)];
             const char cell = kBoard[y][x];
             EXPECT_TRUE(p.pos.IsEqual({x, y}));
             EXPECT_EQ(p.isTrainPoint, cell == 'R') << Name(p.pos);

@@ -1,6 +1,6 @@
-#include "battle/ChessPos.h"
-
 #include <gtest/gtest.h>
+
+#include "battle/ChessPos.h"
 
 namespace {
 

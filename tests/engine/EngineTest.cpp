@@ -91,8 +91,8 @@ TEST_F(EngineTest, LifecycleOrderAwakeAfterBuildStartBeforeFirstUpdate) {
     SceneManager::LoadSceneNow("T/Order");
     EXPECT_EQ(g_events, (std::vector<std::string>{"Awake root", "Awake child"}));
     Headless::Step();
-    EXPECT_EQ(g_events, (std::vector<std::string>{"Awake root", "Awake child", "Start root", "Update root",
-                                                  "Start child", "Update child"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"Awake root", "Awake child", "Start root",
+                                                  "Update root", "Start child", "Update child"}));
     g_events.clear();
     GameObject::FindGlobal("/Root/Off")->SetActive(true);
     EXPECT_EQ(g_events, (std::vector<std::string>{"Awake off"}));
@@ -139,11 +139,13 @@ TEST_F(EngineTest, SceneChangeTearsDownOldSceneAndKeepsSurvivor) {
 }
 
 TEST_F(EngineTest, WaitResumesOnFirstFrameAtOrAfterItsTime) {
-    SceneManager::Register("T/Wait", [](Scene& s) { s.CreateObject("Host").AddComponent<Probe>("h"); });
+    SceneManager::Register("T/Wait",
+                           [](Scene& s) { s.CreateObject("Host").AddComponent<Probe>("h"); });
     SceneManager::LoadSceneNow("T/Wait");
     bool done = false;
     double started = Time::time();
-    GameObject::FindGlobal("/Host")->GetComponent<Probe>()->StartCoroutine(WaitThenMark(&done, 0.3f));
+    GameObject::FindGlobal("/Host")->GetComponent<Probe>()->StartCoroutine(
+        WaitThenMark(&done, 0.3f));
     int frames = 0;
     while (!done && frames < 100) {
         Headless::Step();
@@ -284,7 +286,8 @@ TEST_F(EngineTest, RayThroughScreenPointOfBoardPositionHitsIt) {
     board.AddComponent<BoxCollider>()->size = {12, 0.1f, 26};
     board.transform.localPosition = {0, -0.05f, 0};
 
-    for (Vector3 target : {Vector3{0, 0, 0}, Vector3{4, 0, 11}, Vector3{-4, 0, -11}, Vector3{2.5f, 0, 3.3f}}) {
+    for (Vector3 target :
+         {Vector3{0, 0, 0}, Vector3{4, 0, 11}, Vector3{-4, 0, -11}, Vector3{2.5f, 0, 3.3f}}) {
         Camera* c = Camera::main();
         ASSERT_NE(c, nullptr);
         Vector3 sp = c->WorldToScreenPoint(target);
@@ -299,9 +302,11 @@ TEST_F(EngineTest, AnimatorPlaysFromStartAndHoldsLastValues) {
     auto& o = SceneManager::Active().CreateObject("Page");
     auto* anim = o.AddComponent<Animator>();
     int fired = 0;
-    anim->AddState("Ui_OpenPage", AnimationClip{}
-                                      .Track(AnimProperty::Scale, {{0, 0.5f}, {0.2f, 1}})
-                                      .Event(0.1f, [&] { ++fired; }));
+    anim->AddState(
+        "Ui_OpenPage",
+        AnimationClip{}.Track(AnimProperty::Scale, {{0, 0.5f}, {0.2f, 1}}).Event(0.1f, [&] {
+            ++fired;
+        }));
     anim->Play("Ui_OpenPage");
     EXPECT_FLOAT_EQ(o.anim.scale.x, 0.5f);
     Headless::StepSeconds(0.5);

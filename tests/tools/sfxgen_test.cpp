@@ -1,9 +1,8 @@
 // The build-time sound generator: every clip the game asks for is written as a valid,
 // audible, unclipped WAV of a sensible length, the music loops without a seam, and the
 // output is reproducible.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -115,8 +114,8 @@ protected:
         if (!dir_.empty()) return;
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         // The pid keeps two runs of the suite at once (two build trees) apart.
-        std::string name = std::string("sfxgen_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
-                           info->name();
+        std::string name = std::string("sfxgen_") + std::to_string(::getpid()) + "_" +
+                           info->test_suite_name() + "_" + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
         dir_ = fs::path(testing::TempDir()) / name;
         fs::remove_all(dir_);
