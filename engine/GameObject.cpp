@@ -11,17 +11,8 @@
 
 namespace engine {
 
-namespace {
-// Rotation matrix for Euler angles in degrees, applied Z, then X, then Y.
-struct Mat3 {
-    float m[3][3];
-    Vector3 operator*(Vector3 v) const {
-        return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
-                m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
-                m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
-    }
-};
-Vector3 Rotate(Vector3 euler, Vector3 v) {
+Vector3 RotateEuler(Vector3 euler, Vector3 v) {
+    if (euler.x == 0 && euler.y == 0 && euler.z == 0) return v;  // most objects: no turn
     float cx = std::cos(euler.x * kDeg2Rad), sx = std::sin(euler.x * kDeg2Rad);
     float cy = std::cos(euler.y * kDeg2Rad), sy = std::sin(euler.y * kDeg2Rad);
     float cz = std::cos(euler.z * kDeg2Rad), sz = std::sin(euler.z * kDeg2Rad);
@@ -33,7 +24,7 @@ Vector3 Rotate(Vector3 euler, Vector3 v) {
     v = {cy * v.x + sy * v.z, v.y, -sy * v.x + cy * v.z};
     return v;
 }
-Vector3 InverseRotate(Vector3 euler, Vector3 v) {
+Vector3 InverseRotateEuler(Vector3 euler, Vector3 v) {
     float cx = std::cos(-euler.x * kDeg2Rad), sx = std::sin(-euler.x * kDeg2Rad);
     float cy = std::cos(-euler.y * kDeg2Rad), sy = std::sin(-euler.y * kDeg2Rad);
     float cz = std::cos(-euler.z * kDeg2Rad), sz = std::sin(-euler.z * kDeg2Rad);
@@ -42,7 +33,6 @@ Vector3 InverseRotate(Vector3 euler, Vector3 v) {
     v = {cz * v.x - sz * v.y, sz * v.x + cz * v.y, v.z};
     return v;
 }
-}  // namespace
 
 std::string Component::TypeName() const {
     int status = 0;
@@ -190,7 +180,7 @@ Vector3 GameObject::LocalToWorld(Vector3 local) const {
     for (const GameObject* o = this; o; o = o->parent_) {
         const Transform& t = o->transform;
         p = {p.x * t.localScale.x, p.y * t.localScale.y, p.z * t.localScale.z};
-        p = Rotate(t.localEulerAngles, p) + t.localPosition;
+        p = RotateEuler(t.localEulerAngles, p) + t.localPosition;
     }
     return p;
 }
@@ -207,7 +197,7 @@ void GameObject::SetWorldPosition(Vector3 p) {
     for (const GameObject* o = parent_; o; o = o->parent_) chain.push_back(o);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const Transform& t = (*it)->transform;
-        p = InverseRotate(t.localEulerAngles, p - t.localPosition);
+        p = InverseRotateEuler(t.localEulerAngles, p - t.localPosition);
         p = {t.localScale.x ? p.x / t.localScale.x : 0, t.localScale.y ? p.y / t.localScale.y : 0,
              t.localScale.z ? p.z / t.localScale.z : 0};
     }

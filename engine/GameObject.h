@@ -212,4 +212,19 @@ void Destroy(Component* c);
 // Not to be called on an object whose component is running right now.
 void DestroyImmediate(GameObject* obj);
 
+// Rotates v by Euler angles in degrees, applied z, then x, then y (the
+// transform's order); InverseRotateEuler undoes it.
+Vector3 RotateEuler(Vector3 euler, Vector3 v);
+Vector3 InverseRotateEuler(Vector3 euler, Vector3 v);
+
+// Every enabled component of type T in the active hierarchy below (and
+// including) o, in tree order; objects waiting for destruction are skipped.
+template <typename T>
+void CollectEnabled(GameObject& o, std::vector<T*>& out) {
+    if (!o.activeSelf() || o.IsPendingDestroy()) return;
+    for (auto& c : o.components())
+        if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled) out.push_back(t);
+    for (auto& ch : o.children()) CollectEnabled(*ch, out);
+}
+
 }  // namespace engine

@@ -9,15 +9,6 @@
 namespace engine {
 
 namespace {
-Vector3 RotateEuler(Vector3 euler, Vector3 v) {
-    float cx = std::cos(euler.x * kDeg2Rad), sx = std::sin(euler.x * kDeg2Rad);
-    float cy = std::cos(euler.y * kDeg2Rad), sy = std::sin(euler.y * kDeg2Rad);
-    float cz = std::cos(euler.z * kDeg2Rad), sz = std::sin(euler.z * kDeg2Rad);
-    v = {cz * v.x - sz * v.y, sz * v.x + cz * v.y, v.z};
-    v = {v.x, cx * v.y - sx * v.z, sx * v.y + cx * v.z};
-    v = {cy * v.x + sy * v.z, v.y, -sy * v.x + cy * v.z};
-    return v;
-}
 // World rotation of an object: composing Euler angles down the chain.
 Vector3 WorldDir(const GameObject& o, Vector3 v) {
     for (const GameObject* p = &o; p; p = p->parent())
@@ -25,19 +16,12 @@ Vector3 WorldDir(const GameObject& o, Vector3 v) {
     return v;
 }
 
-template <typename T>
-void Collect(GameObject& o, std::vector<T*>& out) {
-    if (!o.activeSelf() || o.IsPendingDestroy()) return;
-    for (auto& c : o.components())
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled) out.push_back(t);
-    for (auto& ch : o.children()) Collect(*ch, out);
-}
 }  // namespace
 
 Camera* Camera::main() {
     std::vector<Camera*> cams;
     for (Scene* s : {&SceneManager::Active(), &SceneManager::Persistent()})
-        for (auto& r : s->roots()) Collect(*r, cams);
+        for (auto& r : s->roots()) CollectEnabled(*r, cams);
     for (Camera* c : cams)
         if (c->isMain) return c;
     return nullptr;
@@ -68,7 +52,7 @@ Ray Camera::ScreenPointToRay(Vector2 pixel) const {
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
     std::vector<BoxCollider*> colliders;
     for (Scene* s : {&SceneManager::Active(), &SceneManager::Persistent()})
-        for (auto& r : s->roots()) Collect(*r, colliders);
+        for (auto& r : s->roots()) CollectEnabled(*r, colliders);
     float best = std::numeric_limits<float>::max();
     bool found = false;
     for (BoxCollider* c : colliders) {

@@ -15,17 +15,6 @@ namespace {
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
 SDL_Color Col(Color c, float alpha) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a * alpha)}; }
 
-// Euler angles in degrees applied Z, then X, then Y (as the engine's transform does).
-Vector3 Rotate(Vector3 e, Vector3 v) {
-    if (e.x == 0 && e.y == 0 && e.z == 0) return v;
-    float cx = std::cos(e.x * kDeg2Rad), sx = std::sin(e.x * kDeg2Rad);
-    float cy = std::cos(e.y * kDeg2Rad), sy = std::sin(e.y * kDeg2Rad);
-    float cz = std::cos(e.z * kDeg2Rad), sz = std::sin(e.z * kDeg2Rad);
-    v = {cz * v.x - sz * v.y, sz * v.x + cz * v.y, v.z};
-    v = {v.x, cx * v.y - sx * v.z, sx * v.y + cx * v.z};
-    return {cy * v.x + sy * v.z, v.y, -sy * v.x + cy * v.z};
-}
-
 // Local point to world with the animated values of every object on the chain.
 Vector3 AnimatedWorld(const GameObject& o, Vector3 p) {
     for (const GameObject* q = &o; q; q = q->parent()) {
@@ -33,7 +22,8 @@ Vector3 AnimatedWorld(const GameObject& o, Vector3 p) {
         const AnimatedValues& a = q->anim;
         p = {p.x * t.localScale.x * a.scale.x, p.y * t.localScale.y * a.scale.y,
              p.z * t.localScale.z * a.scale.z};
-        p = Rotate(t.localEulerAngles, Rotate(a.rotation, p)) + t.localPosition + a.offset;
+        p = RotateEuler(t.localEulerAngles, RotateEuler(a.rotation, p)) + t.localPosition +
+            a.offset;
     }
     return p;
 }
@@ -45,14 +35,6 @@ Vector3 AnimatedScale(const GameObject& o) {
              s.y * q->transform.localScale.y * q->anim.scale.y,
              s.z * q->transform.localScale.z * q->anim.scale.z};
     return s;
-}
-
-template <typename T>
-void Collect(GameObject& o, std::vector<T*>& out) {
-    if (!o.activeSelf() || o.IsPendingDestroy()) return;
-    for (auto& c : o.components())
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled) out.push_back(t);
-    for (auto& ch : o.children()) Collect(*ch, out);
 }
 
 }  // namespace
@@ -100,8 +82,8 @@ void SceneRenderer::Draw3D() {
     std::vector<LineRenderer*> lines;
     for (Scene* s : {&SceneManager::Active(), &SceneManager::Persistent()})
         for (auto& r : s->roots()) {
-            Collect(*r, meshes);
-            Collect(*r, lines);
+            CollectEnabled(*r, meshes);
+            CollectEnabled(*r, lines);
         }
     const float nearZ = std::max(cam->nearClip, 1e-3f);
     auto project = [&](const Vector3(&world)[4], Vector3(&screen)[4], float& depth) {
