@@ -245,8 +245,11 @@ void DataManager::InitLayoutList() {
                            value[k].dump() + ", expected 0-12");
             numbers.push_back(*kind);
         }
-        if (std::find(numbers.begin(), numbers.end(), kFlag) == numbers.end())
-            table.Fail(what + " has no flag (JunQi, 10)");
+        // The board records one flag per army; a second one could never end the match.
+        auto flags = std::count(numbers.begin(), numbers.end(), kFlag);
+        if (flags == 0) table.Fail(what + " has no flag (JunQi, 10)");
+        if (flags > 1)
+            table.Fail(what + " has " + std::to_string(flags) + " flags (JunQi, 10), expected 1");
         layouts.push_back(CutIntoRows(numbers));
     }
     layoutList = std::move(layouts);

@@ -48,7 +48,8 @@ struct TaskData {
 // Holds the static tables for the whole run. Created on first request, never
 // destroyed. After a successful Init() every table satisfies what the game
 // needs of it:
-//  - each layout is 6 rows of 5 kind numbers 0-12 holding a flag (JunQi);
+//  - each layout is 6 rows of 5 kind numbers 0-12 holding exactly one flag
+//    (JunQi);
 //  - exactly eight skills, record i having id i, a "{0}" in desc, maxLevel >= 1;
 //  - exactly five daily tasks and seven or eight achievements, each with a
 //    "{0}" in desc and at least one target;

@@ -82,10 +82,9 @@ using BroadcastArg = std::conditional_t<std::is_same_v<std::decay_t<A>, const ch
 // registration. `CallBack<>` (or `CallBack<void>`) takes no argument,
 // `CallBack<T>` one argument of type T.
 //
-//   CallBack(this, &MainCanvas::OnX)                 // no argument
-//   CallBack<std::string>(this, &Page::OnUpdate)     // OnUpdate(std::string) or (const
-//   std::string&) CallBack<int>(owner, [](int v) { ... })          // identity: owner and the
-//   lambda's type
+//   CallBack(this, &MainCanvas::OnX)              // no argument
+//   CallBack<std::string>(this, &Page::OnUpdate)  // takes a string
+//   CallBack<int>(owner, [](int v) { ... })       // owner + lambda type
 template <typename T = void>
 class CallBack {
 public:

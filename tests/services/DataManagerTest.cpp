@@ -306,6 +306,10 @@ std::vector<FaultCase> FaultCases() {
         {"LayoutNoFlag", "layout",
          Edit(DefaultLayout, [](Json& j) { j["L3"] = WithNumber(kZeta, 26, 0); }),
          "layout \"L3\" has no flag (JunQi, 10)"},
+        // Only one flag per army is recorded, so a second one would decide nothing.
+        {"LayoutTwoFlags", "layout",
+         Edit(DefaultLayout, [](Json& j) { j["L3"] = WithNumber(kZeta, 28, 10); }),
+         "layout \"L3\" has 2 flags (JunQi, 10), expected 1"},
         {"LayoutDuplicateName", "layout",
          Raw("{\"L3\": " + Json(kZeta).dump() + ", \"L3\": " + Json(kAlpha).dump() + "}"),
          "member name \"L3\" appears twice"},
