@@ -79,6 +79,23 @@ TEST_F(AStarTest, ObstaclesForceADetourOrLeaveNoRoute) {
     EXPECT_TRUE(engine::Log::ContainsSince(cursor, "选择的路线不通"));
 }
 
+TEST_F(AStarTest, ANodeFirstReachedTheLongWayIsReparented) {
+    // From (4,1) to (8,0), rows 4-8 and columns 0-2 open except for the walls.
+    // (6,2) is first discovered from (6,1), at the end of the way round by
+    // column 0, and then reached sooner from (5,2): the route must take the
+    // shorter way down column 2.
+    const char* const kRows[] = {"...", ".#.", "...", "##.", "..."};
+    std::vector<Cell> open;
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            if (kRows[r][c] == '.') open.push_back({4 + r, c});
+        }
+    }
+    OnlyPassable(open);
+    EXPECT_EQ(Path({4, 1}, {8, 0}),
+              (std::vector<Cell>{{8, 1}, {8, 2}, {7, 2}, {6, 2}, {5, 2}, {4, 2}}));
+}
+
 TEST_F(AStarTest, ReusedNodesStillGiveTheRightRoute) {
     // A long search leaves parents and costs behind; the next search on the
     // same grid must not follow them.

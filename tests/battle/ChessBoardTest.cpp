@@ -298,6 +298,21 @@ const std::vector<WalkCase> kWalkCases = {
      {{ID::GongBing, S, 4, 10}, {ID::PaiZhang, S, 3, 10}, {ID::ZhaDan, E, 4, 6}},
      {4, 6},
      {{4, 9}, {4, 8}, {4, 7}, {4, 6}}},
+    {"engineer goes round a foe it could attack",
+     {{ID::GongBing, S, 0, 1}, {ID::PaiZhang, E, 0, 3}},
+     {0, 5},
+     {{1, 1},
+      {2, 1},
+      {3, 1},
+      {4, 1},
+      {4, 2},
+      {4, 3},
+      {4, 4},
+      {4, 5},
+      {3, 5},
+      {2, 5},
+      {1, 5},
+      {0, 5}}},
     {"a rail run ending on a foe",
      {{ID::SiLing, E, 4, 1}, {ID::GongBing, S, 1, 1}},
      {1, 1},
@@ -413,6 +428,29 @@ TEST_F(ChessBoardTest, PlacementMirrorsTheOpponentFrontToBackOnly) {
     EXPECT_EQ(board->selfFlag->point, P(1, 11));
 }
 
+TEST_F(ChessBoardTest, EachHalfRecordsTheFlagOnItsOwnSideOfTheMiddle) {
+    struct Case {
+        int row, column;  // of the flag in the layout
+        ChessPos enemyFlag, selfFlag;
+    };
+    // The front row lands on both sides of the middle: rows 5 and 6.
+    const Case cases[] = {{0, 4, {4, 5}, {4, 6}}, {5, 3, {3, 0}, {3, 11}}, {2, 0, {0, 3}, {0, 8}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(engine::Format("layout ({0},{1})", c.column, c.row));
+        SetUp();
+        DataManager::Layout layout(6, std::vector<std::int32_t>(5, 0));
+        layout[static_cast<size_t>(c.row)][static_cast<size_t>(c.column)] = 10;
+        DataManager::Instance().layoutList = {layout};
+        board->PlaceChessRole();
+        ASSERT_TRUE(board->enemyFlag);
+        ASSERT_TRUE(board->selfFlag);
+        EXPECT_EQ(board->enemyFlag->point, P(c.enemyFlag.x, c.enemyFlag.y));
+        EXPECT_EQ(board->enemyFlag->side, E);
+        EXPECT_EQ(board->selfFlag->point, P(c.selfFlag.x, c.selfFlag.y));
+        EXPECT_EQ(board->selfFlag->side, S);
+    }
+}
+
 TEST_F(ChessBoardTest, EachHalfDrawsItsOwnLayoutWithInclusiveBounds) {
     DataManager::Instance().layoutList = {kLayoutA, kLayoutB};
     for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
@@ -488,6 +526,7 @@ TEST_F(ChessBoardTest, PiecesWearTheirSidesPicture) {
         for (const char* state : {"Up", "Down", "Death"})
             EXPECT_EQ(animator->states.count(state), 1u) << state;
     }
+    EXPECT_FALSE(board->chessRoleList[7][2]) << "the caller enters a new piece in the grid";
     EXPECT_EQ(ChessBoard::PlaceChessRoleOnChessPoint(ID::GongBing, S, nullptr, false), nullptr);
 }
 

@@ -62,6 +62,9 @@ const PointerCase kCases[] = {
     {"a drag of one pixel is no click",
      {{'p', 100, 200}, {'m', 101, 200}, {'r', 101, 200}},
      "mousedown mousemove mouseup"},
+    {"a drag of one pixel straight down is a move too",
+     {{'p', 100, 200}, {'m', 100, 201}, {'r', 100, 201}},
+     "mousedown mousemove mouseup"},
     {"released one pixel off without moving first",
      {{'p', 100, 200}, {'r', 100, 201}},
      "mousedown mouseup"},
@@ -74,6 +77,14 @@ const PointerCase kCases[] = {
     {"two taps",
      {{'p', 10, 10}, {'r', 10, 10}, {'p', 20, 20}, {'r', 20, 20}},
      "mousedown mouseup mouseclick mousedown mouseup mouseclick"},
+    // A press seen while pressed (its release was missed) keeps the first
+    // press pixel: the click is judged against it.
+    {"a second press keeps the first press pixel",
+     {{'p', 100, 200}, {'p', 150, 250}, {'r', 100, 200}},
+     "mousedown mouseup mouseclick"},
+    {"released at the second press pixel is no click",
+     {{'p', 100, 200}, {'p', 150, 250}, {'r', 150, 250}},
+     "mousedown mouseup"},
 };
 
 TEST_F(MouseManagerTest, PointerSequencesRaiseTheirEventsInOrder) {
