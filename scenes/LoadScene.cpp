@@ -34,7 +34,7 @@ void Build(engine::Scene& scene) {
 
     GameObject& page = canvas.AddChild("Loading");
     page.SetStretch();
-    page.AddComponent<Ui::UiLoadPage>();
+    page.AddComponent<UiLoadPage>();
 
     GameObject& background = page.AddChild("Background");
     background.SetStretch();

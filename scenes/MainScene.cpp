@@ -51,7 +51,7 @@ void BuildMainPage(GameObject& canvas) {
 void BuildSelectMode(GameObject& canvas) {
     GameObject& page = canvas.AddChild("SelectMode");
     page.SetStretch();
-    auto* selectMode = page.AddComponent<Ui::UiSelectMode>();
+    auto* selectMode = page.AddComponent<UiSelectMode>();
 
     GameObject& panel = page.AddChild("Panel");
     panel.SetCenterRect({0, 220}, {600, 440});
@@ -67,7 +67,7 @@ void BuildSelectMode(GameObject& canvas) {
     start.AddComponent<engine::Image>(Ui::kSpriteButtonStart);
     auto* button = start.AddComponent<engine::Button>();
     start.AddComponent<Game::ButtonSoundPlay>(Game::SoundManager::kButtonClip);
-    engine::Ref<Ui::UiSelectMode> target(selectMode);
+    engine::Ref<UiSelectMode> target(selectMode);
     button->AddListener([target] {
         if (target) target->Modle1GameStart();
     });

@@ -200,7 +200,7 @@ TEST_F(LoadCanvasTest, BrokenTableStopsTheBarWithTheErrorLogged) {
 TEST_F(LoadCanvasTest, WithoutPageOrBarTheMainSceneStillOpens) {
     SceneManager::Register("T/BareLoad", [](engine::Scene& s) {
         GameObject& c = s.CreateObject("Canvas");
-        c.AddChild("Loading").AddComponent<Ui::UiLoadPage>();  // no bar under it
+        c.AddChild("Loading").AddComponent<UiLoadPage>();  // no bar under it
         c.AddComponent<Ui::LoadCanvas>()->SetProgressAddSpeed(0.5f);
     });
     CountMainBuilds();
@@ -238,11 +238,38 @@ TEST_F(LoadCanvasTest, StartButtonAlwaysSetsBlackSpecialAndLoadsTheBattleOnce) {
 TEST_F(LoadCanvasTest, SceneLoadRoutineWaitsWhileTheSceneCannotLoad) {
     SceneManager::LoadSceneNow("Scenes/MainScene");
     auto* page =
-        GameObject::FindGlobalOrNull("/MainCanvas/SelectMode")->GetComponent<Ui::UiSelectMode>();
+        GameObject::FindGlobalOrNull("/MainCanvas/SelectMode")->GetComponent<UiSelectMode>();
     ASSERT_NE(page, nullptr);
     size_t before = engine::Routines::Count();
     page->StartCoroutine(page->LoadScene("Scenes/NoSuchScene"));
     Headless::Step(30);
     EXPECT_EQ(SceneManager::Active().name(), "Scenes/MainScene");
     EXPECT_EQ(engine::Routines::Count(), before + 1) << "still waiting for the load";
+}
+
+TEST_F(LoadCanvasTest, MainSceneAgainLeavesTheRunningMusicAlone) {
+    CountBattleBuilds();
+    SceneManager::LoadSceneNow("Scenes/MainScene");
+    Headless::Step();
+    Headless::Tap(*GameObject::FindGlobalOrNull("/MainCanvas/SelectMode/StartButton"));
+    Headless::Step(3);
+    ASSERT_EQ(SceneManager::Active().name(), "Scenes/BattleScene");
+    Headless::StepSeconds(2);
+    SceneManager::LoadSceneAsync("Scenes/MainScene");
+    Headless::Step(3);
+    ASSERT_EQ(SceneManager::Active().name(), "Scenes/MainScene");
+
+    std::vector<std::string> bgm;
+    for (auto& e : engine::Audio::History())
+        if (e.clip == "bgm") bgm.push_back(e.action);
+    EXPECT_EQ(bgm, (std::vector<std::string>{"play"})) << "not restarted by the new main screen";
+    EXPECT_TRUE(Game::SoundManager::Instance().SourceOf("bgm")->isPlaying());
+
+    // Switched off in between, the new main screen only remembers it.
+    Game::SoundManager::Instance().isOpenMusic(false);
+    SceneManager::LoadSceneAsync("Scenes/MainScene");
+    Headless::Step(3);
+    EXPECT_FALSE(Game::SoundManager::Instance().SourceOf("bgm")->isPlaying());
+    Game::SoundManager::Instance().isOpenMusic(true);
+    EXPECT_TRUE(Game::SoundManager::Instance().SourceOf("bgm")->isPlaying());
 }

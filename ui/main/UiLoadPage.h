@@ -6,14 +6,12 @@
 #include "engine/GameObject.h"
 
 namespace Ui {
-
 class LoadCanvas;
+}
 
 class UiLoadPage : public engine::Component {
 public:
     // Set by the LoadCanvas when it is created.
-    engine::Ref<LoadCanvas> _mainCanvas;
+    engine::Ref<Ui::LoadCanvas> _mainCanvas;
     std::string TypeName() const override { return "UiLoadPage"; }
 };
-
-}  // namespace Ui

@@ -3,8 +3,6 @@
 #include "engine/Scene.h"
 #include "services/GameDataManager.h"
 
-namespace Ui {
-
 void UiSelectMode::Modle1GameStart() {
     Game::GameDataManager::Instance().gameMode = Game::GameMode::BlackSpecial;
     StartCoroutine(LoadScene(kBattleScene));
@@ -14,5 +12,3 @@ engine::Routine UiSelectMode::LoadScene(std::string scenePath) {
     auto op = engine::SceneManager::LoadSceneAsync(scenePath);
     while (!op->isDone()) co_await engine::NextFrame();
 }
-
-}  // namespace Ui

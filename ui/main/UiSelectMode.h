@@ -6,8 +6,6 @@
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 
-namespace Ui {
-
 class UiSelectMode : public engine::Component {
 public:
     static constexpr const char* kBattleScene = "Scenes/BattleScene";
@@ -19,5 +17,3 @@ public:
 
     std::string TypeName() const override { return "UiSelectMode"; }
 };
-
-}  // namespace Ui
