@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Ui.h"
+#include "engine/WebClient.h"
 #include "engine/World3D.h"
 
 namespace engine {
@@ -75,6 +76,7 @@ void App::Step(float dt, double realDt) {
         }
     }
 
+    WebClient::Poll();
     Routines::Step();
 
     for (auto& ref : Snapshot<Animator>())

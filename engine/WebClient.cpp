@@ -1,0 +1,232 @@
+#include "engine/WebClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <new>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace detail {
+struct WebTransfer {
+    CURL* easy = nullptr;
+    std::string postBody;  // curl reads it in place while running
+    std::string body;
+    std::string error;
+    long status = 0;
+    bool done = false;
+    bool failed = false;
+    char errbuf[CURL_ERROR_SIZE] = {};
+};
+}  // namespace detail
+
+namespace {
+
+using detail::WebTransfer;
+
+struct Client {
+    CURLM* multi = nullptr;
+    std::vector<std::shared_ptr<WebTransfer>> active;
+};
+
+Client& C() {
+    // Never freed: handles may still be dropped during static teardown.
+    static Client* c = [] {
+        auto* client = new Client();
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            Log::Error("web client: curl could not be initialised");
+        else
+            client->multi = curl_multi_init();
+        return client;
+    }();
+    return *c;
+}
+
+size_t OnData(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<WebTransfer*>(user);
+    try {
+        t->body.append(data, size * count);
+    } catch (const std::bad_alloc&) {
+        return 0;  // curl ends the transfer with a write error
+    }
+    return size * count;
+}
+
+void Release(WebTransfer& t) {
+    if (!t.easy) return;
+    curl_multi_remove_handle(C().multi, t.easy);
+    curl_easy_cleanup(t.easy);
+    t.easy = nullptr;
+}
+
+void Finish(WebTransfer& t, CURLcode code) {
+    if (code == CURLE_OK) {
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.status);
+        if (t.status >= 400) {
+            t.failed = true;
+            t.error = "HTTP " + std::to_string(t.status);
+        }
+    } else {
+        t.failed = true;
+        t.error = std::string("network: ") + (t.errbuf[0] ? t.errbuf : curl_easy_strerror(code));
+    }
+    Release(t);
+    t.done = true;
+}
+
+void FailAtOnce(WebTransfer& t, const std::string& why) {
+    Release(t);
+    t.failed = true;
+    t.error = "network: " + why;
+    t.done = true;
+}
+
+void Forget(WebTransfer* t) {
+    auto& v = C().active;
+    v.erase(std::remove_if(v.begin(), v.end(), [t](auto& p) { return p.get() == t; }), v.end());
+}
+
+std::shared_ptr<WebTransfer> Begin(const std::string& url, std::string* postBody) {
+    auto t = std::make_shared<WebTransfer>();
+    Client& c = C();
+    if (!c.multi) {
+        FailAtOnce(*t, "web client unavailable");
+        return t;
+    }
+    t->easy = curl_easy_init();
+    if (!t->easy) {
+        FailAtOnce(*t, "could not create a transfer");
+        return t;
+    }
+    CURL* e = t->easy;
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 32L);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnData);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    if (postBody) {
+        // curl's default content type for a POSTFIELDS body is the form type.
+        t->postBody = std::move(*postBody);
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(t->postBody.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->postBody.data());
+    }
+    if (CURLMcode m = curl_multi_add_handle(c.multi, e); m != CURLM_OK) {
+        FailAtOnce(*t, curl_multi_strerror(m));
+        return t;
+    }
+    c.active.push_back(t);
+    return t;
+}
+
+const std::string& Empty() {
+    static const std::string empty;
+    return empty;
+}
+const std::string& NoRequest() {
+    static const std::string text = "network: no request";
+    return text;
+}
+
+bool Unreserved(unsigned char ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
+           ch == '-' || ch == '.' || ch == '_' || ch == '~';
+}
+
+}  // namespace
+
+std::string FormEscape(std::string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char ch : text) {
+        if (Unreserved(ch)) {
+            out += static_cast<char>(ch);
+        } else if (ch == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += hex[ch >> 4];
+            out += hex[ch & 0xF];
+        }
+    }
+    return out;
+}
+
+std::string FormEncode(const FormFields& fields) {
+    std::string out;
+    for (const auto& [name, value] : fields) {
+        if (!out.empty()) out += '&';
+        out += FormEscape(name);
+        out += '=';
+        out += FormEscape(value);
+    }
+    return out;
+}
+
+WebRequest& WebRequest::operator=(WebRequest&& other) noexcept {
+    if (this != &other) {
+        Cancel();
+        transfer_ = std::move(other.transfer_);
+    }
+    return *this;
+}
+
+WebRequest::~WebRequest() { Cancel(); }
+
+bool WebRequest::done() const { return !transfer_ || transfer_->done; }
+bool WebRequest::failed() const { return !transfer_ || (transfer_->done && transfer_->failed); }
+long WebRequest::statusCode() const { return transfer_ && transfer_->done ? transfer_->status : 0; }
+const std::string& WebRequest::body() const {
+    return transfer_ && transfer_->done ? transfer_->body : Empty();
+}
+const std::string& WebRequest::error() const {
+    if (!transfer_) return NoRequest();
+    return transfer_->done ? transfer_->error : Empty();
+}
+
+void WebRequest::Cancel() {
+    if (!transfer_ || transfer_->done) return;
+    Release(*transfer_);
+    transfer_->failed = true;
+    transfer_->error = "cancelled";
+    transfer_->done = true;
+    Forget(transfer_.get());
+}
+
+WebRequest WebClient::Get(const std::string& url) { return WebRequest(Begin(url, nullptr)); }
+
+WebRequest WebClient::PostForm(const std::string& url, std::string body) {
+    return WebRequest(Begin(url, &body));
+}
+
+void WebClient::Poll() {
+    Client& c = C();
+    if (c.active.empty()) return;
+    int running = 0;
+    if (CURLMcode m = curl_multi_perform(c.multi, &running); m != CURLM_OK)
+        Log::Warn(std::string("web client: ") + curl_multi_strerror(m));
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(c.multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        WebTransfer* t = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+        if (!t) continue;
+        // Read the result before the handle is released: msg dies with it.
+        CURLcode code = msg->data.result;
+        Finish(*t, code);
+        Forget(t);
+    }
+}
+
+size_t WebClient::ActiveCount() { return C().active.size(); }
+
+}  // namespace engine
