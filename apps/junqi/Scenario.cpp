@@ -2,6 +2,7 @@
 // scenes. The first failing line is reported as FILE:LINE: expected ..., got ...
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -24,6 +25,9 @@
 #include "engine/sdl/Backend.h"
 
 namespace {
+
+constexpr long long kMaxFrames = 1000000;
+constexpr double kMaxWaitSeconds = 3600;
 
 // A failed line: what was expected and what was found.
 struct Failure {
@@ -160,14 +164,15 @@ std::optional<Failure> Player::Run(const Line& line) {
     if (c == "frames") {
         auto a = Words(rest, 1, false);
         auto n = a ? Integer((*a)[0]) : std::nullopt;
-        if (!n || *n < 0) return Usage(line, "frames N");
+        // A bound keeps a typo from stepping for hours.
+        if (!n || *n < 0 || *n > kMaxFrames) return Usage(line, "frames N (0 to 1000000)");
         engine::Headless::Step(static_cast<int>(*n));
         return std::nullopt;
     }
     if (c == "wait") {
         auto a = Words(rest, 1, false);
         auto s = a ? Number((*a)[0]) : std::nullopt;
-        if (!s || *s < 0) return Usage(line, "wait SECONDS");
+        if (!s || *s < 0 || *s > kMaxWaitSeconds) return Usage(line, "wait SECONDS (0 to 3600)");
         engine::Headless::StepSeconds(*s);
         return std::nullopt;
     }
@@ -353,8 +358,10 @@ std::optional<Failure> Player::Run(const Line& line) {
 
 int RunScenario(const Options& options, const Settings& settings) {
     engine::sdl::SetFontFile(settings.fontFile);
-    std::ifstream in(options.script);
-    if (!in) {
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(options.script, ec)) in.open(options.script);
+    if (!in.is_open() || !in) {
         std::cerr << "junqi: cannot read scenario file " << options.script << "\n";
         return 2;
     }

@@ -43,6 +43,9 @@ mkdir -p "$tmp/data1/Jsons"
 printf '{"layout": [1, 2' >"$tmp/data1/Jsons/layout.json"
 expect 2 "layout" -- --headless --data "$tmp/data1" --frames 1 --profile "$tmp/p.db"
 
+expect 2 "cannot read scenario file" -- --headless --script "$tmp" --profile "$tmp/p.db"
+expect 2 "cannot read scenario file" -- --headless --script "$tmp/none.txt" --profile "$tmp/p.db"
+
 expect 0 "" -- --headless --frames 3 --profile "$tmp/p.db"
 expect 0 "Status Text \"未点击\"" -- --headless --scene Test/ScenarioScene --frames 2 --dump-tree --profile "$tmp/p.db"
 
