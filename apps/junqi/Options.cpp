@@ -1,6 +1,8 @@
 #include "apps/junqi/Options.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 const char* UsageText() {
@@ -61,9 +63,15 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--seed" || a == "--frames") {
             if (!value(v)) return false;
             char* end = nullptr;
+            errno = 0;
             unsigned long long n = std::strtoull(v.c_str(), &end, 10);
             if (v.empty() || *end != '\0' || v[0] == '-') {
                 error = std::string(a) + " needs a non-negative integer, got \"" + v + "\"";
+                return false;
+            }
+            if (errno == ERANGE ||
+                (a == "--frames" && n > static_cast<unsigned long long>(std::numeric_limits<int>::max()))) {
+                error = std::string(a) + " is too large: " + v;
                 return false;
             }
             if (a == "--seed")
