@@ -9,14 +9,17 @@
 
 #include "battle/MouseEvent.h"
 #include "battle/MouseManager.h"
+#include "battle/zephal/Tween.h"
 #include "engine/Format.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/World3D.h"
+#include "services/CustomEventType.h"
 #include "services/DataManager.h"
 #include "services/EventManager.h"
+#include "services/SoundManager.h"
 
 GameState ChessBoard::state = GameState::None;
 engine::Ref<ChessBoard> ChessBoard::m_Instance;
@@ -26,6 +29,8 @@ namespace {
 constexpr std::int32_t kLayoutRows = 6;
 constexpr float kSelfYaw = 180.0f;
 constexpr const char* kPoolNodeName = "PoolNode";
+constexpr float kBornEffectSeconds = 2.0f;
+constexpr float kBoomEffectSeconds = 2.0f;
 
 bool Contains(const std::vector<ChessPoint*>& list, const ChessPoint* point) {
     return std::find(list.begin(), list.end(), point) != list.end();
@@ -64,7 +69,7 @@ ChessBoard* ChessBoard::Instance() { return m_Instance.Get(); }
 void ChessBoard::Awake() { m_Instance = this; }
 
 void ChessBoard::Start() {
-    // The easing kit's host joins here.
+    Zephal::TweenHost::Instance().Init();
     InitPool();
     MouseManager::Instance();
     RegisterListeners();
@@ -335,9 +340,12 @@ void ChessBoard::RegisterListeners() {
     EventManager::AddListener(MouseEvent::Mouse_Down, CallBack(this, &ChessBoard::OnMouseDown));
     EventManager::AddListener(MouseEvent::Mouse_Up, CallBack(this, &ChessBoard::OnMouseUp));
     EventManager::AddListener(MouseEvent::Mouse_Move, CallBack(this, &ChessBoard::OnMouseMove));
-    // "MoveToLastPoint", "UseSkill", "UseSkillFinish", "PlayBornEffect",
-    // "PlayBoomEffect" and "StartMeiRenGongXin" join here with the turn flow,
-    // the skills and the effects.
+    // "MoveToLastPoint", "UseSkill", "UseSkillFinish" and "StartMeiRenGongXin"
+    // join here with the turn flow and the skills.
+    EventManager::AddListener(CustomEventType::PlayBornEffect,
+                              CallBack(this, &ChessBoard::OnPlayBornEffect));
+    EventManager::AddListener(CustomEventType::PlayBoomEffect,
+                              CallBack(this, &ChessBoard::OnPlayBoomEffect));
     listenersRegistered_ = true;
 }
 
@@ -349,6 +357,10 @@ void ChessBoard::RemoveListeners() {
     EventManager::RemoveListener(MouseEvent::Mouse_Down, CallBack(this, &ChessBoard::OnMouseDown));
     EventManager::RemoveListener(MouseEvent::Mouse_Up, CallBack(this, &ChessBoard::OnMouseUp));
     EventManager::RemoveListener(MouseEvent::Mouse_Move, CallBack(this, &ChessBoard::OnMouseMove));
+    EventManager::RemoveListener(CustomEventType::PlayBornEffect,
+                                 CallBack(this, &ChessBoard::OnPlayBornEffect));
+    EventManager::RemoveListener(CustomEventType::PlayBoomEffect,
+                                 CallBack(this, &ChessBoard::OnPlayBoomEffect));
 }
 
 void ChessBoard::OnMouseDown() { engine::Log::Info(MouseEvent::Mouse_Down); }
@@ -425,6 +437,36 @@ void ChessBoard::RecoveryItemInPool(const std::string& sign, engine::GameObject*
     if (item == nullptr) return;
     poolDict[sign].emplace_back(item);
     if (poolNode) item->SetParent(poolNode.Get());
+}
+
+engine::GameObject* ChessBoard::GetEffectByName(const std::string& effectName) {
+    if (engine::GameObject* parked = GetItemInPool(effectName)) {
+        // Out of the inactive pool holder, or it would stay hidden.
+        parked->SetParent(nullptr);
+        return parked;
+    }
+    return &engine::SceneManager::Instantiate("Effects/" + effectName);
+}
+
+engine::Routine ChessBoard::PlayEffectAndDeleteAfterDelay(std::string effectName,
+                                                          engine::Vector3 position, float delay,
+                                                          engine::GameObject* parent) {
+    engine::Ref<engine::GameObject> effect = GetEffectByName(effectName);
+    if (parent != nullptr) effect->SetParent(parent);
+    // Placed after attaching, so it lands on position whatever the parent's
+    // transform; from then on it follows the parent.
+    effect->SetWorldPosition(position);
+    co_await engine::Wait(delay);
+    if (effect) engine::Destroy(effect.Get());
+}
+
+void ChessBoard::OnPlayBornEffect(engine::Vector3 position) {
+    StartCoroutine(PlayEffectAndDeleteAfterDelay("PlayerBorn", position, kBornEffectSeconds));
+}
+
+void ChessBoard::OnPlayBoomEffect(engine::Vector3 position) {
+    Game::SoundManager::Instance().PlaySound("explode", 0.0f);
+    StartCoroutine(PlayEffectAndDeleteAfterDelay("Boom2", position, kBoomEffectSeconds));
 }
 
 engine::GameObject* ChessBoard::GetSelectPoint(bool haveRole) {

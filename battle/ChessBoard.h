@@ -17,6 +17,7 @@
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/Routine.h"
 
 // One per battle scene, on the object "ChessBoard". Start builds the graph
 // from the scene's "Point_x_y" markers and places both armies from random
@@ -111,8 +112,21 @@ public:
     void DrawCanReachPoint(const std::vector<ChessPoint*>& pointList);
 
     // The effect pool: parked objects by name under the inactive "PoolNode".
+    // GetItemInPool hands out the first parked object of sign (null when
+    // there is none) and forgets it; RecoveryItemInPool parks item.
     engine::GameObject* GetItemInPool(const std::string& sign);
     void RecoveryItemInPool(const std::string& sign, engine::GameObject* item);
+    // A parked "Effects/<effectName>" moved to the top of the scene, or else a
+    // new one made there from its template.
+    engine::GameObject* GetEffectByName(const std::string& effectName);
+    // Shows effectName at position (attached to parent when there is one) for
+    // delay seconds, then destroys it. Start it with StartCoroutine.
+    engine::Routine PlayEffectAndDeleteAfterDelay(std::string effectName, engine::Vector3 position,
+                                                  float delay,
+                                                  engine::GameObject* parent = nullptr);
+    // Listeners of "PlayBornEffect" and "PlayBoomEffect".
+    void OnPlayBornEffect(engine::Vector3 position);
+    void OnPlayBoomEffect(engine::Vector3 position);
 
 private:
     friend class ChessBoardTest;

@@ -1,5 +1,254 @@
 #include "battle/ChessRole.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+
+#include "engine/Format.h"
+#include "engine/Log.h"
+#include "services/CustomEventType.h"
+#include "services/EventManager.h"
+#include "services/SoundManager.h"
+
+namespace {
+
+constexpr const char* kOutLine = "_OutLine";
+
+// The heading of each facing; diagonals and None have none.
+std::optional<float> HeadingOf(ChessDir dir) {
+    switch (dir) {
+        case ChessDir::Top:
+            return 180.0f;
+        case ChessDir::Left:
+            return 90.0f;
+        case ChessDir::Right:
+            return 270.0f;
+        case ChessDir::Bottom:
+            return 0.0f;
+        default:
+            return std::nullopt;
+    }
+}
+
+engine::Vector3 RotateToWorld(const engine::GameObject* obj, engine::Vector3 v) {
+    for (; obj != nullptr; obj = obj->parent()) {
+        v = engine::RotateEuler(obj->transform.localEulerAngles, v);
+    }
+    return v;
+}
+
+engine::Vector3 RotateFromWorld(const engine::GameObject* obj, engine::Vector3 v) {
+    std::vector<const engine::GameObject*> chain;
+    for (; obj != nullptr; obj = obj->parent()) chain.push_back(obj);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        v = engine::InverseRotateEuler((*it)->transform.localEulerAngles, v);
+    }
+    return v;
+}
+
+}  // namespace
+
+// ---- badge
+
+void JunXian::Update(float /*dt*/) {
+    const engine::Camera* camera = engine::Camera::main();
+    if (camera == nullptr || camera->owner() == nullptr) return;
+    // Local rotation = (parents' rotation)^-1 * camera's world rotation, read
+    // back as Euler angles in the transform's z-x-y order.
+    const engine::GameObject* parent = gameObject().parent();
+    const engine::Vector3 x = RotateFromWorld(parent, RotateToWorld(camera->owner(), {1, 0, 0}));
+    const engine::Vector3 y = RotateFromWorld(parent, RotateToWorld(camera->owner(), {0, 1, 0}));
+    const engine::Vector3 z = RotateFromWorld(parent, RotateToWorld(camera->owner(), {0, 0, 1}));
+    // Columns x, y, z of the matrix R = Ry * Rx * Rz.
+    const float pitch = std::asin(std::clamp(-z.y, -1.0f, 1.0f));
+    const float yaw = std::atan2(z.x, z.z);
+    const float roll = std::atan2(x.y, y.y);
+    gameObject().transform.localEulerAngles = {pitch / engine::kDeg2Rad, yaw / engine::kDeg2Rad,
+                                               roll / engine::kDeg2Rad};
+}
+
+// ---- creation and tear-down
+
+void ChessRole::Awake() {
+    engine::GameObject& piece = gameObject();
+    if (engine::GameObject* badge = piece.FindOrNull("JunXian")) _junXian = badge;
+    animator = piece.GetComponentInChildren<engine::Animator>();
+    if (engine::GameObject* face = piece.FindOrNull("Role/Role")) {
+        auto* renderer = face->GetComponent<engine::MeshRenderer>();
+        if (renderer != nullptr && renderer->materials.size() >= 2) outlineRenderer_ = renderer;
+    }
+    // The previous target heading of a fresh piece is the one it was made with.
+    targetAngles = {0.0f, piece.transform.localEulerAngles.y, 0.0f};
+    SetSelect(false);
+    EventManager::AddListener(CustomEventType::ShowRoleHead,
+                              CallBack(this, &ChessRole::OnShowRoleHead));
+    listening_ = true;
+}
+
+void ChessRole::OnDestroy() {
+    if (!listening_) return;
+    listening_ = false;
+    EventManager::RemoveListener(CustomEventType::ShowRoleHead,
+                                 CallBack(this, &ChessRole::OnShowRoleHead));
+}
+
+void ChessRole::OnShowRoleHead(bool show) {
+    if (!_junXian || id == ChessID::JunQi) return;
+    _junXian->SetActive(show);
+}
+
+// ---- outline, raise, death
+
+engine::Material* ChessRole::outlineMat() const {
+    engine::MeshRenderer* renderer = outlineRenderer_.Get();
+    if (renderer == nullptr || renderer->materials.size() < 2) return nullptr;
+    return &renderer->materials[1];
+}
+
+void ChessRole::SetSelect(bool select) {
+    if (engine::Material* mat = outlineMat()) mat->SetFloat(kOutLine, select ? kOutlineOn : 0.0f);
+}
+
+void ChessRole::SetUp(bool up) {
+    if (id == ChessID::JunQi || id == ChessID::DiLei) return;
+    if (!animator) {
+        engine::Log::Warn("SetUp: " + Describe(this) + " 没有动画控制器");
+        return;
+    }
+    animator->Play(up ? "Up" : "Down");
+}
+
+void ChessRole::SetDie() {
+    isDie = true;
+    if (animator) animator->Play("Death");
+    if (id == ChessID::JunQi || id == ChessID::DiLei || id == ChessID::ZhaDan) {
+        engine::Destroy(&gameObject());
+        return;
+    }
+    StartCoroutine(RemoveAfterDeath());
+}
+
+engine::Routine ChessRole::RemoveAfterDeath() {
+    co_await engine::Wait(kDeathRemoveDelay);
+    engine::Destroy(&gameObject());
+}
+
+// ---- walking
+
+void ChessRole::MoveByChessPointList(const std::vector<ChessPoint*>& pointList, bool isMeiRen) {
+    if (pointList.empty() ||
+        std::find(pointList.begin(), pointList.end(), nullptr) != pointList.end()) {
+        engine::Log::Error("MoveByChessPointList: " + Describe(this) +
+                           " 的路径为空或含有空点，棋子不动");
+        return;
+    }
+    if (point == nullptr) {
+        engine::Log::Error("MoveByChessPointList: " + Describe(this) + " 没有所在点，棋子不动");
+        return;
+    }
+    this->isMeiRen = isMeiRen;
+    ease = isMeiRen ? Zephal::Ease::linearNone : Zephal::Ease::sineInOut;
+    moveOneStepTime = isMeiRen ? 1.0f : 0.5f;
+
+    ChessDir current = ChessPos::GetChessDir(point->pos, pointList.front()->pos);
+    int steps = 0;
+    for (std::size_t i = 0; i < pointList.size(); ++i) {
+        ++steps;
+        const ChessPoint* p = pointList[i];
+        if (i + 1 == pointList.size()) {
+            targetPositionList.push_back(p->vec3);
+            pointNumList.push_back(steps);
+            break;
+        }
+        const ChessDir next = ChessPos::GetChessDir(p->pos, pointList[i + 1]->pos);
+        if (next == current) continue;
+        targetPositionList.push_back(p->vec3);
+        pointNumList.push_back(steps);
+        steps = 0;
+        current = next;
+    }
+    PlayMoveSound(pointList);
+}
+
+void ChessRole::StartMove(engine::Vector3 target, int stepCount) {
+    if (isMoving) return;
+    isMoving = true;
+    startPosition = gameObject().WorldPosition();
+    targetPosition = target;
+    moveTimeMax = moveOneStepTime * static_cast<float>(stepCount);
+}
+
+void ChessRole::MoveUpdate(float dt) {
+    usedMoveTime = std::min(usedMoveTime + dt, moveTimeMax);
+    const float f = ease(usedMoveTime, 0.0f, 1.0f, moveTimeMax);
+    gameObject().SetWorldPosition(
+        engine::Vector3::Lerp(startPosition, targetPosition, std::clamp(f, 0.0f, 1.0f)));
+    // The clamped time equals the duration on exactly one frame: arrival.
+    if (usedMoveTime < moveTimeMax) return;
+    isMoving = false;
+    usedMoveTime = 0.0f;
+    if (targetPositionList.empty() && !isMeiRen) {
+        EventManager::Broadcast(CustomEventType::MoveToLastPoint);
+    }
+}
+
+// ---- turning
+
+void ChessRole::SetRoleFaceDir(ChessDir dir) {
+    if (isTurnning || faceDir == dir) return;
+    faceDir = dir;
+    isTurnning = true;
+    startAngles = gameObject().transform.localEulerAngles;
+    targetAngles = {0.0f, HeadingOf(dir).value_or(targetAngles.y), 0.0f};
+}
+
+void ChessRole::TurnUpdate(float dt) {
+    usedTurnTime = std::min(usedTurnTime + dt, turnTimeMax);
+    const float a = Zephal::Ease::sineOut(usedTurnTime, 0.0f, 1.0f, turnTimeMax);
+    // Component-wise, without wrap-around: 270 to 0 passes 180 and 90.
+    gameObject().transform.localEulerAngles = engine::Vector3::Lerp(startAngles, targetAngles, a);
+    if (usedTurnTime < turnTimeMax) return;
+    isTurnning = false;
+    usedTurnTime = 0.0f;
+}
+
+// ---- move sound
+
+void ChessRole::PlayMoveSound(const std::vector<ChessPoint*>& pointList) {
+    if (pointList.empty() || pointList.front() == nullptr) return;
+    _playSoundLeftTime = 1;
+    _playSoundTimeDelay = 0.0f;
+    _isTrainSound = pointList.front()->isTrainPoint;
+}
+
+void ChessRole::PlaySoundUpdate(float dt) {
+    if (_playSoundLeftTime <= 0) return;
+    if (_playSoundTimeDelay <= 0.0f) {
+        Game::SoundManager::Instance().PlaySound(_isTrainSound ? "trainMove" : "chessMove", 0.0f);
+        _playSoundTimeDelay = moveOneStepTime;
+        --_playSoundLeftTime;
+    } else {
+        _playSoundTimeDelay -= dt;
+    }
+}
+
+// ---- frame
+
+void ChessRole::Update(float dt) {
+    if (isTurnning) TurnUpdate(dt);
+    if (isMoving) {
+        MoveUpdate(dt);
+    } else if (!targetPositionList.empty()) {
+        const engine::Vector3 target = targetPositionList.front();
+        const int steps = pointNumList.front();
+        targetPositionList.erase(targetPositionList.begin());
+        pointNumList.erase(pointNumList.begin());
+        StartMove(target, steps);
+    }
+    PlaySoundUpdate(dt);
+}
+
 std::string ChessRole::Describe(const ChessRole* role) {
     if (role == nullptr || role->owner() == nullptr) return {};
     return role->gameObject().name();

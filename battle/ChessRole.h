@@ -1,19 +1,39 @@
 #pragma once
-// A piece on the board: the rule data every piece carries. The piece's
-// motion, outline and sounds grow on this same component.
+// A piece on the board: the rule data every piece carries and its actor, which
+// shows the selection outline, raises and lowers the piece, walks it along a
+// path in eased straight runs with a move sound, turns it, plays its death and
+// removes it, and shows or hides its rank badge.
 #include <string>
 #include <vector>
 
 #include "battle/ChessPoint.h"
 #include "battle/ChessPos.h"
 #include "battle/ChessTypes.h"
+#include "battle/zephal/Ease.h"
+#include "engine/Animator.h"
 #include "engine/GameObject.h"
+#include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/Routine.h"
+#include "engine/World3D.h"
+
+// The rank badge floating above a piece (the child "JunXian" of a model). It
+// copies the main camera's world rotation every frame, so it always faces the
+// viewer whatever the piece's own heading.
+class JunXian : public engine::Component {
+public:
+    void Update(float dt) override;
+    std::string TypeName() const override { return "JunXian"; }
+};
 
 // The piece component, on the root of a piece model ("Players/..."). `point`
 // refers into the board's point graph, which outlives every piece of its
 // scene; the board grid `chessRoleList` and `point` are kept in step by
-// whoever moves, kills or creates a piece.
+// whoever moves, kills or creates a piece (the actor never touches either).
+//
+// Motion is driven by elapsed time, so runs and turns last the same at any
+// frame rate. Each frame: the turn advances, then the run advances (or the
+// next queued run starts), then the move sound.
 class ChessRole : public engine::Component {
 public:
     // The point the piece stands on (for a piece that died attacking: the
@@ -25,14 +45,88 @@ public:
     bool isDie = false;
     // Created hidden: shown with the neutral model, not by its kind.
     bool isHide = false;
-    // Bottom for the opponent's pieces and Top otherwise at creation.
+    // Bottom for the opponent's pieces and Top otherwise at creation; a turn
+    // records its direction here when it starts.
     ChessDir faceDir = ChessDir::None;
 
+    // Turning.
+    engine::Vector3 startAngles{};
+    engine::Vector3 targetAngles{};
+    bool isTurnning = false;
+    float usedTurnTime = 0.0f;
+    float turnTimeMax = 1.0f;
+
+    // Walking: the run under way and the queue of runs still to walk (end
+    // position and step count, oldest first, always the same length).
+    engine::Vector3 startPosition{};
+    engine::Vector3 targetPosition{};
+    bool isMoving = false;
+    float usedMoveTime = 0.0f;
+    float moveTimeMax = 0.0f;
+    float moveOneStepTime = 0.5f;
+    std::vector<engine::Vector3> targetPositionList;
+    std::vector<int> pointNumList;
+    // The first animator on the piece or its children; may be missing.
+    engine::Ref<engine::Animator> animator;
+    Zephal::EaseFunc ease = Zephal::Ease::sineInOut;
+    // The walk is a charmed one: linear, slower, and no arrival event.
+    bool isMeiRen = false;
+
+    // The badge child "JunXian", or empty when the model has none.
+    engine::Ref<engine::GameObject> _junXian;
+    int _playSoundLeftTime = 0;
+    float _playSoundTimeDelay = 0.0f;
+    bool _isTrainSound = false;
+
+    static constexpr float kOutlineOn = 0.07f;
+    static constexpr float kDeathRemoveDelay = 2.0f;
+
     std::string TypeName() const override { return "ChessRole"; }
+    // Finds badge, animator and outline, switches the outline off and starts
+    // listening for "ShowRoleHead".
+    void Awake() override;
+    void Update(float dt) override;
+    void OnDestroy() override;
+
+    // The outline material: the second material of the renderer on "Role/Role",
+    // or null when the model has none.
+    engine::Material* outlineMat() const;
+
+    // "_OutLine" 0.07 when selected, else 0.
+    void SetSelect(bool select);
+    // Plays "Up" or "Down" from its start; nothing for the flag and landmine.
+    void SetUp(bool up);
+    // Marks the piece dead, plays "Death" and removes it: the flag, landmine
+    // and bomb at the end of this frame, every other kind 2 s later. The grid
+    // is the caller's to clear.
+    void SetDie();
+    // Queues a walk along pointList (the points after the current one, in
+    // order) as straight runs, appended to what is still queued, and arms the
+    // move sound. A charmed walk is linear at 1 s a step and raises no
+    // "MoveToLastPoint"; an ordinary one is eased at 0.5 s a step. An empty
+    // list (or one with a missing point) is refused with a log line.
+    void MoveByChessPointList(const std::vector<ChessPoint*>& pointList, bool isMeiRen);
+    // Arms one move sound: "trainMove" when the first point is a railway
+    // point, else "chessMove". Nothing for an empty list.
+    void PlayMoveSound(const std::vector<ChessPoint*>& pointList);
+    // Starts a 1 s turn towards dir unless the piece already faces it or a
+    // turn is under way (then the request is dropped, not queued).
+    void SetRoleFaceDir(ChessDir dir);
 
     // How log lines name a piece: its model name ("GongBing", "UnKnow" for a
     // hidden piece, so the log does not give away hidden kinds); "" for none.
     static std::string Describe(const ChessRole* role);
+
+private:
+    void StartMove(engine::Vector3 target, int stepCount);
+    void MoveUpdate(float dt);
+    void TurnUpdate(float dt);
+    void PlaySoundUpdate(float dt);
+    void OnShowRoleHead(bool show);
+    engine::Routine RemoveAfterDeath();
+
+    engine::Ref<engine::MeshRenderer> outlineRenderer_;
+    bool listening_ = false;
 };
 
 // The occupancy grid: row y, entry x holds the piece on (x, y) or nothing.

@@ -17,7 +17,8 @@
 #include "engine/World3D.h"
 #include "scenes/Scenes.h"
 
-void RegisterPieceTemplates();  // scenes/PieceTemplates.cpp
+void RegisterPieceTemplates();   // scenes/PieceTemplates.cpp
+void RegisterEffectTemplates();  // scenes/EffectTemplates.cpp
 
 namespace {
 
@@ -237,5 +238,6 @@ void RegisterBattleScene() {
     RegisterBoardSprites();
     RegisterPieceTemplates();
     RegisterReachMarkers();
+    RegisterEffectTemplates();
     engine::SceneManager::Register("Scenes/BattleScene", BuildBattleScene, 2);
 }

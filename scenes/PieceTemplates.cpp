@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/ChessRole.h"
 #include "battle/ChessTypes.h"
 #include "engine/Animator.h"
 #include "engine/Scene.h"
@@ -81,6 +82,7 @@ void BuildPiece(GameObject& root, const std::string& faceSprite, const std::stri
     badgeRenderer->shape = MeshRenderer::Shape::Billboard;
     badgeRenderer->size = {0.8f, 0.8f};
     badgeRenderer->material().sprite = badgeSprite;
+    badge.AddComponent<JunXian>();
     badge.SetActive(false);
 }
 
