@@ -340,8 +340,11 @@ void ChessBoard::RegisterListeners() {
     EventManager::AddListener(MouseEvent::Mouse_Down, CallBack(this, &ChessBoard::OnMouseDown));
     EventManager::AddListener(MouseEvent::Mouse_Up, CallBack(this, &ChessBoard::OnMouseUp));
     EventManager::AddListener(MouseEvent::Mouse_Move, CallBack(this, &ChessBoard::OnMouseMove));
-    // "MoveToLastPoint", "UseSkill", "UseSkillFinish" and "StartMeiRenGongXin"
-    // join here with the turn flow and the skills.
+    EventManager::AddListener(CustomEventType::MoveToLastPoint,
+                              CallBack(this, &ChessBoard::OnMoveToLastPoint));
+    EventManager::AddListener(CustomEventType::UseSkillFinish,
+                              CallBack(this, &ChessBoard::OnUseSkillFinish));
+    // "UseSkill" and "StartMeiRenGongXin" join here with the skills.
     EventManager::AddListener(CustomEventType::PlayBornEffect,
                               CallBack(this, &ChessBoard::OnPlayBornEffect));
     EventManager::AddListener(CustomEventType::PlayBoomEffect,
@@ -357,6 +360,10 @@ void ChessBoard::RemoveListeners() {
     EventManager::RemoveListener(MouseEvent::Mouse_Down, CallBack(this, &ChessBoard::OnMouseDown));
     EventManager::RemoveListener(MouseEvent::Mouse_Up, CallBack(this, &ChessBoard::OnMouseUp));
     EventManager::RemoveListener(MouseEvent::Mouse_Move, CallBack(this, &ChessBoard::OnMouseMove));
+    EventManager::RemoveListener(CustomEventType::MoveToLastPoint,
+                                 CallBack(this, &ChessBoard::OnMoveToLastPoint));
+    EventManager::RemoveListener(CustomEventType::UseSkillFinish,
+                                 CallBack(this, &ChessBoard::OnUseSkillFinish));
     EventManager::RemoveListener(CustomEventType::PlayBornEffect,
                                  CallBack(this, &ChessBoard::OnPlayBornEffect));
     EventManager::RemoveListener(CustomEventType::PlayBoomEffect,
@@ -367,30 +374,6 @@ void ChessBoard::OnMouseDown() { engine::Log::Info(MouseEvent::Mouse_Down); }
 void ChessBoard::OnMouseUp() { engine::Log::Info(MouseEvent::Mouse_Up); }
 void ChessBoard::OnMouseMove() { engine::Log::Info(MouseEvent::Mouse_Move); }
 
-void ChessBoard::OnMouseClick() {
-    engine::Log::Info(MouseEvent::Mouse_Click);
-    if (isRoundRunning || roundSide != ChessSide::Self || state == GameState::None ||
-        state == GameState::Pause || state == GameState::End) {
-        return;
-    }
-    ChessPoint* point = nullptr;
-    if (!RaycastChessPoint(point)) return;
-    if (point == nullptr) {
-        engine::Log::Info("点击了空白区域");
-        ClearStartPoint();
-        return;
-    }
-    const ChessRole* occupant = GetChessRoleOnPoint(point);
-    // The player's flag and landmines cannot be selected.
-    if (occupant != nullptr && occupant->side == ChessSide::Self &&
-        (occupant->id == ChessID::JunQi || occupant->id == ChessID::DiLei)) {
-        return;
-    }
-    // Selection, target and the move (the turn flow) join here.
-    engine::Log::Info(engine::Format("点击了棋盘点x:{0} y:{1} 上面的人物是{2}", point->pos.x,
-                                     point->pos.y, ChessRole::Describe(occupant)));
-}
-
 bool ChessBoard::RaycastChessPoint(ChessPoint*& point) const {
     point = nullptr;
     const engine::Camera* camera = engine::Camera::main();
@@ -400,15 +383,6 @@ bool ChessBoard::RaycastChessPoint(ChessPoint*& point) const {
     if (!engine::Physics::Raycast(ray, hit, std::numeric_limits<float>::max())) return false;
     point = GetHitChessPoint(hit.point);
     return true;
-}
-
-void ChessBoard::ClearStartPoint() {
-    if (startPoint == nullptr) return;
-    // The selected piece's outline and lowering join here with the piece actor.
-    startPoint = nullptr;
-    selectRole.Reset();
-    canReachPointList.clear();
-    DrawCanReachPoint(canReachPointList);
 }
 
 // ---- reach markers and the pool

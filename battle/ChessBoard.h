@@ -12,6 +12,7 @@
 #include "battle/ChessPoint.h"
 #include "battle/ChessPos.h"
 #include "battle/ChessRole.h"
+#include "battle/ChessRule.h"
 #include "battle/ChessTypes.h"
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
@@ -160,17 +161,50 @@ private:
     // Pointer events.
     void RegisterListeners();
     void RemoveListeners();
-    void OnMouseClick();
     void OnMouseDown();
     void OnMouseUp();
     void OnMouseMove();
     // The board point under the pointer: false when the tap ray hits nothing,
     // else true with point null when no point is within reach of the hit.
     bool RaycastChessPoint(ChessPoint*& point) const;
-    void ClearStartPoint();
 
     void InitPool();
     engine::GameObject* GetSelectPoint(bool haveRole);
+
+    // Turn flow: the player's selection and target, the move, the fight where
+    // the piece arrives, the kill and win credits, the pause after the skill
+    // step, the end-of-turn test and the opponent's random move.
+    friend class TurnFlowTest;
+    void OnMouseClick();
+    void SetStartPoint(ChessPoint* point);
+    void ClearStartPoint();
+    void SetTargetPoint(ChessPoint* point);
+    void RoundRun();
+    // Listener of "MoveToLastPoint": a plain move, or the fight with the piece
+    // standing on the target.
+    void OnMoveToLastPoint();
+    engine::Routine StartFight(engine::Ref<ChessRole> lastRole);
+    void FightCount(ChessRole& lastRole);
+    // Credits of a fight by the attacker's kind, whichever side attacked.
+    void FinishKillTask(const ChessFightResult& result, const ChessRole& left,
+                        const ChessRole& right);
+    // Listener of "UseSkillFinish": the next turn after delay seconds.
+    void OnUseSkillFinish(float delay);
+    engine::Routine StartNextRoundAfterDelay(float delay);
+    // The end-of-turn test for the side that has just moved (roundSide).
+    void RoundCount();
+    // The pieces of side with a non-empty reach, in grid order (row by row
+    // from y 0, then by x); only the first with stopOnceFind.
+    std::vector<ChessRole*> GetCanMoveChessRoleList(ChessSide side, bool stopOnceFind) const;
+    // The opponent's move: a random movable piece to a random reach point.
+    void PlayEnemyRound();
+    // The skill step of the side that moved; ends with "UseSkillFinish".
+    void UseSkill();
+    // After a won match each opponent skill level below the player's rises by 1.
+    void ImproveEnemySkillLevel();
+    // The result pages: state End, the reward paid, a result panel.
+    void OpenGameWin(int jiangli);
+    void OpenGameLose();
 
     bool listenersRegistered_ = false;
     static engine::Ref<ChessBoard> m_Instance;

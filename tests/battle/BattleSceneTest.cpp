@@ -185,6 +185,8 @@ TEST_F(BattleSceneTest, TappingEachMarkerPicksItsPoint) {
         for (int x = 0; x < 5; ++x) {
             SCOPED_TRACE(engine::Format("Point_{0}_{1}", x, y));
             picked = nullptr;
+            // No reach on show, so a tap selects or drops and never starts a move.
+            board->canReachPointList.clear();
             const size_t cursor = engine::Log::Count();
             ASSERT_TRUE(engine::Headless::TapWorld(Marker(x, y)->WorldPosition()));
             ASSERT_TRUE(hit) << "the tap ray hits the board";

@@ -1,0 +1,382 @@
+// The turn flow of the board: the player's selection and target, the move,
+// the fight where the piece arrives, the kill and win credits, the pause
+// after the skill step, the end-of-turn test and the opponent's random move.
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "battle/ChessBoard.h"
+#include "battle/ChessRule.h"
+#include "battle/MouseEvent.h"
+#include "engine/Format.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Ui.h"
+#include "services/CustomEventType.h"
+#include "services/EventManager.h"
+#include "services/PlayerDataManager.h"
+#include "services/SkillType.h"
+#include "services/SoundManager.h"
+
+namespace {
+
+constexpr float kFightWait = 0.3f;
+constexpr float kBoomEffectSeconds = 0.6f;
+constexpr float kAttackEffectSeconds = 2.0f;
+// Every skill ends its step with this pause before the next turn.
+constexpr float kSkillFinishDelay = 2.0f;
+constexpr int kWinRewardMin = 290;
+constexpr int kWinRewardMax = 309;
+constexpr const char* kResultOverlay = "ResultOverlay";
+constexpr const char* kMainScene = "Scenes/MainScene";
+
+// The grid cell of point; null off the grid (a board built without rows).
+engine::Ref<ChessRole>* CellOf(ChessRoleGrid& grid, const ChessPoint* point) {
+    if (point == nullptr) return nullptr;
+    const auto y = static_cast<std::size_t>(point->pos.y);
+    const auto x = static_cast<std::size_t>(point->pos.x);
+    if (y >= grid.size() || x >= grid[y].size()) return nullptr;
+    return &grid[y][x];
+}
+
+void SetCell(ChessRoleGrid& grid, const ChessPoint* point, ChessRole* role) {
+    if (engine::Ref<ChessRole>* cell = CellOf(grid, point)) *cell = role;
+}
+
+bool IsBlast(ChessID id) { return id == ChessID::DiLei || id == ChessID::ZhaDan; }
+
+// A flag reads as dead once it died, and also once it is gone (it is only
+// ever removed after dying).
+bool FlagDied(const engine::Ref<ChessRole>& flag) { return !flag || flag->isDie; }
+
+ChessSide OtherSide(ChessSide side) {
+    return side == ChessSide::Self ? ChessSide::Enemy : ChessSide::Self;
+}
+
+engine::Text& AddLabel(engine::GameObject& parent, const std::string& name, const std::string& text,
+                       int fontSize, engine::Vector2 pos, engine::Vector2 size) {
+    engine::GameObject& obj = parent.AddChild(name);
+    obj.SetCenterRect(pos, size);
+    auto* label = obj.AddComponent<engine::Text>(text, fontSize);
+    label->bold = true;
+    return *label;
+}
+
+// A plain result panel over the board until the battle screen has its own
+// pages: a title, the gold won, and a button back to the main screen.
+void ShowResultOverlay(engine::GameObject& canvas, bool win, int jiangli) {
+    engine::GameObject& page = canvas.AddChild(kResultOverlay);
+    page.SetStretch();
+    // Dims the board and catches every tap under the panel.
+    page.AddComponent<engine::Image>("", engine::Color{0.0f, 0.0f, 0.0f, 0.6f});
+
+    engine::GameObject& panel = page.AddChild("Panel");
+    panel.SetCenterRect({0.0f, -40.0f}, {520.0f, 420.0f});
+    panel.AddComponent<engine::Image>(
+        "", win ? engine::Color::RGBA(150, 40, 32) : engine::Color::RGBA(58, 62, 70));
+    AddLabel(panel, "Title", win ? "胜利" : "失败", 72, {0.0f, -120.0f}, {480.0f, 100.0f});
+    if (win) {
+        AddLabel(panel, "Gold", engine::Format("获得金币 {0}", jiangli), 40, {0.0f, -10.0f},
+                 {480.0f, 60.0f})
+            .color = engine::Color::RGBA(255, 214, 90);
+    }
+    engine::GameObject& back = panel.AddChild("Back");
+    back.SetCenterRect({0.0f, 120.0f}, {260.0f, 90.0f});
+    back.AddComponent<engine::Image>("", engine::Color::RGBA(236, 196, 88));
+    back.AddComponent<engine::Button>()->AddListener(
+        [] { engine::SceneManager::LoadSceneAsync(kMainScene); });
+    AddLabel(back, "Label", "返回", 40, {0.0f, 0.0f}, {260.0f, 90.0f}).color =
+        engine::Color::RGBA(70, 30, 20);
+}
+
+}  // namespace
+
+// ---- the player's taps
+
+void ChessBoard::OnMouseClick() {
+    engine::Log::Info(MouseEvent::Mouse_Click);
+    if (isRoundRunning || roundSide != ChessSide::Self || state == GameState::None ||
+        state == GameState::Pause || state == GameState::End) {
+        return;
+    }
+    ChessPoint* point = nullptr;
+    if (!RaycastChessPoint(point)) return;
+    if (point == nullptr) {
+        engine::Log::Info("点击了空白区域");
+        ClearStartPoint();
+        return;
+    }
+    ChessRole* occupant = GetChessRoleOnPoint(point);
+    // The player's flag and landmines cannot be selected.
+    if (occupant != nullptr && occupant->side == ChessSide::Self &&
+        (occupant->id == ChessID::JunQi || occupant->id == ChessID::DiLei)) {
+        return;
+    }
+    // Named before the tap changes anything: a move empties the start point.
+    const std::string occupantName = ChessRole::Describe(occupant);
+    if (point != startPoint && occupant != nullptr && occupant->side == ChessSide::Self) {
+        SetStartPoint(point);
+    } else if (std::find(canReachPointList.begin(), canReachPointList.end(), point) !=
+               canReachPointList.end()) {
+        SetTargetPoint(point);
+        UpdateWalkPointList();
+        RoundRun();
+    } else {
+        // The selected piece again, or a point out of reach.
+        ClearStartPoint();
+    }
+    engine::Log::Info(engine::Format("点击了棋盘点x:{0} y:{1} 上面的人物是{2}", point->pos.x,
+                                     point->pos.y, occupantName));
+}
+
+void ChessBoard::SetStartPoint(ChessPoint* point) {
+    startPoint = point;
+    if (selectRole) {
+        selectRole->SetSelect(false);
+        selectRole->SetUp(false);
+    }
+    selectRole = GetChessRoleOnPoint(point);
+    if (selectRole) {
+        selectRole->SetSelect(true);
+        selectRole->SetUp(true);
+        canReachPointList = GetChessRoleCanReachPoint(*selectRole);
+    } else {
+        canReachPointList.clear();
+    }
+    DrawCanReachPoint(canReachPointList);
+}
+
+void ChessBoard::ClearStartPoint() {
+    if (startPoint == nullptr) return;
+    if (selectRole) {
+        selectRole->SetSelect(false);
+        selectRole->SetUp(false);
+    }
+    startPoint = nullptr;
+    selectRole.Reset();
+    canReachPointList.clear();
+    DrawCanReachPoint(canReachPointList);
+}
+
+void ChessBoard::SetTargetPoint(ChessPoint* point) {
+    targetPoint = point;
+    UpdateAStarNodeIsObstacle();
+    engine::Log::Info(engine::Format("走向目标棋盘点x:{0} y:{1} 上面的人物是{2}", point->pos.x,
+                                     point->pos.y,
+                                     ChessRole::Describe(GetChessRoleOnPoint(point))));
+}
+
+// ---- the move and the fight
+
+void ChessBoard::RoundRun() {
+    if (isRoundRunning) return;
+    isRoundRunning = true;
+    selectRole->SetUp(false);
+    selectRole->MoveByChessPointList(walkPointList, false);
+}
+
+void ChessBoard::OnMoveToLastPoint() {
+    // Only the piece of the move under way walks with an arrival event; a
+    // stray one must not touch the grid.
+    if (!isRoundRunning || !selectRole || walkPointList.empty()) {
+        engine::Log::Warn("MoveToLastPoint: 没有进行中的移动，忽略");
+        return;
+    }
+    killRolePoint = nullptr;
+    killRoleId = ChessID::None;
+    SetCell(chessRoleList, selectRole->point, nullptr);
+
+    ChessPoint* last = walkPointList.back();
+    ChessRole* defender = GetChessRoleOnPoint(last);
+    if (defender == nullptr) {
+        selectRole->point = last;
+        SetCell(chessRoleList, last, selectRole.Get());
+        UseSkill();
+        return;
+    }
+    const bool blast = IsBlast(selectRole->id) || IsBlast(defender->id);
+    const char* sound = blast ? "explode" : "chessFight";
+    const char* effect = blast ? (defender->id == ChessID::DiLei ? "Boom1" : "Boom2") : "Attack";
+    Game::SoundManager::Instance().PlaySound(sound, 0.0f);
+    StartCoroutine(PlayEffectAndDeleteAfterDelay(
+        effect, defender->point->vec3, blast ? kBoomEffectSeconds : kAttackEffectSeconds));
+    StartCoroutine(StartFight(defender));
+}
+
+engine::Routine ChessBoard::StartFight(engine::Ref<ChessRole> lastRole) {
+    co_await engine::Wait(kFightWait);
+    if (lastRole && selectRole) {
+        FightCount(*lastRole);
+    } else if (selectRole && !walkPointList.empty()) {
+        // The defender left meanwhile: the point is simply taken.
+        engine::Log::Warn("StartFight: 防守的棋子已不在，直接占领目标点");
+        selectRole->point = walkPointList.back();
+        SetCell(chessRoleList, selectRole->point, selectRole.Get());
+    }
+    co_await engine::Wait(kFightWait);
+    UseSkill();
+}
+
+void ChessBoard::FightCount(ChessRole& lastRole) {
+    ChessRole& mover = *selectRole;
+    const ChessFightResult result = ChessRule::GetChessFightResult(mover.id, lastRole.id);
+    if (result.right == ChessState::Die) {
+        lastRole.SetDie();
+        SetCell(chessRoleList, lastRole.point, nullptr);
+        killRolePoint = lastRole.point;
+        killRoleId = lastRole.id;
+    }
+    if (result.left == ChessState::Die) {
+        // Its grid cell was emptied on arrival.
+        mover.SetDie();
+    } else {
+        mover.point = lastRole.point;
+        SetCell(chessRoleList, mover.point, &mover);
+    }
+    FinishKillTask(result, mover, lastRole);
+}
+
+void ChessBoard::FinishKillTask(const ChessFightResult& result, const ChessRole& left,
+                                const ChessRole& right) {
+    if (result.right != ChessState::Die) return;
+    // Whichever side attacked: the opponent's kills count as well.
+    PlayerDataManager& profile = PlayerDataManager::Instance();
+    profile.FinishTask(0, 2, 1);
+    profile.FinishTask(1, 7, 1);
+    if (left.id == ChessID::GongBing && right.id == ChessID::ZhaDan) profile.FinishTask(1, 12, 1);
+    if (left.id == ChessID::SiLing) profile.FinishTask(1, 10, 1);
+    if (left.id == ChessID::ZhaDan) {
+        profile.FinishTask(0, 5, 1);
+        profile.FinishTask(1, 11, 1);
+    }
+}
+
+// ---- the skill step and the next turn
+
+void ChessBoard::UseSkill() {
+    // Until the skills are in, every step ends the way every skill does.
+    engine::Log::Info(engine::Format("还没有可用的技能，{0}秒后进入下一回合",
+                                     static_cast<int>(kSkillFinishDelay)));
+    EventManager::Broadcast(CustomEventType::UseSkillFinish, kSkillFinishDelay);
+}
+
+void ChessBoard::OnUseSkillFinish(float delay) { StartCoroutine(StartNextRoundAfterDelay(delay)); }
+
+engine::Routine ChessBoard::StartNextRoundAfterDelay(float delay) {
+    co_await engine::Wait(delay);
+    // A match that ended meanwhile (a surrender during the pause) has had its
+    // result page; testing it again could open a second, contrary one.
+    if (state == GameState::End) co_return;
+    RoundCount();
+    if (state != GameState::End && roundSide == ChessSide::Enemy) PlayEnemyRound();
+}
+
+void ChessBoard::RoundCount() {
+    const ChessSide mover = roundSide;
+    const ChessSide opponent = OtherSide(mover);
+    const engine::Ref<ChessRole>& moverFlag = mover == ChessSide::Self ? selfFlag : enemyFlag;
+    const engine::Ref<ChessRole>& opponentFlag = mover == ChessSide::Self ? enemyFlag : selfFlag;
+
+    const bool moverWins =
+        FlagDied(opponentFlag) || GetCanMoveChessRoleList(opponent, true).empty();
+    const bool moverLoses =
+        !moverWins && (FlagDied(moverFlag) || GetCanMoveChessRoleList(mover, true).empty());
+    if (!moverWins && !moverLoses) roundSide = opponent;
+
+    const bool playerWins = mover == ChessSide::Self ? moverWins : moverLoses;
+    const bool playerLoses = mover == ChessSide::Self ? moverLoses : moverWins;
+    if (playerWins) {
+        OpenGameWin(engine::Random::Int(kWinRewardMin, kWinRewardMax));
+        ImproveEnemySkillLevel();
+        PlayerDataManager& profile = PlayerDataManager::Instance();
+        profile.FinishTask(0, 1, 1);
+        profile.FinishTask(1, 6, 1);
+        profile.FinishTask(0, 4, 1);
+        profile.FinishTask(1, 9, 1);
+    } else if (playerLoses) {
+        OpenGameLose();
+    }
+
+    if (selectRole) selectRole->SetSelect(false);
+    selectRole.Reset();
+    startPoint = nullptr;
+    targetPoint = nullptr;
+    isRoundRunning = false;
+    walkPointList.clear();
+}
+
+std::vector<ChessRole*> ChessBoard::GetCanMoveChessRoleList(ChessSide side,
+                                                            bool stopOnceFind) const {
+    std::vector<ChessRole*> result;
+    for (const ChessRoleRow& row : chessRoleList) {
+        for (const engine::Ref<ChessRole>& cell : row) {
+            ChessRole* role = cell.Get();
+            if (role == nullptr || role->side != side) continue;
+            if (GetChessRoleCanReachPoint(*role).empty()) continue;
+            result.push_back(role);
+            if (stopOnceFind) return result;
+        }
+    }
+    return result;
+}
+
+void ChessBoard::PlayEnemyRound() {
+    const std::vector<ChessRole*> candidates = GetCanMoveChessRoleList(ChessSide::Enemy, false);
+    // The end-of-turn test has just ended the match otherwise.
+    if (candidates.empty()) {
+        engine::Log::Error("敌人没有可以移动的棋子");
+        return;
+    }
+    ChessRole* role = candidates[static_cast<std::size_t>(
+        engine::Random::Int(0, static_cast<int>(candidates.size()) - 1))];
+    selectRole = role;
+    startPoint = role->point;
+    engine::Log::Info(engine::Format("敌人点击了棋盘点x:{0} y:{1} 上面的人物是{2}",
+                                     startPoint->pos.x, startPoint->pos.y,
+                                     ChessRole::Describe(role)));
+    canReachPointList = GetChessRoleCanReachPoint(*role);
+    ChessPoint* target = canReachPointList[static_cast<std::size_t>(
+        engine::Random::Int(0, static_cast<int>(canReachPointList.size()) - 1))];
+    SetTargetPoint(target);
+    UpdateAStarNodeIsObstacle();
+    UpdateWalkPointList();
+    RoundRun();
+}
+
+// ---- levels and results
+
+void ChessBoard::ImproveEnemySkillLevel() {
+    PlayerDataManager& profile = PlayerDataManager::Instance();
+    std::vector<int>& enemy = profile.enemySkillLevel;
+    const std::vector<int>& player = profile.curSkillLevel;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(SkillTypeCount); ++i) {
+        if (i < enemy.size() && i < player.size() && enemy[i] < player[i]) ++enemy[i];
+    }
+    profile.SetValue("enemySkillLevel", enemy);
+}
+
+void ChessBoard::OpenGameWin(int jiangli) {
+    state = GameState::End;
+    engine::Log::Info(engine::Format("玩家胜利，获得金币{0}", jiangli));
+    // Paid at once, so the reward is kept however the match is left.
+    PlayerDataManager& profile = PlayerDataManager::Instance();
+    profile.gold += jiangli;
+    profile.SetValue("gold", profile.gold);
+    if (canvas) {
+        ShowResultOverlay(*canvas, true, jiangli);
+    } else {
+        engine::Log::Warn("没有 BattleCanvas，不显示结算页面");
+    }
+}
+
+void ChessBoard::OpenGameLose() {
+    state = GameState::End;
+    engine::Log::Info("玩家失败");
+    if (canvas) {
+        ShowResultOverlay(*canvas, false, 0);
+    } else {
+        engine::Log::Warn("没有 BattleCanvas，不显示结算页面");
+    }
+}
