@@ -6,7 +6,10 @@
 #include "engine/Ui.h"
 #include "scenes/Scenes.h"
 #include "services/ButtonSoundPlay.h"
+#include "services/CustomEventType.h"
+#include "services/EventManager.h"
 #include "services/JavaBridge.h"
+#include "services/PlayerDataManager.h"
 #include "services/SoundManager.h"
 #include "ui/main/UiSelectMode.h"
 #include "ui/main/UiSprites.h"
@@ -23,6 +26,31 @@ class MainSceneMusic : public engine::Component {
 public:
     void Awake() override { Game::SoundManager::Instance().PlayMusic("bgm"); }
     std::string TypeName() const override { return "MainSceneMusic"; }
+};
+
+// Shows the gold balance and follows its changes, as the main screen's
+// controller will once it exists (it then takes over this label).
+class GoldLabel : public engine::Component {
+public:
+    void Awake() override {
+        EventManager::AddListener(CustomEventType::UpdatePlayerData,
+                                  CallBack(this, &GoldLabel::OnUpdatePlayerData));
+        Refresh();
+    }
+    void OnDestroy() override {
+        EventManager::RemoveListener(CustomEventType::UpdatePlayerData,
+                                     CallBack(this, &GoldLabel::OnUpdatePlayerData));
+    }
+    void OnUpdatePlayerData(std::string key) {
+        if (key == "gold") Refresh();
+    }
+    std::string TypeName() const override { return "GoldLabel"; }
+
+private:
+    void Refresh() {
+        if (auto* text = gameObject().GetComponent<engine::Text>())
+            text->text = std::to_string(PlayerDataManager::Instance().gold);
+    }
 };
 
 engine::Text& Label(GameObject& parent, const std::string& name, const std::string& text,
@@ -46,6 +74,16 @@ void BuildMainPage(GameObject& canvas) {
         Label(page, "Title", "陆军棋", {0, -220}, {640, 130}, 100, Color::RGBA(255, 226, 120));
     title.bold = true;
     title.outline = true;
+
+    GameObject& money = page.AddChild("Money");
+    money.SetCenterRect({200, -590}, {260, 64});
+    money.AddComponent<engine::Image>(Ui::kSpritePanel)->raycastTarget = false;
+    Label(money, "MoneyIcon", "金币", {-70, 0}, {100, 56}, 28, Color::RGBA(150, 100, 20)).bold =
+        true;
+    engine::Text& amount =
+        Label(money, "MoneyNum", "0", {50, 0}, {140, 56}, 32, Color::RGBA(90, 60, 20));
+    amount.bold = true;
+    amount.gameObject().AddComponent<GoldLabel>();
 }
 
 void BuildSelectMode(GameObject& canvas) {

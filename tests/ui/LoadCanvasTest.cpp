@@ -23,6 +23,7 @@
 #include "services/GameBoot.h"
 #include "services/GameDataManager.h"
 #include "services/JavaBridge.h"
+#include "services/PlayerDataManager.h"
 #include "services/SoundManager.h"
 #include "ui/main/LoadCanvas.h"
 #include "ui/main/UiLoadPage.h"
@@ -272,4 +273,25 @@ TEST_F(LoadCanvasTest, MainSceneAgainLeavesTheRunningMusicAlone) {
     EXPECT_FALSE(Game::SoundManager::Instance().SourceOf("bgm")->isPlaying());
     Game::SoundManager::Instance().isOpenMusic(true);
     EXPECT_TRUE(Game::SoundManager::Instance().SourceOf("bgm")->isPlaying());
+}
+
+TEST_F(LoadCanvasTest, MainPageShowsTheGoldAndFollowsItsChanges) {
+    ASSERT_TRUE(SceneManager::LoadSceneNow(SceneManager::NameOfBuildIndex(0)));
+    PlayerDataManager& profile = PlayerDataManager::Instance();
+    profile.gold = 120;
+    ASSERT_TRUE(profile.SetValue("gold", profile.gold));
+    ASSERT_TRUE(SceneManager::LoadSceneNow("Scenes/MainScene"));
+    GameObject* label = GameObject::FindGlobalOrNull("/MainCanvas/MainPage/Money/MoneyNum");
+    ASSERT_NE(label, nullptr);
+    auto* text = label->GetComponent<engine::Text>();
+    EXPECT_EQ(text->text, "120");
+
+    // A win pays gold while the main page is open elsewhere in the run: the
+    // label follows the store's notice for "gold" and ignores other keys.
+    profile.gold = 420;
+    profile.SetValue("gold", profile.gold);
+    EXPECT_EQ(text->text, "420");
+    profile.gold = 7;
+    profile.SetValue("score", 3);
+    EXPECT_EQ(text->text, "420");
 }
