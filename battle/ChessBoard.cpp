@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,7 @@ void ChessBoard::Start() {
     // The battle screen controller is looked up on this element.
     canvas = engine::GameObject::FindGlobal("/BattleCanvas");
     selectPointParent = engine::GameObject::FindGlobal("/Point");
-    // The skills executor is created here with chessPointList and chessRoleList.
+    chessSkill = std::make_unique<ChessSkill>(chessPointList, chessRoleList);
 
     state = GameState::Ready;
     roundSide = ChessSide::Self;
@@ -344,7 +345,9 @@ void ChessBoard::RegisterListeners() {
                               CallBack(this, &ChessBoard::OnMoveToLastPoint));
     EventManager::AddListener(CustomEventType::UseSkillFinish,
                               CallBack(this, &ChessBoard::OnUseSkillFinish));
-    // "UseSkill" and "StartMeiRenGongXin" join here with the skills.
+    EventManager::AddListener(CustomEventType::UseSkill, CallBack(this, &ChessBoard::OnUseSkill));
+    EventManager::AddListener(CustomEventType::StartMeiRenGongXin,
+                              CallBack(this, &ChessBoard::OnStartMeiRenGongXin));
     EventManager::AddListener(CustomEventType::PlayBornEffect,
                               CallBack(this, &ChessBoard::OnPlayBornEffect));
     EventManager::AddListener(CustomEventType::PlayBoomEffect,
@@ -364,6 +367,10 @@ void ChessBoard::RemoveListeners() {
                                  CallBack(this, &ChessBoard::OnMoveToLastPoint));
     EventManager::RemoveListener(CustomEventType::UseSkillFinish,
                                  CallBack(this, &ChessBoard::OnUseSkillFinish));
+    EventManager::RemoveListener(CustomEventType::UseSkill,
+                                 CallBack(this, &ChessBoard::OnUseSkill));
+    EventManager::RemoveListener(CustomEventType::StartMeiRenGongXin,
+                                 CallBack(this, &ChessBoard::OnStartMeiRenGongXin));
     EventManager::RemoveListener(CustomEventType::PlayBornEffect,
                                  CallBack(this, &ChessBoard::OnPlayBornEffect));
     EventManager::RemoveListener(CustomEventType::PlayBoomEffect,

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "battle/ChessPos.h"
 #include "battle/ChessRole.h"
 #include "battle/ChessRule.h"
+#include "battle/ChessSkill.h"
 #include "battle/ChessTypes.h"
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
@@ -46,8 +48,8 @@ public:
     std::vector<ChessPos>& trainPosList = graph.trainPosList;
     std::vector<ChessPos>& campPosList = graph.campPosList;
     std::vector<ChessPos>& shellPosList = graph.shellPosList;
-    // The skills executor (chessSkill) joins here, sharing chessPointList and
-    // chessRoleList.
+    // The skills executor, made at start on chessPointList and chessRoleList.
+    std::unique_ptr<ChessSkill> chessSkill;
     std::vector<ChessPoint*> canReachPointList;
     std::vector<ChessPoint*> walkPointList;
     NodeMap nodeMap{};
@@ -198,13 +200,36 @@ private:
     std::vector<ChessRole*> GetCanMoveChessRoleList(ChessSide side, bool stopOnceFind) const;
     // The opponent's move: a random movable piece to a random reach point.
     void PlayEnemyRound();
-    // The skill step of the side that moved; ends with "UseSkillFinish".
-    void UseSkill();
     // After a won match each opponent skill level below the player's rises by 1.
     void ImproveEnemySkillLevel();
     // The result pages: state End, the reward paid, a result panel.
     void OpenGameWin(int jiangli);
     void OpenGameLose();
+
+    // Skills: the skill phase of the side that moved (the player's choice on
+    // the battle screen, the opponent's draw announced there), carrying out
+    // the chosen skill, the tsar bomb's plane, the charm attack's walks and
+    // fights. Without a battle screen the phase still ends, so a match plays
+    // on headless.
+    friend class SkillPhaseTest;
+    // Ends, in every branch, with "UseSkillFinish".
+    void UseSkill();
+    // Listener of "UseSkill": carries skillId out for roundSide.
+    void OnUseSkill(int skillId);
+    engine::Routine UseSkillAfterSeconds(float seconds, ChessSide roundSide, SkillType skillType,
+                                         bool isFull);
+    // Raises "UseSkill" for the opponent after the announcement's time when
+    // no screen announces it.
+    engine::Routine RaiseUseSkillAfterSeconds(float seconds, int skillId);
+    void OnPlayPlaneFlyAnimation();
+    // Listener of "StartMeiRenGongXin": each charmed piece steps forward and
+    // fights; then "UseSkillFinish".
+    void OnStartMeiRenGongXin(std::vector<ChessRole*> roleList);
+    engine::Routine MeiRenGongXinFight(engine::Ref<ChessRole> role,
+                                       engine::Ref<ChessRole> frontRole, ChessPoint* frontPoint,
+                                       double resolveAt);
+    // A flag shown by the flare is the same flag: the record follows the copy.
+    void FollowRevealedFlag(engine::Ref<ChessRole>& flag);
 
     bool listenersRegistered_ = false;
     static engine::Ref<ChessBoard> m_Instance;

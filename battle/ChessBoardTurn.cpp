@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/BattleScreen.h"
 #include "battle/ChessBoard.h"
 #include "battle/ChessRule.h"
 #include "battle/MouseEvent.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr float kFightWait = 0.3f;
 constexpr float kBoomEffectSeconds = 0.6f;
 constexpr float kAttackEffectSeconds = 2.0f;
-// Every skill ends its step with this pause before the next turn.
-constexpr float kSkillFinishDelay = 2.0f;
 constexpr int kWinRewardMin = 290;
 constexpr int kWinRewardMax = 309;
 constexpr const char* kResultOverlay = "ResultOverlay";
@@ -101,6 +100,9 @@ void ChessBoard::OnMouseClick() {
         state == GameState::Pause || state == GameState::End) {
         return;
     }
+    // A tap on a button of the screen (closing a page, say) is the screen's,
+    // not also a tap on the board point beneath it.
+    if (engine::EventSystem::IsPointerOverUi()) return;
     ChessPoint* point = nullptr;
     if (!RaycastChessPoint(point)) return;
     if (point == nullptr) {
@@ -255,13 +257,6 @@ void ChessBoard::FinishKillTask(const ChessFightResult& result, const ChessRole&
 
 // ---- the skill step and the next turn
 
-void ChessBoard::UseSkill() {
-    // Until the skills are in, every step ends the way every skill does.
-    engine::Log::Info(engine::Format("还没有可用的技能，{0}秒后进入下一回合",
-                                     static_cast<int>(kSkillFinishDelay)));
-    EventManager::Broadcast(CustomEventType::UseSkillFinish, kSkillFinishDelay);
-}
-
 void ChessBoard::OnUseSkillFinish(float delay) { StartCoroutine(StartNextRoundAfterDelay(delay)); }
 
 engine::Routine ChessBoard::StartNextRoundAfterDelay(float delay) {
@@ -360,11 +355,10 @@ void ChessBoard::ImproveEnemySkillLevel() {
 void ChessBoard::OpenGameWin(int jiangli) {
     state = GameState::End;
     engine::Log::Info(engine::Format("玩家胜利，获得金币{0}", jiangli));
-    // Paid at once, so the reward is kept however the match is left.
-    PlayerDataManager& profile = PlayerDataManager::Instance();
-    profile.gold += jiangli;
-    profile.SetValue("gold", profile.gold);
-    if (canvas) {
+    // The battle screen's win page pays the reward.
+    if (BattleScreen* screen = BattleScreen::On(canvas.Get())) {
+        screen->OpenGameWin(jiangli);
+    } else if (canvas) {
         ShowResultOverlay(*canvas, true, jiangli);
     } else {
         engine::Log::Warn("没有 BattleCanvas，不显示结算页面");
@@ -374,7 +368,9 @@ void ChessBoard::OpenGameWin(int jiangli) {
 void ChessBoard::OpenGameLose() {
     state = GameState::End;
     engine::Log::Info("玩家失败");
-    if (canvas) {
+    if (BattleScreen* screen = BattleScreen::On(canvas.Get())) {
+        screen->OpenGameLose();
+    } else if (canvas) {
         ShowResultOverlay(*canvas, false, 0);
     } else {
         engine::Log::Warn("没有 BattleCanvas，不显示结算页面");

@@ -10,6 +10,7 @@ namespace engine {
 
 namespace {
 Ref<GameObject> g_pressed;
+bool g_pressOnUi = false;  // the last press began on a tap-catching element
 Vector2 g_pressRef;
 Ref<InputField> g_focused;
 
@@ -168,6 +169,7 @@ void EventSystem::Process() {
     if (Input::GetMouseButtonDown(0)) {
         GameObject* hit = HitTest(p);
         g_pressed = Ref<GameObject>(hit);
+        g_pressOnUi = hit != nullptr;
         g_pressRef = p;
         InputField* field = nullptr;
         for (GameObject* o = hit; o && !field; o = o->parent())
@@ -195,7 +197,12 @@ void EventSystem::Process() {
     }
 }
 
+bool EventSystem::IsPointerOverUi() {
+    return g_pressOnUi || HitTest(Screen::PixelToReference(Input::mousePosition())) != nullptr;
+}
+
 void EventSystem::Reset() {
+    g_pressOnUi = false;
     g_pressed.Reset();
     g_focused.Reset();
 }

@@ -119,6 +119,10 @@ public:
     static void Process();
     // Top-most element catching taps at a reference-layout point, or nullptr.
     static GameObject* HitTest(Vector2 refPoint);
+    // The pointer is over a screen element that catches taps now, or the
+    // current (or last) press began on one: world-space input (the board)
+    // leaves such taps to the screen.
+    static bool IsPointerOverUi();
     // Every drawable root in draw order (back to front): 3D is drawn first,
     // then canvases by sortingOrder, ties in tree order.
     static std::vector<GameObject*> CanvasRootsInDrawOrder();

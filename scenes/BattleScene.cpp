@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "battle/BoardSprites.h"
@@ -13,12 +14,14 @@
 #include "engine/Animator.h"
 #include "engine/Format.h"
 #include "engine/Scene.h"
+#include "engine/Sprites.h"
 #include "engine/Ui.h"
 #include "engine/World3D.h"
 #include "scenes/Scenes.h"
 
-void RegisterPieceTemplates();   // scenes/PieceTemplates.cpp
-void RegisterEffectTemplates();  // scenes/EffectTemplates.cpp
+void RegisterPieceTemplates();                            // scenes/PieceTemplates.cpp
+void RegisterEffectTemplates();                           // scenes/EffectTemplates.cpp
+void BuildBattleCanvasPages(engine::GameObject& canvas);  // scenes/BattleCanvasPages.cpp
 
 namespace {
 
@@ -186,6 +189,47 @@ void BuildRoads(engine::Scene& scene, const ChessBoardGraph& graph) {
     }
 }
 
+// The tsar bomb's plane: a bomber seen from above that crosses the board from
+// the opponent's side to the player's in its state "Attack", high enough to
+// pass over the pieces, and fades out at the end.
+constexpr float kPlaneHeight = 7.0f;
+constexpr float kPlaneReach = kGroundDepth / 2 + 8.0f;
+constexpr float kPlaneFlightSeconds = 2.0f;
+
+void RegisterPlaneSprites() {
+    engine::SpriteRecipe hull;
+    hull.width = 64;
+    hull.height = 64;
+    hull.shape = engine::SpriteShape::RoundedRect;
+    hull.cornerRadius = 0.5f;
+    hull.fill = Color::RGBA(96, 104, 112);
+    hull.fillBottom = Color::RGBA(58, 64, 72);
+    hull.gradient = true;
+    engine::Sprites::Register("plane_hull", hull);
+}
+
+void BuildPlane(engine::Scene& scene) {
+    GameObject& boom = scene.CreateObject("Ani_Boom2");
+    boom.transform.localPosition = {0.0f, kPlaneHeight, 0.0f};
+    GameObject& plane = boom.AddChild("Plane");
+    // Nose toward the player's side (-z): wings forward, tail behind.
+    for (const auto& [name, at, size] :
+         {std::tuple{"Body", Vector3{0, 0, 0}, Vector2{0.9f, 3.6f}},
+          std::tuple{"Wings", Vector3{0, 0.02f, -0.2f}, Vector2{4.6f, 0.9f}},
+          std::tuple{"Tail", Vector3{0, 0.02f, 1.4f}, Vector2{1.9f, 0.6f}}}) {
+        GameObject& part = plane.AddChild(name);
+        part.transform.localPosition = at;
+        AddFlatQuad(part, "plane_hull", size).sortingBias = 6;
+    }
+    auto* animator = boom.AddComponent<engine::Animator>();
+    engine::AnimationClip fly;
+    fly.Track(engine::AnimProperty::OffsetZ,
+              {{0.0f, kPlaneReach}, {kPlaneFlightSeconds, -kPlaneReach}});
+    fly.Track(engine::AnimProperty::Alpha,
+              {{0.0f, 1.0f}, {kPlaneFlightSeconds * 0.85f, 1.0f}, {kPlaneFlightSeconds, 0.0f}});
+    animator->AddState("Attack", fly);
+}
+
 void BuildBattleScene(engine::Scene& scene) {
     ChessBoardGraph graph;
     graph.Build();
@@ -197,12 +241,12 @@ void BuildBattleScene(engine::Scene& scene) {
     BuildPoints(scene, graph);
 
     // The bomb skill's plane; the board keeps its animator and hides it.
-    GameObject& boom = scene.CreateObject("Ani_Boom2");
-    boom.AddComponent<engine::Animator>();
+    BuildPlane(scene);
 
     GameObject& canvas = scene.CreateObject("BattleCanvas");
     canvas.SetStretch();
     canvas.AddComponent<engine::Canvas>();
+    BuildBattleCanvasPages(canvas);
 
     scene.CreateObject("ChessBoard").AddComponent<ChessBoard>();
 }
@@ -236,6 +280,7 @@ void RegisterReachMarkers() {
 
 void RegisterBattleScene() {
     RegisterBoardSprites();
+    RegisterPlaneSprites();
     RegisterPieceTemplates();
     RegisterReachMarkers();
     RegisterEffectTemplates();

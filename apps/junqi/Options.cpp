@@ -69,8 +69,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 error = std::string(a) + " needs a non-negative integer, got \"" + v + "\"";
                 return false;
             }
-            if (errno == ERANGE ||
-                (a == "--frames" && n > static_cast<unsigned long long>(std::numeric_limits<int>::max()))) {
+            if (errno == ERANGE || (a == "--frames" && n > static_cast<unsigned long long>(
+                                                               std::numeric_limits<int>::max()))) {
                 error = std::string(a) + " is too large: " + v;
                 return false;
             }

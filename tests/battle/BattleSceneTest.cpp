@@ -49,6 +49,9 @@ protected:
         engine::Headless::Step();  // the board's start-up
         board = ChessBoard::Instance();
         ASSERT_NE(board, nullptr);
+        // Play starts without the pairing page, whose button lies over the board.
+        if (GameObject* page = GameObject::FindGlobalOrNull("/BattleCanvas/MatePage"))
+            page->SetActive(false);
     }
 
     GameObject* Marker(int x, int y) {

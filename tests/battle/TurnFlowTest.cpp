@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/BattleScreen.h"
 #include "battle/ChessBoard.h"
 #include "battle/ChessRole.h"
 #include "engine/App.h"
@@ -26,6 +27,7 @@
 #include "services/DataManager.h"
 #include "services/EventManager.h"
 #include "services/PlayerDataManager.h"
+#include "ui/battle/BattleCanvas.h"
 
 using engine::GameObject;
 using engine::Headless;
@@ -67,6 +69,11 @@ std::vector<GameObject*> TopLevel(const std::string& name) {
     for (const auto& root : engine::SceneManager::Active().roots())
         if (root->name() == name && !root->IsPendingDestroy()) out.push_back(root.get());
     return out;
+}
+
+bool Shown(const std::string& path) {
+    GameObject* obj = GameObject::FindGlobalOrNull(path);
+    return obj && obj->activeInHierarchy();
 }
 
 std::string TextAt(const std::string& path) {
@@ -117,6 +124,28 @@ struct CreditSpy {
     }
 };
 
+// These tests are about the turn flow: every skill phase ends with its 2 s
+// pause and no skill, so no skill moves pieces under them. The player's
+// choice is skipped here; result pages go on to the real battle screen.
+class SkipSkillScreen : public engine::Component, public BattleScreen {
+public:
+    void OpenSelectSkill(bool) override {
+        EventManager::Broadcast(CustomEventType::UseSkillFinish, 2.0f);
+    }
+    void OpenGameWin(int jiangli) override {
+        if (BattleScreen* real = Real()) real->OpenGameWin(jiangli);
+    }
+    void OpenGameLose() override {
+        if (BattleScreen* real = Real()) real->OpenGameLose();
+    }
+    std::string TypeName() const override { return "SkipSkillScreen"; }
+
+private:
+    static BattleScreen* Real() {
+        return BattleScreen::On(GameObject::FindGlobalOrNull("/BattleCanvas"));
+    }
+};
+
 }  // namespace
 
 class TurnFlowTest : public ::testing::Test {
@@ -132,6 +161,12 @@ protected:
         ASSERT_NO_THROW(DataManager::Instance().Init());
         PlayerDataManager::Instance().Init();
         RegisterScenes();
+        // The opponent's skill is skipped too (registered before any screen,
+        // which stops listening below).
+        EventManager::AddListener(CustomEventType::PlaySkillAni, CallBack<int>(this, [](int) {
+                                      EventManager::Broadcast(CustomEventType::UseSkillFinish,
+                                                              2.0f);
+                                  }));
         NewBoard();
         EventManager::AddListener(CustomEventType::MoveToLastPoint, CallBack<void>(this, [this] {
                                       arrivedAt = engine::Time::time();
@@ -160,9 +195,27 @@ protected:
         Headless::Step();  // the board's start-up
         board = ChessBoard::Instance();
         ASSERT_NE(board, nullptr);
+        HideMatchPage();
+        SkipSkills();
         ClearPieces();
         arrivedAt = -1;
         skillAt = -1;
+    }
+
+    void SkipSkills() {
+        if (auto* screen = BattleCanvas::Instance()) {
+            EventManager::RemoveListener(CustomEventType::PlaySkillAni,
+                                         CallBack(screen, &BattleCanvas::OnPlaySkillAni));
+        }
+        GameObject& stand = engine::SceneManager::Active().CreateObject("SkipSkillScreen");
+        stand.AddComponent<SkipSkillScreen>();
+        board->canvas = &stand;
+    }
+
+    // Play starts without the pairing page, whose button lies over the board.
+    static void HideMatchPage() {
+        if (GameObject* page = GameObject::FindGlobalOrNull("/BattleCanvas/MatePage"))
+            page->SetActive(false);
     }
 
     void ClearPieces() {
@@ -628,10 +681,9 @@ TEST_F(TurnFlowTest, EndOfTurnTestDecidesForTheSideThatMoved) {
         selected->SetSelect(true);
 
         RoundCount();
-        const std::string outcome =
-            ChessBoard::state != GameState::End                                      ? "on"
-            : GameObject::FindGlobalOrNull("/BattleCanvas/ResultOverlay/Panel/Gold") ? "win"
-                                                                                     : "lose";
+        const std::string outcome = ChessBoard::state != GameState::End   ? "on"
+                                    : Shown("/BattleCanvas/CountPageWin") ? "win"
+                                                                          : "lose";
         EXPECT_EQ(outcome, c.outcome);
         const ChessSide other = c.mover == S ? E : S;
         EXPECT_EQ(board->roundSide, outcome == "on" ? other : c.mover);
@@ -659,7 +711,7 @@ TEST_F(TurnFlowTest, AFlagThatDiedOrIsGoneLosesTheMatch) {
         }
         RoundCount();
         EXPECT_EQ(ChessBoard::state, GameState::End);
-        EXPECT_EQ(TextAt("/BattleCanvas/ResultOverlay/Panel/Title"), "胜利");
+        EXPECT_TRUE(Shown("/BattleCanvas/CountPageWin"));
     }
 }
 
@@ -698,13 +750,11 @@ TEST_F(TurnFlowTest, KillingTheOpponentsFlagWinsPaysAndCredits) {
     ASSERT_TRUE(PlayersTurnAgain());
 
     EXPECT_EQ(ChessBoard::state, GameState::End);
-    EXPECT_EQ(TextAt("/BattleCanvas/ResultOverlay/Panel/Title"), "胜利");
-    const int reward = profile.gold - 100;
+    EXPECT_TRUE(Shown("/BattleCanvas/CountPageWin"));
+    EXPECT_EQ(profile.gold, 100) << "paid by the win page";
+    const int reward = std::stoi(TextAt("/BattleCanvas/CountPageWin/Frame/Gift/GiftNum"));
     EXPECT_GE(reward, 290);
     EXPECT_LE(reward, 309);
-    EXPECT_EQ(TextAt("/BattleCanvas/ResultOverlay/Panel/Gold"),
-              engine::Format("获得金币 {0}", reward));
-    EXPECT_EQ(engine::Preferences::GetInt("gold", -1), profile.gold) << "stored";
     EXPECT_EQ(spy.Text(), "d2 a7 d1 a6 d4 a9");
     EXPECT_EQ(profile.enemySkillLevel, (std::vector<int>{2, 1, 2, 1, 2, 1, 1, 4}));
     EXPECT_EQ(engine::Preferences::GetString("enemySkillLevel", ""), "[2,1,2,1,2,1,1,4]");
@@ -717,10 +767,11 @@ TEST_F(TurnFlowTest, KillingTheOpponentsFlagWinsPaysAndCredits) {
     EXPECT_FALSE(engine::Log::ContainsSince(cursor, "敌人点击了棋盘点"));
     EXPECT_FALSE(board->selectRole);
 
-    GameObject* back = GameObject::FindGlobalOrNull("/BattleCanvas/ResultOverlay/Panel/Back");
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(TextAt("/BattleCanvas/ResultOverlay/Panel/Back/Label"), "返回");
-    Headless::Tap(*back);
+    GameObject* receive = GameObject::FindGlobalOrNull("/BattleCanvas/CountPageWin/Frame/Normal");
+    ASSERT_NE(receive, nullptr);
+    Headless::Tap(*receive);
+    EXPECT_EQ(profile.gold, 100 + reward);
+    EXPECT_EQ(engine::Preferences::GetInt("gold", -1), profile.gold) << "stored";
     Headless::Step(2);
     EXPECT_EQ(engine::SceneManager::Active().name(), "Scenes/MainScene");
 }
@@ -740,8 +791,8 @@ TEST_F(TurnFlowTest, LosingTheFlagToTheOpponentLoses) {
     ASSERT_TRUE(PlayersTurnAgain());
     EXPECT_EQ(ChessBoard::state, GameState::End);
     EXPECT_TRUE(!board->selfFlag || board->selfFlag->isDie);
-    EXPECT_EQ(TextAt("/BattleCanvas/ResultOverlay/Panel/Title"), "失败");
-    EXPECT_EQ(GameObject::FindGlobalOrNull("/BattleCanvas/ResultOverlay/Panel/Gold"), nullptr);
+    EXPECT_TRUE(Shown("/BattleCanvas/CountPageLose"));
+    EXPECT_FALSE(Shown("/BattleCanvas/CountPageWin"));
     EXPECT_EQ(profile.gold, 100);
     EXPECT_EQ(spy.Text(), "d2 a7") << "the kill, and no win";
 }
@@ -754,8 +805,9 @@ TEST_F(TurnFlowTest, ThePlayersLastMovablePieceDyingAttackingEndsTheMatch) {
     };
     // The bomb also takes the opponent's last movable piece: the opponent is
     // tested first, so the player wins.
-    for (const Case& c : std::vector<Case>{{"officer dies alone", ID::PaiZhang, "失败"},
-                                           {"bomb takes both", ID::ZhaDan, "胜利"}}) {
+    for (const Case& c :
+         std::vector<Case>{{"officer dies alone", ID::PaiZhang, "/BattleCanvas/CountPageLose"},
+                           {"bomb takes both", ID::ZhaDan, "/BattleCanvas/CountPageWin"}}) {
         SCOPED_TRACE(c.name);
         NewBoard();
         Arrange({{ID::JunQi, E, 1, 0},
@@ -766,7 +818,7 @@ TEST_F(TurnFlowTest, ThePlayersLastMovablePieceDyingAttackingEndsTheMatch) {
         Move({2, 7}, {2, 6});
         ASSERT_TRUE(PlayersTurnAgain());
         EXPECT_EQ(ChessBoard::state, GameState::End);
-        EXPECT_EQ(TextAt("/BattleCanvas/ResultOverlay/Panel/Title"), c.title);
+        EXPECT_TRUE(Shown(c.title));
     }
 }
 
@@ -779,7 +831,8 @@ TEST_F(TurnFlowTest, AMatchThatEndedDuringThePauseIsNotTestedAgain) {
     // A surrender page closes the match while the pause runs.
     ChessBoard::state = GameState::End;
     Headless::StepSeconds(2.5);
-    EXPECT_EQ(GameObject::FindGlobalOrNull("/BattleCanvas/ResultOverlay"), nullptr);
+    EXPECT_FALSE(Shown("/BattleCanvas/CountPageWin"));
+    EXPECT_FALSE(Shown("/BattleCanvas/CountPageLose"));
     EXPECT_EQ(profile.gold, 100);
 }
 

@@ -1,0 +1,256 @@
+#include "ui/battle/BattleCanvas.h"
+
+#include <string_view>
+
+#include "battle/ChessBoard.h"
+#include "engine/Format.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "services/CustomEventType.h"
+#include "services/EventManager.h"
+#include "services/JavaBridge.h"
+#include "services/PlayerDataManager.h"
+#include "services/SoundManager.h"
+#include "ui/battle/UiMatchPage.h"
+#include "ui/battle/UiSelectSkillPage.h"
+#include "ui/battle/UiSkillPlayPage.h"
+#include "ui/battle/UiSkillTryPage.h"
+
+engine::Ref<BattleCanvas> BattleCanvas::_instance;
+
+namespace {
+
+constexpr float kResultSoundDelay = 0.2f;
+constexpr float kAnnounceWait = 0.5f;
+constexpr float kUseWait = 0.3f;
+constexpr const char* kOpenPage = "Ui_OpenPage";
+constexpr const char* kClosePage = "Ui_ClosePage";
+constexpr const char* kSkillPlay = "Ui_SkillPlay";
+
+engine::GameObject* FindByName(engine::GameObject& obj, std::string_view name) {
+    if (obj.name() == name && !obj.IsPendingDestroy()) return &obj;
+    for (const auto& child : obj.children())
+        if (engine::GameObject* found = FindByName(*child, name)) return found;
+    return nullptr;
+}
+
+engine::GameObject* FindInScene(std::string_view name) {
+    for (const auto& root : engine::SceneManager::Active().roots())
+        if (engine::GameObject* found = FindByName(*root, name)) return found;
+    return nullptr;
+}
+
+// The page's animator, with its root hidden.
+engine::Animator* HiddenPage(engine::GameObject* page) {
+    if (page == nullptr) return nullptr;
+    page->SetActive(false);
+    return page->GetComponent<engine::Animator>();
+}
+
+}  // namespace
+
+BattleCanvas* BattleCanvas::Instance() { return _instance.Get(); }
+
+void BattleCanvas::Awake() {
+    _instance = this;
+    engine::GameObject& self = gameObject();
+    if (engine::GameObject* button = self.Find("GamePage/Surrender")) {
+        surrounder = button;
+        button->SetActive(false);
+    }
+    if (engine::GameObject* page = engine::GameObject::FindGlobal("/BattleCanvas/SkillTrypage")) {
+        _uiSkillTryPage = page->GetComponent<Ui::UiSkillTryPage>();
+        if (_uiSkillTryPage) _uiSkillTryPage->_battleCanvas = this;
+        _skillTryPageAni = HiddenPage(page);
+    }
+    if (engine::GameObject* page =
+            engine::GameObject::FindGlobal("/BattleCanvas/SelectSkillPage")) {
+        _uiSelectSkillPage = page->GetComponent<UiSelectSkillPage>();
+        if (_uiSelectSkillPage) _uiSelectSkillPage->_battleCanvas = this;
+        page->SetActive(false);
+    }
+    if (engine::GameObject* page = engine::GameObject::FindGlobal("/BattleCanvas/MatePage")) {
+        _uiMatchPage = page->GetComponent<UiMatchPage>();
+        if (_uiMatchPage) _uiMatchPage->_battleCanvas = this;
+    }
+    countPageWinAni = HiddenPage(engine::GameObject::FindGlobal("/BattleCanvas/CountPageWin"));
+    if (engine::GameObject* text =
+            engine::GameObject::FindGlobal("/BattleCanvas/CountPageWin/Frame/Gift/GiftNum")) {
+        giftNum = text->GetComponent<engine::Text>();
+    }
+    countPageLoseAni = HiddenPage(engine::GameObject::FindGlobal("/BattleCanvas/CountPageLose"));
+    surrenderPage1Ani = HiddenPage(engine::GameObject::FindGlobal("/BattleCanvas/SurrenderPage1"));
+    surrenderPage2Ani = HiddenPage(engine::GameObject::FindGlobal("/BattleCanvas/SurrenderPage2"));
+    if (engine::GameObject* page = engine::GameObject::FindGlobal("/BattleCanvas/SkillPlayPage")) {
+        _uiSkillPlayPage = page->GetComponent<UiSkillPlayPage>();
+        skillPlayPageAni = HiddenPage(page);
+    }
+    if (engine::GameObject* shou = FindInScene("Shou")) {
+        _showBtn = shou->GetComponent<engine::Button>();
+        engine::Ref<BattleCanvas> target(this);
+        if (_showBtn)
+            _showBtn->AddListener([target] {
+                if (target) target->OnShowBtnClick();
+            });
+    } else {
+        engine::Log::Warn("BattleCanvas: 没有找到显示军衔按钮 \"Shou\"");
+    }
+
+    EventManager::AddListener(CustomEventType::PlaySkillAni,
+                              CallBack(this, &BattleCanvas::OnPlaySkillAni));
+    Game::SoundManager::Instance().PlaySound("matchSuccess", 0.0f);
+    EventManager::AddListener(Game::JavaBridge::JavaCallBack,
+                              CallBack(this, &BattleCanvas::OnJavaCallBack));
+    _listening = true;
+}
+
+void BattleCanvas::OnDestroy() {
+    RemoveListeners();
+    if (_instance.Get() == this) _instance.Reset();
+}
+
+void BattleCanvas::RemoveListeners() {
+    if (!_listening) return;
+    _listening = false;
+    EventManager::RemoveListener(CustomEventType::PlaySkillAni,
+                                 CallBack(this, &BattleCanvas::OnPlaySkillAni));
+    EventManager::RemoveListener(Game::JavaBridge::JavaCallBack,
+                                 CallBack(this, &BattleCanvas::OnJavaCallBack));
+}
+
+// ---- pages
+
+void BattleCanvas::OpenPage(const engine::Ref<engine::Animator>& ani) {
+    if (!ani) return;
+    ani->gameObject().SetActive(true);
+    ani->Play(kOpenPage);
+}
+
+void BattleCanvas::ClosePage(const engine::Ref<engine::Animator>& ani) {
+    // The clip leaves the page invisible and not catching taps.
+    if (ani) ani->Play(kClosePage);
+}
+
+void BattleCanvas::LoadBannerAd() { Game::JavaBridge::Instance().Call("LoadBannerAd"); }
+
+void BattleCanvas::OpenSelectSkill(bool haveChenHuo) {
+    if (!_uiSelectSkillPage) {
+        engine::Log::Error("BattleCanvas: 没有技能选择页面，无法选择技能");
+        return;
+    }
+    _uiSelectSkillPage->gameObject().SetActive(true);
+    _uiSelectSkillPage->OpenMe(haveChenHuo);
+}
+
+void BattleCanvas::OpenGameWin(int jianli) {
+    ChessBoard::state = GameState::End;
+    _goldNum = jianli;
+    _rewardPending = true;
+    if (giftNum) giftNum->text = std::to_string(jianli);
+    OpenPage(countPageWinAni);
+    LoadBannerAd();
+    Game::SoundManager::Instance().PlaySound("countWin", kResultSoundDelay);
+}
+
+void BattleCanvas::OpenGameLose() {
+    ChessBoard::state = GameState::End;
+    OpenPage(countPageLoseAni);
+    LoadBannerAd();
+    Game::SoundManager::Instance().PlaySound("countFail", kResultSoundDelay);
+}
+
+void BattleCanvas::PayWinReward(int gold) {
+    // Once per win page: a late or repeated host answer must not pay again.
+    if (!_rewardPending) {
+        engine::Log::Warn("BattleCanvas: 奖励已领取或没有胜利奖励，忽略");
+        return;
+    }
+    _rewardPending = false;
+    PlayerDataManager& profile = PlayerDataManager::Instance();
+    profile.gold += gold;
+    profile.SetValue("gold", profile.gold);
+    Game::SoundManager::Instance().PlaySound("reward", 0.0f);
+    Back();
+}
+
+void BattleCanvas::OnWinNormalReceive() { PayWinReward(_goldNum); }
+
+void BattleCanvas::OnWinDoubleReceive() {
+    Game::JavaBridge::Instance().Call("ShowVideoAd", {"WinDouble"});
+}
+
+void BattleCanvas::OnJavaCallBack(std::string posId) {
+    if (posId != "WinDouble") return;
+    PayWinReward(2 * _goldNum);
+}
+
+void BattleCanvas::OpenSurrenderPage1() {
+    OpenPage(surrenderPage1Ani);
+    ChessBoard::state = GameState::Pause;
+    LoadBannerAd();
+}
+
+void BattleCanvas::SureSurrenderPage1() {
+    ClosePage(surrenderPage1Ani);
+    OpenGameWin(kSurrenderWinGold);
+}
+
+void BattleCanvas::OpenSurrenderPage2() {
+    OpenPage(surrenderPage2Ani);
+    ChessBoard::state = GameState::Pause;
+    LoadBannerAd();
+}
+
+void BattleCanvas::CloseSurrenderPage2() {
+    ClosePage(surrenderPage2Ani);
+    ChessBoard::state = GameState::Ready;
+}
+
+void BattleCanvas::SureSurrenderPage2() {
+    CloseSurrenderPage2();
+    OpenGameLose();
+}
+
+void BattleCanvas::OpenSkillTry(bool isOpen) {
+    if (isOpen) {
+        OpenPage(_skillTryPageAni);
+        if (_uiSkillTryPage) _uiSkillTryPage->SetSkillId();
+        ChessBoard::state = GameState::Pause;
+        LoadBannerAd();
+    } else {
+        ClosePage(_skillTryPageAni);
+        ChessBoard::state = GameState::Ready;
+    }
+}
+
+void BattleCanvas::SkillPlay(int skillId) {
+    if (skillPlayPageAni) skillPlayPageAni->gameObject().SetActive(true);
+    if (_uiSkillPlayPage) _uiSkillPlayPage->SkillPlay(skillId);
+    if (skillPlayPageAni) skillPlayPageAni->Play(kSkillPlay);
+    LoadBannerAd();
+}
+
+void BattleCanvas::Again() { StartCoroutine(LoadScene(kBattleScene)); }
+
+void BattleCanvas::Back() { StartCoroutine(LoadScene(kMainScene)); }
+
+engine::Routine BattleCanvas::LoadScene(std::string scenePath) {
+    auto op = engine::SceneManager::LoadSceneAsync(scenePath);
+    while (!op->isDone()) co_await engine::NextFrame();
+}
+
+// ---- buttons and events
+
+void BattleCanvas::OnShowBtnClick() {
+    _isShowHead = !_isShowHead;
+    EventManager::Broadcast(CustomEventType::ShowRoleHead, _isShowHead);
+}
+
+void BattleCanvas::OnPlaySkillAni(int skillId) { StartCoroutine(WaitAni(skillId)); }
+
+engine::Routine BattleCanvas::WaitAni(int skillId) {
+    co_await engine::Wait(kAnnounceWait);
+    SkillPlay(skillId);
+    co_await engine::Wait(kUseWait);
+    EventManager::Broadcast(CustomEventType::UseSkill, skillId);
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The screen layer of a battle, on the element "BattleCanvas": the pages that
+// frame a match (pairing, skill trial, skill choice, skill announcement, the
+// two surrender pages, win and lose), the surrender and show-heads buttons.
+// It switches the board's match state while a page covers the board, pays the
+// win reward (plain, or doubled after the host's "WinDouble" answer), announces
+// the opponent's skills and leaves for the main menu or a new match.
+//
+// The reward of a win page is paid at most once, whichever way it is taken.
+#include <string>
+
+#include "battle/BattleScreen.h"
+#include "engine/Animator.h"
+#include "engine/GameObject.h"
+#include "engine/Routine.h"
+#include "engine/Ui.h"
+
+namespace Ui {
+class UiSkillTryPage;
+}
+class UiSelectSkillPage;
+class UiSkillPlayPage;
+class UiMatchPage;
+
+class BattleCanvas : public engine::Component, public BattleScreen {
+public:
+    static constexpr const char* kMainScene = "Scenes/MainScene";
+    static constexpr const char* kBattleScene = "Scenes/BattleScene";
+    static constexpr int kSurrenderWinGold = 8888;
+
+    // The screen of the loaded battle scene, or null.
+    static BattleCanvas* Instance();
+
+    void OpenSelectSkill(bool haveChenHuo) override;
+    void OpenGameWin(int jianli) override;
+    void OpenGameLose() override;
+    void OnWinNormalReceive();
+    void OnWinDoubleReceive();
+    void OpenSurrenderPage1();
+    void SureSurrenderPage1();
+    void OpenSurrenderPage2();
+    void CloseSurrenderPage2();
+    void SureSurrenderPage2();
+    void OpenSkillTry(bool isOpen);
+    void SkillPlay(int skillId);
+    void Again();
+    void Back();
+
+    void OnShowBtnClick();
+    void OnPlaySkillAni(int skillId);
+    void OnJavaCallBack(std::string posId);
+
+    engine::Routine WaitAni(int skillId);
+    engine::Routine LoadScene(std::string scenePath);
+
+    void Awake() override;
+    void OnDestroy() override;
+    std::string TypeName() const override { return "BattleCanvas"; }
+
+    engine::Ref<engine::GameObject> surrounder;
+    engine::Ref<engine::Animator> countPageWinAni;
+    engine::Ref<engine::Animator> countPageLoseAni;
+    engine::Ref<engine::Animator> _skillTryPageAni;
+    engine::Ref<engine::Animator> surrenderPage1Ani;
+    engine::Ref<engine::Animator> surrenderPage2Ani;
+    engine::Ref<engine::Animator> skillPlayPageAni;
+    engine::Ref<engine::Text> giftNum;
+
+    UiSelectSkillPage* uiSelectSkillPage() const { return _uiSelectSkillPage.Get(); }
+    UiSkillPlayPage* uiSkillPlayPage() const { return _uiSkillPlayPage.Get(); }
+    UiMatchPage* uiMatchPage() const { return _uiMatchPage.Get(); }
+    Ui::UiSkillTryPage* uiSkillTryPage() const { return _uiSkillTryPage.Get(); }
+    int goldNum() const { return _goldNum; }
+    bool isShowHead() const { return _isShowHead; }
+
+private:
+    // Shows a page root and plays its opening clip.
+    static void OpenPage(const engine::Ref<engine::Animator>& ani);
+    static void ClosePage(const engine::Ref<engine::Animator>& ani);
+    static void LoadBannerAd();
+    void PayWinReward(int gold);
+    void RemoveListeners();
+
+    engine::Ref<UiSelectSkillPage> _uiSelectSkillPage;
+    engine::Ref<UiSkillPlayPage> _uiSkillPlayPage;
+    engine::Ref<UiMatchPage> _uiMatchPage;
+    engine::Ref<Ui::UiSkillTryPage> _uiSkillTryPage;
+    engine::Ref<engine::Button> _showBtn;
+    int _goldNum = 0;
+    bool _isShowHead = false;
+    // A win page is open whose reward has not been paid yet.
+    bool _rewardPending = false;
+    bool _listening = false;
+
+    static engine::Ref<BattleCanvas> _instance;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// The pairing page the battle scene opens with: the player's name, an
+// invented rank and the opponent's nickname drawn for this match. Its
+// confirm button starts the match.
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Routine.h"
+#include "engine/Ui.h"
+
+class BattleCanvas;
+
+class UiMatchPage : public engine::Component {
+public:
+    void onSureBtnClick();
+    // Draws the rank (1-99) and the opponent's nickname and shows them.
+    void DrawPairing();
+    void Awake() override;
+    std::string TypeName() const override { return "UiMatchPage"; }
+
+    engine::Ref<BattleCanvas> _battleCanvas;
+
+private:
+    engine::Routine DrawAfterBoard();
+
+    engine::Ref<engine::Button> _sure;
+    engine::Ref<engine::Text> _selfName;
+    engine::Ref<engine::Text> _selfRank;
+    engine::Ref<engine::Text> _enemyName;
+};

@@ -1,0 +1,105 @@
+#include "ui/battle/UiSelectSkillPage.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "engine/Format.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "services/CustomEventType.h"
+#include "services/DataManager.h"
+#include "services/EventManager.h"
+#include "services/GameDataManager.h"
+#include "services/PlayerDataManager.h"
+#include "services/SkillType.h"
+#include "ui/battle/BattleCanvas.h"
+
+namespace {
+
+constexpr int kLooting = static_cast<int>(SkillType::ChenHuoDaJie);
+
+const SkillData* SkillRow(int skillId) {
+    const auto& rows = DataManager::Instance().skillDataList;
+    if (skillId < 0 || static_cast<std::size_t>(skillId) >= rows.size()) return nullptr;
+    return &rows[static_cast<std::size_t>(skillId)];
+}
+
+int LevelAt(const std::vector<int>& levels, int skillId) {
+    if (skillId < 0 || static_cast<std::size_t>(skillId) >= levels.size()) return 1;
+    return levels[static_cast<std::size_t>(skillId)];
+}
+
+}  // namespace
+
+void UiSelectSkillPage::Awake() { selectSkillAni = gameObject().GetComponent<engine::Animator>(); }
+
+std::array<int, 3> UiSelectSkillPage::GetRandomSkillIdList(bool haveChenHuo) {
+    std::vector<int> pool = {0, 1, 2, 4, 5, 6, 7};
+    std::array<int, 3> slots = {-1, -1, -1};
+    if (haveChenHuo) slots[static_cast<std::size_t>(engine::Random::Int(0, 2))] = kLooting;
+    for (int& slot : slots) {
+        if (slot != -1) continue;
+        const int index = engine::Random::Int(0, static_cast<int>(pool.size()) - 1);
+        slot = pool[static_cast<std::size_t>(index)];
+        pool.erase(pool.begin() + index);
+    }
+    return slots;
+}
+
+void UiSelectSkillPage::OpenMe(bool haveChenHuo) {
+    std::array<int, 3> ids = GetRandomSkillIdList(haveChenHuo);
+    const Game::GameDataManager& match = Game::GameDataManager::Instance();
+    if (match.isTrySkill && match.isMustTry &&
+        std::find(ids.begin(), ids.end(), match.trySkillId) == ids.end()) {
+        ids[0] = match.trySkillId;
+    }
+
+    const std::vector<int>& levels = PlayerDataManager::Instance().curSkillLevel;
+    const std::array<engine::Ref<engine::Text>, 3> descs = {skillText1, skillText2, skillText3};
+    const std::array<engine::Ref<engine::Image>, 3> images = {skillImage1, skillImage2,
+                                                              skillImage3};
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const int id = ids[i];
+        const SkillData* row = SkillRow(id);
+        const int maxLevel = row ? row->maxLevel : 1;
+        const int level =
+            match.isTrySkill && id == match.trySkillId ? maxLevel : LevelAt(levels, id);
+        if (fullLevelTags[i]) fullLevelTags[i]->SetActive(level == maxLevel);
+        if (lvTexts[i]) lvTexts[i]->text = std::to_string(level);
+        if (descs[i]) descs[i]->text = row ? engine::Format(row->desc, level) : "";
+        if (skillNames[i]) skillNames[i]->text = row ? row->name : "";
+        if (images[i] && static_cast<std::size_t>(id) < skillSprites.size())
+            images[i]->sprite = skillSprites[static_cast<std::size_t>(id)];
+    }
+    skillId1 = ids[0];
+    skillId2 = ids[1];
+    skillId3 = ids[2];
+    _picked = false;
+    if (selectSkillAni) selectSkillAni->Play("Ui_SelectSkillOpen");
+}
+
+void UiSelectSkillPage::SelectSkill1(int selectId) {
+    if (_picked) {
+        engine::Log::Warn("UiSelectSkillPage: 已经选择了技能，忽略再次选择");
+        return;
+    }
+    if (selectSkillAni) selectSkillAni->Play("Ui_SelectSkill" + std::to_string(selectId));
+    int skillId = -1;
+    if (selectId == 1) skillId = skillId1;
+    if (selectId == 2) skillId = skillId2;
+    if (selectId == 3) skillId = skillId3;
+    if (skillId < 0) return;
+    _picked = true;
+    StartCoroutine(WaitAni(skillId));
+}
+
+void UiSelectSkillPage::PlaySkillAni(int skillId) { StartCoroutine(WaitAni(skillId)); }
+
+engine::Routine UiSelectSkillPage::WaitAni(int skillId) {
+    co_await engine::Wait(kAnnounceWait);
+    if (_battleCanvas) _battleCanvas->SkillPlay(skillId);
+    co_await engine::Wait(kUseWait);
+    EventManager::Broadcast(CustomEventType::UseSkill, skillId);
+    gameObject().SetActive(false);
+}

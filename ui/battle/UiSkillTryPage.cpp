@@ -1,0 +1,88 @@
+#include "ui/battle/UiSkillTryPage.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/Format.h"
+#include "engine/Random.h"
+#include "services/DataManager.h"
+#include "services/EventManager.h"
+#include "services/GameDataManager.h"
+#include "services/JavaBridge.h"
+#include "ui/battle/BattleCanvas.h"
+
+namespace Ui {
+
+void UiSkillTryPage::Awake() {
+    engine::GameObject& self = gameObject();
+    engine::Ref<UiSkillTryPage> target(this);
+    if (engine::GameObject* o = self.Find("Frame/TryNow")) {
+        _tryBtn = o->GetComponent<engine::Button>();
+        if (_tryBtn)
+            _tryBtn->AddListener([target] {
+                if (target) target->OnTryBtnClick();
+            });
+    }
+    if (engine::GameObject* o = self.Find("Frame/Close")) {
+        _closeBtn = o->GetComponent<engine::Button>();
+        if (_closeBtn)
+            _closeBtn->AddListener([target] {
+                if (target) target->OnCloseBtnClick();
+            });
+    }
+    if (engine::GameObject* o = self.Find("Frame/Skill")) _skill = o->GetComponent<engine::Image>();
+    if (engine::GameObject* o = self.Find("Frame/Skill/Lv/LvText"))
+        _lvText = o->GetComponent<engine::Text>();
+    if (engine::GameObject* o = self.Find("Frame/Skill/skillDesc"))
+        _desc = o->GetComponent<engine::Text>();
+    if (engine::GameObject* o = self.FindOrNull("Frame/Skill/Name"))
+        _name = o->GetComponent<engine::Text>();
+    EventManager::AddListener(Game::JavaBridge::JavaCallBack,
+                              CallBack(this, &UiSkillTryPage::OnJavaCallBack));
+    _listening = true;
+}
+
+void UiSkillTryPage::OnDestroy() {
+    if (!_listening) return;
+    _listening = false;
+    EventManager::RemoveListener(Game::JavaBridge::JavaCallBack,
+                                 CallBack(this, &UiSkillTryPage::OnJavaCallBack));
+}
+
+void UiSkillTryPage::SetSkillId() {
+    // The flare, the pool's last entry, is never drawn: the index stops at 5.
+    static const std::vector<int> pool = {0, 1, 2, 4, 5, 6, 7};
+    _skillId = pool[static_cast<std::size_t>(engine::Random::Int(0, 5))];
+    const auto& rows = DataManager::Instance().skillDataList;
+    const SkillData* row = static_cast<std::size_t>(_skillId) < rows.size()
+                               ? &rows[static_cast<std::size_t>(_skillId)]
+                               : nullptr;
+    const int maxLevel = row ? row->maxLevel : 1;
+    if (_skill) _skill->sprite = skillSprites[static_cast<std::size_t>(_skillId)];
+    if (_desc) _desc->text = row ? engine::Format(row->desc, maxLevel) : "";
+    if (_lvText) _lvText->text = std::to_string(maxLevel);
+    if (_name) _name->text = row ? row->name : "";
+}
+
+void UiSkillTryPage::OnTryBtnClick() {
+    Game::JavaBridge::Instance().Call("ShowVideoAd", {"SkillTry"});
+}
+
+void UiSkillTryPage::OnCloseBtnClick() {
+    if (_battleCanvas) _battleCanvas->OpenSkillTry(false);
+    Game::GameDataManager& match = Game::GameDataManager::Instance();
+    match.isMustTry = false;
+    match.isTrySkill = false;
+    match.trySkillId = 0;
+}
+
+void UiSkillTryPage::OnJavaCallBack(std::string posId) {
+    if (posId != "SkillTry") return;
+    if (_battleCanvas) _battleCanvas->OpenSkillTry(false);
+    Game::GameDataManager& match = Game::GameDataManager::Instance();
+    match.isMustTry = true;
+    match.isTrySkill = true;
+    match.trySkillId = _skillId;
+}
+
+}  // namespace Ui
