@@ -9,25 +9,10 @@ using engine::SpriteRecipe;
 using engine::SpriteShape;
 
 SpriteRecipe Rounded(int w, int h, Color fill, Color border, float borderWidth, float corner) {
-    SpriteRecipe r;
-    r.width = w;
-    r.height = h;
-    r.shape = SpriteShape::RoundedRect;
-    r.cornerRadius = corner;
-    r.fill = r.fillBottom = fill;
-    r.border = border;
-    r.borderWidth = borderWidth;
-    return r;
+    return SpriteRecipe::RoundedBox(w, h, fill, corner).WithBorder(border, borderWidth);
 }
 
-SpriteRecipe Ring(Color color, float width) {
-    SpriteRecipe r;
-    r.width = r.height = 128;
-    r.shape = SpriteShape::Ring;
-    r.fill = r.fillBottom = color;
-    r.borderWidth = width;
-    return r;
-}
+SpriteRecipe Ring(Color color, float width) { return SpriteRecipe::RingOf(128, color, width); }
 
 }  // namespace
 

@@ -11,33 +11,13 @@ using engine::SpriteRecipe;
 using engine::SpriteShape;
 
 SpriteRecipe Disc(Color top, Color bottom) {
-    SpriteRecipe r;
-    r.width = r.height = 128;
-    r.shape = SpriteShape::Circle;
-    r.fill = top;
-    r.fillBottom = bottom;
-    r.gradient = !(top == bottom);
-    return r;
+    return SpriteRecipe::Disc(128, top).WithGradient(top, bottom);
 }
 
-SpriteRecipe Ring(Color color, float width) {
-    SpriteRecipe r;
-    r.width = r.height = 128;
-    r.shape = SpriteShape::Ring;
-    r.fill = r.fillBottom = color;
-    r.borderWidth = width;
-    return r;
-}
+SpriteRecipe Ring(Color color, float width) { return SpriteRecipe::RingOf(128, color, width); }
 
 SpriteRecipe Glyph(const std::string& text, Color color, float size) {
-    SpriteRecipe r;
-    r.width = r.height = 128;
-    r.shape = SpriteShape::Rect;
-    r.fill = r.fillBottom = Color::RGBA(0, 0, 0, 0);
-    r.glyph = text;
-    r.glyphColor = color;
-    r.glyphSize = size;
-    return r;
+    return SpriteRecipe::GlyphOnly(128, text, color, size);
 }
 
 }  // namespace

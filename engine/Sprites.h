@@ -26,6 +26,60 @@ struct SpriteRecipe {
     Color glyphColor{1, 1, 1, 1};
     float glyphSize = 0.5f;      // fraction of the height
     bool glyphVertical = false;  // one character per line (piece ranks)
+
+    // Common shapes, one colour each; refine with the With... calls.
+    static SpriteRecipe RoundedBox(int w, int h, Color fill, float corner) {
+        SpriteRecipe r;
+        r.width = w;
+        r.height = h;
+        r.shape = SpriteShape::RoundedRect;
+        r.cornerRadius = corner;
+        r.fill = r.fillBottom = fill;
+        return r;
+    }
+    static SpriteRecipe Disc(int size, Color fill) {
+        SpriteRecipe r;
+        r.width = r.height = size;
+        r.shape = SpriteShape::Circle;
+        r.fill = r.fillBottom = fill;
+        return r;
+    }
+    static SpriteRecipe RingOf(int size, Color color, float ringWidth) {
+        SpriteRecipe r;
+        r.width = r.height = size;
+        r.shape = SpriteShape::Ring;
+        r.fill = r.fillBottom = color;
+        r.borderWidth = ringWidth;
+        return r;
+    }
+    // Text alone on a transparent square.
+    static SpriteRecipe GlyphOnly(int size, const std::string& text, Color color, float glyphSize) {
+        SpriteRecipe r;
+        r.width = r.height = size;
+        r.shape = SpriteShape::Rect;
+        r.fill = r.fillBottom = Color{0, 0, 0, 0};
+        return r.WithGlyph(text, color, glyphSize);
+    }
+    SpriteRecipe WithGradient(Color top, Color bottom) const {
+        SpriteRecipe r = *this;
+        r.fill = top;
+        r.fillBottom = bottom;
+        r.gradient = !(top == bottom);
+        return r;
+    }
+    SpriteRecipe WithBorder(Color color, float width) const {
+        SpriteRecipe r = *this;
+        r.border = color;
+        r.borderWidth = width;
+        return r;
+    }
+    SpriteRecipe WithGlyph(const std::string& text, Color color, float size) const {
+        SpriteRecipe r = *this;
+        r.glyph = text;
+        r.glyphColor = color;
+        r.glyphSize = size;
+        return r;
+    }
 };
 
 class Sprites {
