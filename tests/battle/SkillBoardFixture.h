@@ -24,18 +24,14 @@
 #include "services/EventManager.h"
 #include "services/GameDataManager.h"
 #include "services/PlayerDataManager.h"
+#include "tests/battle/BoardArrange.h"
 
 namespace skilltest {
 
-using ID = ChessID;
-constexpr ChessSide S = ChessSide::Self;
-constexpr ChessSide E = ChessSide::Enemy;
-
-struct Piece {
-    ID id;
-    ChessSide side;
-    int x, y;
-};
+using boardtest::E;
+using boardtest::ID;
+using boardtest::Piece;
+using boardtest::S;
 
 // Stands in for the battle screen: records what the board asks of it.
 class FakeScreen : public engine::Component, public BattleScreen {
@@ -91,29 +87,10 @@ protected:
         Listen();
     }
 
-    void ClearPieces() {
-        for (auto& row : board->chessRoleList) {
-            for (auto& cell : row) {
-                if (cell) engine::DestroyImmediate(&cell->gameObject());
-                cell.Reset();
-            }
-        }
-        board->selfFlag.Reset();
-        board->enemyFlag.Reset();
-    }
+    void ClearPieces() { boardtest::ClearPieces(*board); }
 
     // Opponent pieces hidden, as placement makes them; flags recorded.
-    void Arrange(const std::vector<Piece>& pieces) {
-        ClearPieces();
-        for (const Piece& p : pieces) {
-            ChessRole* role =
-                ChessBoard::PlaceChessRoleOnChessPoint(p.id, p.side, P(p.x, p.y), p.side == E);
-            ASSERT_NE(role, nullptr);
-            board->chessRoleList[static_cast<size_t>(p.y)][static_cast<size_t>(p.x)] = role;
-            if (p.id == ID::JunQi) (p.side == S ? board->selfFlag : board->enemyFlag) = role;
-        }
-        Headless::Step();  // the new pieces' Start
-    }
+    void Arrange(const std::vector<Piece>& pieces) { boardtest::Arrange(*board, pieces); }
 
     // A screen the board finds on its canvas element.
     FakeScreen& AttachScreen() {

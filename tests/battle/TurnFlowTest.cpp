@@ -27,6 +27,7 @@
 #include "services/DataManager.h"
 #include "services/EventManager.h"
 #include "services/PlayerDataManager.h"
+#include "tests/battle/BoardArrange.h"
 #include "ui/battle/BattleCanvas.h"
 
 using engine::GameObject;
@@ -34,17 +35,12 @@ using engine::Headless;
 
 namespace {
 
-using ID = ChessID;
-constexpr ChessSide S = ChessSide::Self;
-constexpr ChessSide E = ChessSide::Enemy;
+using boardtest::E;
+using boardtest::ID;
+using boardtest::Piece;
+using boardtest::S;
 constexpr float kDt = Headless::kDt;
 constexpr double kEps = 1e-4;
-
-struct Piece {
-    ID id;
-    ChessSide side;
-    int x, y;
-};
 
 // Both flags in their headquarters, and one movable piece a side, far from
 // where the tests play.
@@ -218,29 +214,10 @@ protected:
             page->SetActive(false);
     }
 
-    void ClearPieces() {
-        for (auto& row : board->chessRoleList) {
-            for (auto& cell : row) {
-                if (cell) engine::DestroyImmediate(&cell->gameObject());
-                cell.Reset();
-            }
-        }
-        board->selfFlag.Reset();
-        board->enemyFlag.Reset();
-    }
+    void ClearPieces() { boardtest::ClearPieces(*board); }
 
     // Opponent pieces hidden, as placement makes them; flags recorded.
-    void Arrange(const std::vector<Piece>& pieces) {
-        ClearPieces();
-        for (const Piece& p : pieces) {
-            ChessRole* role =
-                ChessBoard::PlaceChessRoleOnChessPoint(p.id, p.side, P(p.x, p.y), p.side == E);
-            ASSERT_NE(role, nullptr);
-            board->chessRoleList[static_cast<size_t>(p.y)][static_cast<size_t>(p.x)] = role;
-            if (p.id == ID::JunQi) (p.side == S ? board->selfFlag : board->enemyFlag) = role;
-        }
-        Headless::Step();  // the new pieces' Start
-    }
+    void Arrange(const std::vector<Piece>& pieces) { boardtest::Arrange(*board, pieces); }
 
     // Tasks drawn today, so that their credits can be seen.
     static void DrawDailyTasks(std::vector<int> positions) {
