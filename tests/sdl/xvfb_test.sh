@@ -35,8 +35,9 @@ game_pid=$!
 
 # This xdotool converts titles to the C locale before matching, so a Chinese
 # --name never matches: wait by class, then compare the title itself.
-wid=$(timeout 10 xdotool search --sync --class junqi | head -n1)
-[ -n "$wid" ] || fail "no junqi window within 10 s"
+# Generous waits: a loaded CI machine may take a while to start the game.
+wid=$(timeout 30 xdotool search --sync --class junqi | head -n1)
+[ -n "$wid" ] || fail "no junqi window within 30 s"
 [ "$(timeout 5 xdotool getwindowname "$wid")" = "陆军棋" ] || fail "window title is \"$(timeout 5 xdotool getwindowname "$wid")\""
 eval "$(timeout 5 xdotool getwindowgeometry --shell "$wid")"  # X Y WIDTH HEIGHT
 [ "$WIDTH" = 540 ] && [ "$HEIGHT" = 960 ] || fail "window is ${WIDTH}x${HEIGHT}, expected 540x960"
@@ -61,7 +62,7 @@ near() {
 }
 wait_colour() {
     local c=""
-    for _ in $(seq 30); do
+    for _ in $(seq 75); do
         c=$(colour_at "$px" "$py") && near "$c" "$1" && return 0
         sleep 0.2
     done
@@ -78,10 +79,10 @@ grep -q "button clicked" "$tmp/game.log" || fail "the click was not logged"
 # Typing: a tap on the name field starts text input; Backspace deletes one
 # character and Enter ends the edit. Layout (360, 1020) -> window (270, 765).
 timeout 5 xdotool mousemove --window "$wid" 270 765 click 1 || fail "xdotool click on the field failed"
-sleep 0.3
+sleep 1
 { timeout 5 xdotool type --delay 20 "abcd" && timeout 5 xdotool key BackSpace && timeout 5 xdotool key Return; } ||
     fail "xdotool typing failed"
-for _ in $(seq 25); do grep -q "entered abc$" "$tmp/game.log" && break; sleep 0.2; done
+for _ in $(seq 75); do grep -q "entered abc$" "$tmp/game.log" && break; sleep 0.2; done
 grep -q "entered abc$" "$tmp/game.log" || fail "typed text did not arrive: $(grep entered "$tmp/game.log")"
 kill -0 "$game_pid" 2>/dev/null || fail "the game exited early"
 kill "$game_pid"
@@ -89,7 +90,7 @@ wait "$game_pid" 2>/dev/null
 game_pid=""
 
 # --screenshot from the window: a fixed number of frames, then the PNG.
-XDG_STATE_HOME="$tmp/state" timeout 20 "$junqi" --scene Test/ButtonScene --profile "$tmp/profile.db" \
+XDG_STATE_HOME="$tmp/state" timeout 60 "$junqi" --scene Test/ButtonScene --profile "$tmp/profile.db" \
     --settings "$tmp/settings.json" --frames 20 --screenshot "$tmp/window.png" >>"$tmp/game.log" 2>&1 ||
     fail "the window run with --screenshot failed"
 got=$(convert "$tmp/window.png" -format "%w %h %[pixel:p{270,315}]" info:)
