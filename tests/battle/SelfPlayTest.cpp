@@ -36,6 +36,7 @@
 #include "services/DataManager.h"
 #include "services/EventManager.h"
 #include "services/PlayerDataManager.h"
+#include "tests/GameWorld.h"
 #include "ui/battle/UiSelectSkillPage.h"
 
 using engine::GameObject;
@@ -404,27 +405,9 @@ const std::vector<GoldenGame> kGoldenGames = {
 
 class SelfPlayTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        engine::App::Reset();
-        EventManager::Clear();
-        engine::Preferences::Close();
-        PlayerDataManager::ResetForTests();
-        engine::Clock::Set({2026, 3, 5, 10, 0, 0});
-        engine::Screen::width = 720;
-        engine::Screen::height = 1280;
-        ASSERT_NO_THROW(DataManager::Instance().Init());
-        PlayerDataManager::Instance().Init();
-        RegisterScenes();
-    }
+    void SetUp() override { gameworld::Begin(); }
 
-    void TearDown() override {
-        engine::App::Reset();
-        EventManager::Clear();
-        DataManager::Instance().Reset();
-        PlayerDataManager::ResetForTests();
-        engine::Preferences::Close();
-        engine::Clock::UseSystem();
-    }
+    void TearDown() override { gameworld::End(); }
 
     // A fresh match: the seed covers placement and every draw the game makes.
     static Outcome Play(uint64_t gameSeed, uint32_t playerSeed, int turnCap) {

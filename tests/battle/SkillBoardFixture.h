@@ -24,6 +24,7 @@
 #include "services/EventManager.h"
 #include "services/GameDataManager.h"
 #include "services/PlayerDataManager.h"
+#include "tests/GameWorld.h"
 #include "tests/battle/BoardArrange.h"
 
 namespace skilltest {
@@ -46,29 +47,11 @@ public:
 class SkillBoardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::App::Reset();
-        EventManager::Clear();
-        engine::Preferences::Close();
-        PlayerDataManager::ResetForTests();
-        Game::GameDataManager::Instance().Reset();
-        engine::Clock::Set({2026, 3, 5, 10, 0, 0});
-        engine::Screen::width = 720;
-        engine::Screen::height = 1280;
-        ASSERT_NO_THROW(DataManager::Instance().Init());
-        PlayerDataManager::Instance().Init();
-        RegisterScenes();
+        gameworld::Begin();
         NewBoard(3);
     }
 
-    void TearDown() override {
-        engine::App::Reset();
-        EventManager::Clear();
-        DataManager::Instance().Reset();
-        PlayerDataManager::ResetForTests();
-        Game::GameDataManager::Instance().Reset();
-        engine::Preferences::Close();
-        engine::Clock::UseSystem();
-    }
+    void TearDown() override { gameworld::End(); }
 
     // A fresh board with no screen and no pieces; events are recorded.
     void NewBoard(uint64_t seed) {

@@ -27,6 +27,7 @@
 #include "services/DataManager.h"
 #include "services/EventManager.h"
 #include "services/PlayerDataManager.h"
+#include "tests/GameWorld.h"
 #include "tests/battle/BoardArrange.h"
 #include "ui/battle/BattleCanvas.h"
 
@@ -147,16 +148,7 @@ private:
 class TurnFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::App::Reset();
-        EventManager::Clear();
-        engine::Preferences::Close();
-        PlayerDataManager::ResetForTests();
-        engine::Clock::Set({2026, 3, 5, 10, 0, 0});
-        engine::Screen::width = 720;
-        engine::Screen::height = 1280;
-        ASSERT_NO_THROW(DataManager::Instance().Init());
-        PlayerDataManager::Instance().Init();
-        RegisterScenes();
+        gameworld::Begin();
         // The opponent's skill is skipped too (registered before any screen,
         // which stops listening below).
         EventManager::AddListener(CustomEventType::PlaySkillAni, CallBack<int>(this, [](int) {
@@ -175,14 +167,7 @@ protected:
         spy.Listen();
     }
 
-    void TearDown() override {
-        engine::App::Reset();
-        EventManager::Clear();
-        DataManager::Instance().Reset();
-        PlayerDataManager::ResetForTests();
-        engine::Preferences::Close();
-        engine::Clock::UseSystem();
-    }
+    void TearDown() override { gameworld::End(); }
 
     // A fresh battle scene (seeded), with both armies taken off the board.
     void NewBoard() {

@@ -33,6 +33,7 @@
 #include "services/GameDataManager.h"
 #include "services/JavaBridge.h"
 #include "services/PlayerDataManager.h"
+#include "tests/GameWorld.h"
 #include "ui/battle/BattleCanvas.h"
 #include "ui/battle/BattleSprites.h"
 #include "ui/battle/UiMatchPage.h"
@@ -88,17 +89,8 @@ std::vector<double> PlayTimes(size_t cursor, const std::string& clip) {
 class BattleCanvasTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::App::Reset();
-        EventManager::Clear();
-        engine::Preferences::Close();
-        PlayerDataManager::ResetForTests();
-        Game::GameDataManager::Instance().Reset();
+        gameworld::Begin();
         engine::Audio::History().clear();
-        engine::Clock::Set({2026, 3, 5, 10, 0, 0});
-        engine::Screen::width = 720;
-        engine::Screen::height = 1280;
-        ASSERT_NO_THROW(DataManager::Instance().Init());
-        PlayerDataManager::Instance().Init();
         Game::JavaBridge::SetHostFactory([this](Game::JavaBridge::Answer a) {
             auto h = std::make_unique<RecordingHost>(std::move(a));
             host = h.get();
@@ -107,7 +99,6 @@ protected:
         Game::JavaBridge::Instance();
         ASSERT_NE(host, nullptr);
         Game::JavaBridge::callHistory.clear();
-        RegisterScenes();
         LoadBattle(3);
         EventManager::AddListener(CustomEventType::UseSkill, CallBack<int>(this, [this](int id) {
                                       used.push_back(id);
@@ -115,16 +106,7 @@ protected:
                                   }));
     }
 
-    void TearDown() override {
-        engine::App::Reset();
-        EventManager::Clear();
-        Game::JavaBridge::SetHostFactory(nullptr);
-        DataManager::Instance().Reset();
-        PlayerDataManager::ResetForTests();
-        Game::GameDataManager::Instance().Reset();
-        engine::Preferences::Close();
-        engine::Clock::UseSystem();
-    }
+    void TearDown() override { gameworld::End(); }
 
     void LoadBattle(uint64_t seed) {
         engine::Random::Seed(seed);

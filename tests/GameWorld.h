@@ -1,0 +1,45 @@
+#pragma once
+// A fresh game world for tests that run real scenes: engine and bus cleared,
+// the tables read, an in-memory profile loaded on a fixed day, the scenes
+// registered; and all of it taken down again.
+#include <gtest/gtest.h>
+
+#include "engine/App.h"
+#include "engine/Clock.h"
+#include "engine/Input.h"
+#include "engine/Preferences.h"
+#include "scenes/Scenes.h"
+#include "services/DataManager.h"
+#include "services/EventManager.h"
+#include "services/GameDataManager.h"
+#include "services/JavaBridge.h"
+#include "services/PlayerDataManager.h"
+
+namespace gameworld {
+
+inline void Begin(const engine::DateTime& today = {2026, 3, 5, 10, 0, 0}) {
+    engine::App::Reset();
+    EventManager::Clear();
+    engine::Preferences::Close();
+    PlayerDataManager::ResetForTests();
+    Game::GameDataManager::Instance().Reset();
+    engine::Clock::Set(today);
+    engine::Screen::width = 720;
+    engine::Screen::height = 1280;
+    ASSERT_NO_THROW(DataManager::Instance().Init());
+    PlayerDataManager::Instance().Init();
+    RegisterScenes();
+}
+
+inline void End() {
+    engine::App::Reset();
+    EventManager::Clear();
+    Game::JavaBridge::SetHostFactory(nullptr);
+    DataManager::Instance().Reset();
+    PlayerDataManager::ResetForTests();
+    Game::GameDataManager::Instance().Reset();
+    engine::Preferences::Close();
+    engine::Clock::UseSystem();
+}
+
+}  // namespace gameworld
