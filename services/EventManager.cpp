@@ -13,7 +13,10 @@ std::shared_ptr<const void> EventManager::Snapshot(std::string_view eventType,
     auto it = dict.find(eventType);
     if (it == dict.end()) return nullptr;
     const Entry& entry = it->second;
-    if (!entry.signature || *entry.signature != signature) throw EventError("委托不存在");
+    // Nobody listening right now (every listener has gone with its scene) is
+    // not misuse: the raiser must go on as for a name never registered.
+    if (!entry.signature) return nullptr;
+    if (*entry.signature != signature) throw EventError("委托不存在");
     return entry.chain;
 }
 
@@ -22,6 +25,12 @@ void EventManager::Broadcast(std::string_view eventType) {
     if (!snapshot) return;
     const auto chain = std::static_pointer_cast<const Chain<void>>(std::move(snapshot));
     for (const auto& callBack : *chain) callBack();
+}
+
+std::size_t EventManager::ListenerCount(std::string_view eventType) {
+    auto& dict = EventDict();
+    auto it = dict.find(eventType);
+    return it == dict.end() ? 0 : it->second.count;
 }
 
 void EventManager::Clear() { EventDict().clear(); }

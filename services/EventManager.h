@@ -195,12 +195,13 @@ public:
         auto next = std::make_shared<Chain<T>>();
         if (entry.chain) *next = *std::static_pointer_cast<const Chain<T>>(entry.chain);
         next->push_back(std::move(callBack));
+        entry.count = next->size();
         entry.chain = std::move(next);
         entry.signature = typeid(T);
     }
 
-    // Takes out the last registration equal to callBack. Unknown names are
-    // ignored; an empty chain throws "委托不存在", another signature
+    // Takes out the last registration equal to callBack. Unknown names and
+    // empty chains are ignored; another signature throws
     // "尝试移除不同类型的委托"; an unregistered callback changes nothing. The
     // name stays known when its chain becomes empty.
     template <class T>
@@ -209,7 +210,7 @@ public:
         auto it = dict.find(eventType);
         if (it == dict.end()) return;
         Entry& entry = it->second;
-        if (!entry.signature) throw EventError("委托不存在");
+        if (!entry.signature) return;  // an empty chain has nothing to remove
         if (*entry.signature != typeid(T)) throw EventError("尝试移除不同类型的委托");
         const auto& chain = *std::static_pointer_cast<const Chain<T>>(entry.chain);
         for (auto i = chain.size(); i-- > 0;) {
@@ -219,6 +220,7 @@ public:
                 } else {
                     auto next = std::make_shared<Chain<T>>(chain);
                     next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
+                    entry.count = next->size();
                     entry.chain = std::move(next);
                 }
                 return;
@@ -226,8 +228,9 @@ public:
         }
     }
 
-    // Calls every listener of eventType. Unknown names are ignored; a chain that
-    // is empty or of another signature throws "委托不存在".
+    // Calls every listener of eventType. Unknown names and empty chains are
+    // ignored (nobody listens now); a chain of another signature throws
+    // "委托不存在".
     static void Broadcast(std::string_view eventType);
 
     // As above with one argument; the chain must be of exactly the argument's
@@ -242,6 +245,9 @@ public:
         for (const auto& callBack : *chain) callBack(value);
     }
 
+    // Number of listeners registered under eventType now (0 for unknown names).
+    static std::size_t ListenerCount(std::string_view eventType);
+
     // Forgets every name and listener. For tests only; the game never calls it.
     static void Clear();
 
@@ -254,6 +260,7 @@ private:
     struct Entry {
         std::optional<std::type_index> signature;
         std::shared_ptr<const void> chain;
+        std::size_t count = 0;
     };
 
     // m_EventDict: event name to chain; names are never removed.

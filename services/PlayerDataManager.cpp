@@ -216,21 +216,31 @@ void PlayerDataManager::FinishTask(int type, int taskId, int addValue) {
     }
 }
 
+// A store never fails its caller because of a listener: the value is kept
+// whatever a screen's refresh does, and the caller's routine goes on.
+void PlayerDataManager::NotifyStored(const std::string& key) {
+    try {
+        EventManager::Broadcast(CustomEventType::UpdatePlayerData, key);
+    } catch (const std::exception& e) {
+        engine::Log::Error("profile: a listener of " + Quoted(key) + " failed: " + e.what());
+    }
+}
+
 bool PlayerDataManager::SetValue(const std::string& key, int value) {
     bool stored = Preferences::SetInt(key, value);
-    EventManager::Broadcast(CustomEventType::UpdatePlayerData, key);
+    NotifyStored(key);
     return stored;
 }
 
 bool PlayerDataManager::SetValue(const std::string& key, float value) {
     bool stored = Preferences::SetFloat(key, value);
-    EventManager::Broadcast(CustomEventType::UpdatePlayerData, key);
+    NotifyStored(key);
     return stored;
 }
 
 bool PlayerDataManager::SetValue(const std::string& key, const std::string& value) {
     bool stored = Preferences::SetString(key, value);
-    EventManager::Broadcast(CustomEventType::UpdatePlayerData, key);
+    NotifyStored(key);
     return stored;
 }
 

@@ -25,7 +25,8 @@ public:
 
     // Stores value under key, then raises "UpdatePlayerData" with key. The
     // field itself is not touched. False when the store did not commit it
-    // (the event is raised all the same: the field did change).
+    // (the event is raised all the same: the field did change). A listener
+    // that fails is logged and does not reach the caller.
     bool SetValue(const std::string& key, int value);
     bool SetValue(const std::string& key, float value);
     bool SetValue(const std::string& key, const std::string& value);
@@ -66,6 +67,8 @@ private:
     PlayerDataManager() = default;
 
     void UpdateValue();
+    // Raises "UpdatePlayerData"; a failing listener is logged, never passed on.
+    static void NotifyStored(const std::string& key);
     void UpdateRegisterDate(const std::string& nowStamp);
     void UpdateSignData(const std::string& today);
     void UpdateDayTaskData(const std::string& today);

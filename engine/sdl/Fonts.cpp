@@ -132,6 +132,28 @@ std::u32string Fonts::Missing(const std::string& text) {
     return out;
 }
 
+std::string Fonts::Drawable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        auto b = static_cast<unsigned char>(text[i]);
+        size_t len = b < 0x80             ? 1
+                     : (b & 0xE0) == 0xC0 ? 2
+                     : (b & 0xF0) == 0xE0 ? 3
+                     : (b & 0xF8) == 0xF0 ? 4
+                                          : 1;
+        if (i + len > text.size()) len = 1;
+        std::u32string one = DecodeUtf8(text.substr(i, len));
+        if (one.size() != 1) len = 1;  // malformed: keep the byte as it is
+        char32_t cp = one.size() == 1 ? one[0] : 0;
+        bool privateUse = (cp >= 0xE000 && cp <= 0xF8FF) || cp >= 0xF0000;
+        if (!(privateUse && !Provides(cp))) out.append(text, i, len);
+        i += len;
+    }
+    return out;
+}
+
 std::u32string DecodeUtf8(const std::string& text) {
     std::u32string out;
     size_t i = 0;

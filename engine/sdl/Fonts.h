@@ -21,6 +21,10 @@ public:
     static bool Provides(char32_t codepoint);
     // The code points of text (UTF-8) that the font has no glyph for.
     static std::u32string Missing(const std::string& text);
+    // text as it is drawn: private-use characters the font has no glyph for
+    // (some invented nicknames carry them) are left out instead of drawn as
+    // empty boxes. The text itself is kept as it is everywhere else.
+    static std::string Drawable(const std::string& text);
 };
 
 // Decodes UTF-8; malformed bytes come out as U+FFFD.

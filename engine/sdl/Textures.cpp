@@ -241,14 +241,15 @@ const Texture& TextCache::Get(const TextKey& key, double now) {
                     : key.align == 1 ? TTF_WRAPPED_ALIGN_CENTER
                                      : TTF_WRAPPED_ALIGN_RIGHT;
         TTF_SetFontWrappedAlign(f, align);
+        const std::string drawn = Fonts::Drawable(key.text);
         SDL_Surface* s =
-            TTF_RenderUTF8_Blended_Wrapped(f, key.text.c_str(), col, static_cast<Uint32>(key.wrap));
+            TTF_RenderUTF8_Blended_Wrapped(f, drawn.c_str(), col, static_cast<Uint32>(key.wrap));
         if (s && key.outline) {
             int o = std::max(1, key.px / 14);
             if (TTF_Font* of = Fonts::Get(key.px, key.bold, o)) {
                 TTF_SetFontWrappedAlign(of, align);
                 SDL_Surface* back =
-                    TTF_RenderUTF8_Blended_Wrapped(of, key.text.c_str(), SDL_Color{20, 20, 20, 230},
+                    TTF_RenderUTF8_Blended_Wrapped(of, drawn.c_str(), SDL_Color{20, 20, 20, 230},
                                                    static_cast<Uint32>(key.wrap + 2 * o));
                 if (back) {
                     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);

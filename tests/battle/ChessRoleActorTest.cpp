@@ -505,12 +505,13 @@ TEST_F(ChessRoleActorTest, ARemovedPieceStopsListening) {
     gone->SetDie();
     Headless::StepSeconds(2.1);
     ASSERT_FALSE(gone);
+    EXPECT_EQ(EventManager::ListenerCount(CustomEventType::ShowRoleHead), 1u);
     EXPECT_NO_THROW(EventManager::Broadcast(CustomEventType::ShowRoleHead, true));
     EXPECT_TRUE(stays->_junXian->activeSelf());
 
     engine::DestroyImmediate(&stays->gameObject());
     // Both registrations are gone: the chain is empty.
-    EXPECT_THROW(EventManager::Broadcast(CustomEventType::ShowRoleHead, true), EventError);
+    EXPECT_EQ(EventManager::ListenerCount(CustomEventType::ShowRoleHead), 0u);
 }
 
 TEST_F(ChessRoleActorTest, TheBadgeTakesTheCameraRotationWhateverThePieceHeading) {

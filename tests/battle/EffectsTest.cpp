@@ -263,9 +263,9 @@ TEST_F(EffectsTest, TheBoardMakesTheKitHostAndDropsItsListenersWhenTornDown) {
     EXPECT_EQ(GameObject::FindGlobalOrNull("/Zephal"), host) << "the host survives";
     // Board and pieces took their registrations with them: the chains are empty.
     for (const char* event : {CustomEventType::PlayBornEffect, CustomEventType::PlayBoomEffect}) {
-        EXPECT_THROW(EventManager::Broadcast(event, Vector3{}), EventError) << event;
+        EXPECT_EQ(EventManager::ListenerCount(event), 0u) << event;
     }
-    EXPECT_THROW(EventManager::Broadcast(CustomEventType::ShowRoleHead, true), EventError);
+    EXPECT_EQ(EventManager::ListenerCount(CustomEventType::ShowRoleHead), 0u);
 
     LoadBattle();
     EventManager::Broadcast(CustomEventType::PlayBornEffect, P(3, 8)->vec3);

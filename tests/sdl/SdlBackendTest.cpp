@@ -374,7 +374,7 @@ TEST_F(SdlBackend, FontCoversEveryLabelOfEveryScene) {
 
     std::string missing;
     auto check = [&](const std::string& where, const std::string& text) {
-        std::u32string m = engine::sdl::Fonts::Missing(text);
+        std::u32string m = engine::sdl::Fonts::Missing(engine::sdl::Fonts::Drawable(text));
         if (!m.empty()) missing += where + " \"" + text + "\"\n";
     };
     int labels = 0;

@@ -121,13 +121,21 @@ TEST_F(EventManagerTest, RemovingAnUnregisteredListenerChangesNothing) {
     EXPECT_EQ(calls, (Calls{"a"}));
 }
 
-TEST_F(EventManagerTest, EmptiedChainFailsBroadcastAndAcceptsAnySignature) {
+// Every listener of a name gone (its scene unloaded) must not break whoever
+// still raises the name: the profile stores during a match raise
+// "UpdatePlayerData" after the main screen's listeners have left.
+TEST_F(EventManagerTest, EmptiedChainIsQuietAndAcceptsAnySignature) {
     EventManager::AddListener("E", CallBack(&a, &Listener::OnEvent));
+    EventManager::AddListener("S", CallBack<std::string>(&a, &Listener::OnString));
     EventManager::RemoveListener("E", CallBack(&a, &Listener::OnEvent));
+    EventManager::RemoveListener("S", CallBack<std::string>(&a, &Listener::OnString));
 
-    EXPECT_EQ(ErrorOf([] { EventManager::Broadcast("E"); }), "委托不存在");
-    EXPECT_EQ(ErrorOf([&] { EventManager::RemoveListener("E", CallBack(&a, &Listener::OnEvent)); }),
-              "委托不存在");
+    EXPECT_NO_THROW(EventManager::Broadcast("E"));
+    EXPECT_NO_THROW(EventManager::Broadcast("E", 3));
+    EXPECT_NO_THROW(EventManager::Broadcast("S", "gold"));
+    EXPECT_NO_THROW(EventManager::RemoveListener("E", CallBack(&a, &Listener::OnEvent)));
+    EXPECT_NO_THROW(EventManager::RemoveListener("E", CallBack<int>(&a, &Listener::OnInt)));
+    EXPECT_TRUE(calls.empty());
 
     // The empty chain takes a new signature, which is then fixed.
     EventManager::AddListener("E", CallBack<int>(&b, &Listener::OnInt));
@@ -158,10 +166,6 @@ TEST_F(EventManagerTest, MisuseFailsWithItsTextAndChangesNothing) {
         {"remove int from a void chain",
          [&] { EventManager::RemoveListener("Void", CallBack<int>(&a, &Listener::OnInt)); },
          "尝试移除不同类型的委托"},
-        {"remove from an empty chain",
-         [&] { EventManager::RemoveListener("Empty", CallBack<int>(&a, &Listener::OnInt)); },
-         "委托不存在"},
-        {"broadcast to an empty chain", [] { EventManager::Broadcast("Empty"); }, "委托不存在"},
         {"broadcast float to an int chain", [] { EventManager::Broadcast("Int", 2.0f); },
          "委托不存在"},
         {"broadcast double to a float chain", [] { EventManager::Broadcast("Float", 2.0); },

@@ -366,6 +366,25 @@ TEST_F(Profile, SetValueCommitsThenRaisesTheKeyAndLeavesTheField) {
     fs::remove_all(pattern);
 }
 
+// A screen whose refresh fails (or a chain left empty when its scene went
+// away) must never fail the store: the kill credits of a fight store the
+// profile mid-routine.
+TEST_F(Profile, AStoreNeverFailsItsCallerBecauseOfAListener) {
+    auto& p = Launch(At(2026, 3, 5));
+    int owner = 0;
+    auto failing = [](const std::string&) { throw std::runtime_error("a page failed"); };
+    EventManager::AddListener("UpdatePlayerData", CallBack<std::string>(&owner, failing));
+    EXPECT_NO_THROW(EXPECT_TRUE(p.SetValue("gold", 55)));
+    EXPECT_EQ(Preferences::GetInt("gold", -1), 55);
+
+    // The page has gone: its chain is empty now.
+    EventManager::RemoveListener("UpdatePlayerData", CallBack<std::string>(&owner, failing));
+    EXPECT_EQ(EventManager::ListenerCount("UpdatePlayerData"), 0u);
+    EXPECT_NO_THROW(EXPECT_TRUE(p.SetValue("gold", 56)));
+    EXPECT_NO_THROW(p.FinishTask(1, 6, 1));
+    EXPECT_EQ(Preferences::GetInt("gold", -1), 56);
+}
+
 TEST_F(Profile, ListsRoundTripAsCompactJson) {
     auto& p = Launch(At(2026, 3, 5));
     p.curSkillLevel = {1, 2, 3, 4, 5, 6, 7, 2147483647};

@@ -318,9 +318,8 @@ TEST_F(SoundManagerTest, TornDownPlayerStopsListening) {
     GameObject* obj = &sound.gameObject();
     engine::DestroyImmediate(obj);
     EXPECT_FALSE(SoundManager::HasInstance());
-    // Its listener is gone: the chain is now empty, which the bus reports.
-    EXPECT_THROW(EventManager::Broadcast(Game::JavaBridge::JavaCallBack, std::string("muteOpen")),
-                 EventError);
+    EXPECT_EQ(EventManager::ListenerCount(Game::JavaBridge::JavaCallBack), 0u);
+    EXPECT_NO_THROW(EventManager::Broadcast(Game::JavaBridge::JavaCallBack, std::string("muteOpen")));
 }
 
 TEST_F(SoundManagerTest, ButtonClickPlaysItsClip) {
