@@ -383,11 +383,27 @@ void ChessBoard::OnMouseMove() { engine::Log::Info(MouseEvent::Mouse_Move); }
 
 bool ChessBoard::RaycastChessPoint(ChessPoint*& point) const {
     point = nullptr;
+    return PickChessPoint(engine::Input::mousePosition(), point);
+}
+
+bool ChessBoard::PickChessPoint(engine::Vector2 pixel, ChessPoint*& point) const {
+    point = nullptr;
     const engine::Camera* camera = engine::Camera::main();
     if (camera == nullptr) return false;
     engine::RaycastHit hit;
-    const engine::Ray ray = camera->ScreenPointToRay(engine::Input::mousePosition());
+    const engine::Ray ray = camera->ScreenPointToRay(pixel);
     if (!engine::Physics::Raycast(ray, hit, std::numeric_limits<float>::max())) return false;
+    // The tiles stand up from the board: a tap on one is a tap on its point,
+    // wherever above the board plane the ray met it.
+    for (const engine::GameObject* o = hit.object; o != nullptr; o = o->parent()) {
+        if (const auto* role = o->GetComponent<ChessRole>()) {
+            if (!role->isDie && role->point != nullptr) {
+                point = role->point;
+                return true;
+            }
+            break;
+        }
+    }
     point = GetHitChessPoint(hit.point);
     return true;
 }

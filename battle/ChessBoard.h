@@ -127,6 +127,11 @@ public:
     engine::Routine PlayEffectAndDeleteAfterDelay(std::string effectName, engine::Vector3 position,
                                                   float delay,
                                                   engine::GameObject* parent = nullptr);
+    // The board point a tap at pixel picks: false when the tap ray hits
+    // nothing, else true with point null when no point is within reach of
+    // the hit. A ray that meets a piece's tile picks the piece's point.
+    bool PickChessPoint(engine::Vector2 pixel, ChessPoint*& point) const;
+
     // Listeners of "PlayBornEffect" and "PlayBoomEffect".
     void OnPlayBornEffect(engine::Vector3 position);
     void OnPlayBoomEffect(engine::Vector3 position);

@@ -121,6 +121,10 @@ void ChessRole::SetUp(bool up) {
 
 void ChessRole::SetDie() {
     isDie = true;
+    // A fading piece no longer catches taps meant for what replaces it.
+    std::vector<engine::BoxCollider*> colliders;
+    gameObject().GetComponentsInChildren(colliders, true);
+    for (engine::BoxCollider* c : colliders) c->enabled = false;
     if (animator) animator->Play("Death");
     if (id == ChessID::JunQi || id == ChessID::DiLei || id == ChessID::ZhaDan) {
         engine::Destroy(&gameObject());

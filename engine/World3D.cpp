@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/Input.h"
 #include "engine/Scene.h"
@@ -56,21 +57,44 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
     float best = std::numeric_limits<float>::max();
     bool found = false;
     for (BoxCollider* c : colliders) {
-        Vector3 scale = c->gameObject().WorldScale();
-        Vector3 center = c->gameObject().LocalToWorld(c->center);
-        Vector3 half{std::abs(c->size.x * scale.x) / 2, std::abs(c->size.y * scale.y) / 2,
-                     std::abs(c->size.z * scale.z) / 2};
+        // The ray in the collider's space: a point and a vector through the
+        // inverse chain keep the ray parameter t of world space.
+        Vector3 o = ray.origin, d = ray.direction;
+        bool degenerate = false;
+        std::vector<const GameObject*> chain;
+        for (const GameObject* q = &c->gameObject(); q; q = q->parent()) chain.push_back(q);
+        for (auto it = chain.rbegin(); it != chain.rend() && !degenerate; ++it) {
+            const Transform& t = (*it)->transform;
+            const AnimatedValues& a = (*it)->anim;
+            const Vector3 euler = t.localEulerAngles;
+            o = InverseRotateEuler(a.rotation,
+                                   InverseRotateEuler(euler, o - t.localPosition - a.offset));
+            d = InverseRotateEuler(a.rotation, InverseRotateEuler(euler, d));
+            const Vector3 s{t.localScale.x * a.scale.x, t.localScale.y * a.scale.y,
+                            t.localScale.z * a.scale.z};
+            if (std::abs(s.x) < 1e-9f || std::abs(s.y) < 1e-9f || std::abs(s.z) < 1e-9f) {
+                degenerate = true;
+                break;
+            }
+            o = {o.x / s.x, o.y / s.y, o.z / s.z};
+            d = {d.x / s.x, d.y / s.y, d.z / s.z};
+        }
+        if (degenerate) continue;  // squashed flat: nothing to hit
         float tmin = 0, tmax = maxDistance;
-        const float o[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
-        const float d[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
-        const float lo[3] = {center.x - half.x, center.y - half.y, center.z - half.z};
-        const float hi[3] = {center.x + half.x, center.y + half.y, center.z + half.z};
+        const float po[3] = {o.x, o.y, o.z};
+        const float pd[3] = {d.x, d.y, d.z};
+        const float lo[3] = {c->center.x - std::abs(c->size.x) / 2,
+                             c->center.y - std::abs(c->size.y) / 2,
+                             c->center.z - std::abs(c->size.z) / 2};
+        const float hi[3] = {c->center.x + std::abs(c->size.x) / 2,
+                             c->center.y + std::abs(c->size.y) / 2,
+                             c->center.z + std::abs(c->size.z) / 2};
         bool miss = false;
         for (int i = 0; i < 3 && !miss; ++i) {
-            if (std::abs(d[i]) < 1e-9f) {
-                if (o[i] < lo[i] || o[i] > hi[i]) miss = true;
+            if (std::abs(pd[i]) < 1e-9f) {
+                if (po[i] < lo[i] || po[i] > hi[i]) miss = true;
             } else {
-                float t1 = (lo[i] - o[i]) / d[i], t2 = (hi[i] - o[i]) / d[i];
+                float t1 = (lo[i] - po[i]) / pd[i], t2 = (hi[i] - po[i]) / pd[i];
                 if (t1 > t2) std::swap(t1, t2);
                 tmin = std::max(tmin, t1);
                 tmax = std::min(tmax, t2);

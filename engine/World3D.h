@@ -42,7 +42,9 @@ public:
     std::string TypeName() const override { return "Camera"; }
 };
 
-// Axis-aligned box in world space around the object's position (scaled).
+// A box in the object's own space (center and size in local units), so it
+// turns, scales and moves with the object, animated values included: a ray
+// hits what is drawn, a tile leaning back or a piece lifted by its clip.
 class BoxCollider : public Component {
 public:
     Vector3 center{};
@@ -52,7 +54,8 @@ public:
 
 class Physics {
 public:
-    // Nearest hit of the active colliders of the loaded scenes.
+    // Nearest hit of the active colliders of the loaded scenes; ties (a ray
+    // through two touching boxes) go to the earlier collider in tree order.
     static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 10000);
 };
 

@@ -71,6 +71,10 @@ void BuildPiece(GameObject& root, const std::string& faceSprite, const std::stri
     outline.color = engine::Color::RGBA(255, 220, 80);
     outline.SetFloat("_OutLine", 0.0f);
     renderer->materials = {face, outline};
+    // Taps pick the tile the player sees: a thin box on the face, leaning
+    // and lifting with it, in front of the board's own collider.
+    auto* collider = tile.AddComponent<engine::BoxCollider>();
+    collider->size = {kTileWidth, kTileHeight, 0.06f};
 
     if (badgeSprite.empty()) return;
     // Shown when the battle screen asks for the rank badges.

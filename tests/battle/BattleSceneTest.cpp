@@ -208,6 +208,77 @@ TEST_F(BattleSceneTest, TappingEachMarkerPicksItsPoint) {
     }
 }
 
+// The tiles stand up from the board and lean back, so the board plane under
+// a tile's face belongs to other points; a tap must pick what is drawn. The
+// face of every tile of the opening, through the camera: its centre and a
+// spot just inside each of its four edges.
+TEST_F(BattleSceneTest, TappingAnywhereOnATilePicksItsPoint) {
+    const engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    int tiles = 0;
+    for (const auto& row : board->chessRoleList) {
+        for (const auto& cell : row) {
+            if (!cell) continue;
+            const GameObject* face = cell->gameObject().FindOrNull("Role/Role");
+            ASSERT_NE(face, nullptr);
+            const auto* renderer = face->GetComponent<engine::MeshRenderer>();
+            ASSERT_NE(renderer, nullptr);
+            const float hx = renderer->size.x / 2;
+            const float hy = renderer->size.y / 2;
+            auto screen = [&](float u, float v) {
+                const engine::Vector3 p = camera->WorldToScreenPoint(face->LocalToWorld({u, v, 0}));
+                return engine::Vector2{p.x, p.y};
+            };
+            const engine::Vector2 centre = screen(0, 0);
+            struct Spot {
+                const char* name;
+                engine::Vector2 at;
+            };
+            // 3 pixels in from the middle of each edge, toward the centre.
+            auto inside = [&](engine::Vector2 edge) {
+                const engine::Vector2 d{centre.x - edge.x, centre.y - edge.y};
+                const float len = std::hypot(d.x, d.y);
+                return engine::Vector2{edge.x + d.x / len * 3, edge.y + d.y / len * 3};
+            };
+            const Spot spots[] = {{"centre", centre},
+                                  {"top", inside(screen(0, hy))},
+                                  {"bottom", inside(screen(0, -hy))},
+                                  {"left", inside(screen(-hx, 0))},
+                                  {"right", inside(screen(hx, 0))}};
+            for (const Spot& spot : spots) {
+                ChessPoint* picked = nullptr;
+                ASSERT_TRUE(board->PickChessPoint(spot.at, picked));
+                ASSERT_NE(picked, nullptr) << spot.name << " of the tile on " << cell->point->pos.x
+                                           << "," << cell->point->pos.y;
+                EXPECT_TRUE(picked->pos.IsEqual(cell->point->pos))
+                    << spot.name << " of the tile on " << cell->point->pos.x << ","
+                    << cell->point->pos.y << " picked " << picked->pos.x << "," << picked->pos.y;
+            }
+            ++tiles;
+        }
+    }
+    EXPECT_EQ(tiles, 50);
+
+    // And through a real tap: the centre of a player's tile selects that piece.
+    for (const auto& row : board->chessRoleList) {
+        for (const auto& cell : row) {
+            if (!cell || cell->side != ChessSide::Self || cell->id == ChessID::JunQi ||
+                cell->id == ChessID::DiLei) {
+                continue;
+            }
+            const GameObject* face = cell->gameObject().FindOrNull("Role/Role");
+            const engine::Vector3 c = camera->WorldToScreenPoint(face->LocalToWorld({0, 0, 0}));
+            board->canReachPointList.clear();
+            engine::Headless::TapPixel(c.x, c.y);
+            ASSERT_TRUE(board->selectRole) << cell->point->pos.x << "," << cell->point->pos.y;
+            EXPECT_EQ(board->selectRole.Get(), cell.Get());
+            // Tapping it again puts it down.
+            engine::Headless::TapPixel(c.x, c.y);
+            EXPECT_FALSE(board->selectRole);
+        }
+    }
+}
+
 TEST_F(BattleSceneTest, ATapBesideTheBoardPicksNothing) {
     const size_t cursor = engine::Log::Count();
     engine::Headless::TapPixel(4, 640);

@@ -298,6 +298,46 @@ TEST_F(EngineTest, RayThroughScreenPointOfBoardPositionHitsIt) {
     }
 }
 
+// A collider turns, scales and moves with its object, animated values
+// included: a thin tile leaning back is hit on its face and only there, and
+// in front of the board behind it.
+TEST_F(EngineTest, RayHitsARotatedLiftedBoxWhereItIsDrawn) {
+    auto& s = SceneManager::Active();
+    auto& board = s.CreateObject("Board");
+    board.AddComponent<BoxCollider>()->size = {20, 0.1f, 20};
+    board.transform.localPosition = {0, -0.05f, 0};
+    auto& holder = s.CreateObject("Holder");
+    holder.transform.localPosition = {3, 0, 0};
+    holder.transform.localEulerAngles = {0, 90, 0};
+    holder.transform.localScale = {2, 2, 2};
+    auto& tile = holder.AddChild("Tile");
+    tile.transform.localEulerAngles = {40, 0, 0};
+    tile.AddComponent<BoxCollider>()->size = {1, 1, 0.02f};
+
+    // Straight down through points of the tile's face and beside it.
+    auto down = [](Vector3 at) { return Ray{{at.x, 50, at.z}, {0, -1, 0}}; };
+    const Vector3 onFace = tile.LocalToWorld({0.3f, 0.2f, 0});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(down(onFace), hit));
+    EXPECT_EQ(hit.object, &tile);
+    EXPECT_LT(Vector3::Distance(hit.point, onFace), 0.05f);
+    // Past the face's edge along its width (x of the tile is world -z here,
+    // scaled by 2): the board.
+    ASSERT_TRUE(Physics::Raycast(down(tile.LocalToWorld({0.6f, 0, 0})), hit));
+    EXPECT_EQ(hit.object, &board);
+
+    // Lifted by an animation: hit where it is drawn now, not where it stood.
+    holder.anim.offset = {0, 0, 5};
+    ASSERT_TRUE(Physics::Raycast(down(onFace), hit));
+    EXPECT_EQ(hit.object, &board);
+    ASSERT_TRUE(Physics::Raycast(down(onFace + Vector3{0, 0, 5}), hit));
+    EXPECT_EQ(hit.object, &tile);
+    // Squashed to nothing: no hit, and no division by zero.
+    holder.anim.scale = {0, 0, 0};
+    ASSERT_TRUE(Physics::Raycast(down(onFace + Vector3{0, 0, 5}), hit));
+    EXPECT_EQ(hit.object, &board);
+}
+
 TEST_F(EngineTest, AnimatorPlaysFromStartAndHoldsLastValues) {
     auto& o = SceneManager::Active().CreateObject("Page");
     auto* anim = o.AddComponent<Animator>();
