@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/BattleFx.h"
 #include "battle/MouseEvent.h"
 #include "battle/MouseManager.h"
 #include "battle/zephal/Tween.h"
@@ -66,6 +67,10 @@ void DressPiece(engine::GameObject& piece, ChessID id, ChessSide side, bool isHi
 }  // namespace
 
 ChessBoard* ChessBoard::Instance() { return m_Instance.Get(); }
+
+BattleFx* ChessBoard::Fx() const {
+    return owner() != nullptr ? gameObject().GetComponent<BattleFx>() : nullptr;
+}
 
 void ChessBoard::Awake() { m_Instance = this; }
 

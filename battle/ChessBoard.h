@@ -31,6 +31,8 @@
 // and tests can use it alone); the graph fields below alias it so the board
 // reads with its usual field names. Points are owned by the graph and stay
 // valid for the board's whole life.
+class BattleFx;
+
 class ChessBoard : public engine::Component {
 public:
     using Layout = std::vector<std::vector<std::int32_t>>;
@@ -235,6 +237,9 @@ private:
                                        double resolveAt);
     // A flag shown by the flare is the same flag: the record follows the copy.
     void FollowRevealedFlag(engine::Ref<ChessRole>& flag);
+
+    // The battle's effects on this object, or null (boards without a scene).
+    BattleFx* Fx() const;
 
     bool listenersRegistered_ = false;
     static engine::Ref<ChessBoard> m_Instance;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/BattleFx.h"
 #include "battle/BattleScreen.h"
 #include "battle/ChessBoard.h"
 #include "battle/ChessRule.h"
@@ -106,6 +107,8 @@ void ChessBoard::OnUseSkill(int skillId) {
     const auto skill = static_cast<SkillType>(skillId);
     Game::GameDataManager& match = Game::GameDataManager::Instance();
     const bool isFull = match.isTrySkill && match.trySkillId == skillId;
+    BattleFx* fx = Fx();
+    if (fx != nullptr) fx->SkillStarted(roundSide, skill, *this);
     if (skill == SkillType::ShaHuangZhaDan) {
         OnPlayPlaneFlyAnimation();
         StartCoroutine(UseSkillAfterSeconds(kPlaneBombDelay, roundSide, skill, isFull));
@@ -117,6 +120,7 @@ void ChessBoard::OnUseSkill(int skillId) {
             FollowRevealedFlag(selfFlag);
             FollowRevealedFlag(enemyFlag);
         }
+        if (fx != nullptr) fx->SkillApplied(*this);
     }
     match.isMustTry = false;
     if (roundSide == ChessSide::Self) {
@@ -130,6 +134,7 @@ engine::Routine ChessBoard::UseSkillAfterSeconds(float seconds, ChessSide roundS
                                                  SkillType skillType, bool isFull) {
     co_await engine::Wait(seconds);
     if (chessSkill) chessSkill->UseSkill(roundSide, skillType, isFull, nullptr, ChessID::None);
+    if (BattleFx* fx = Fx()) fx->SkillApplied(*this);
 }
 
 void ChessBoard::FollowRevealedFlag(engine::Ref<ChessRole>& flag) {
@@ -159,6 +164,7 @@ void ChessBoard::OnPlayPlaneFlyAnimation() {
 
 void ChessBoard::OnStartMeiRenGongXin(std::vector<ChessRole*> roleList) {
     const double resolveAt = engine::Time::time() + kCharmResolveSeconds;
+    if (BattleFx* fx = Fx()) fx->Charmed(roundSide, roleList);
     for (ChessRole* role : roleList) {
         if (role == nullptr || role->point == nullptr) continue;
         if (CellRole(chessRoleList, role->point) == role) {

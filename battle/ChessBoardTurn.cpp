@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/BattleFx.h"
 #include "battle/BattleScreen.h"
 #include "battle/ChessBoard.h"
 #include "battle/ChessRule.h"
@@ -114,19 +115,31 @@ void ChessBoard::OnMouseClick() {
     // The player's flag and landmines cannot be selected.
     if (occupant != nullptr && occupant->side == ChessSide::Self &&
         (occupant->id == ChessID::JunQi || occupant->id == ChessID::DiLei)) {
+        if (BattleFx* fx = Fx()) fx->Refused(occupant);
         return;
     }
     // Named before the tap changes anything: a move empties the start point.
     const std::string occupantName = ChessRole::Describe(occupant);
     if (point != startPoint && occupant != nullptr && occupant->side == ChessSide::Self) {
         SetStartPoint(point);
+        if (BattleFx* fx = Fx()) {
+            // A piece that cannot go anywhere says so as it is picked up.
+            if (canReachPointList.empty()) {
+                fx->Refused(selectRole.Get());
+            } else {
+                fx->PickedUp();
+            }
+        }
     } else if (std::find(canReachPointList.begin(), canReachPointList.end(), point) !=
                canReachPointList.end()) {
         SetTargetPoint(point);
         UpdateWalkPointList();
         RoundRun();
     } else {
-        // The selected piece again, or a point out of reach.
+        // The selected piece again, or a point out of reach: the move is refused.
+        if (BattleFx* fx = Fx(); fx != nullptr && startPoint != nullptr && point != startPoint) {
+            fx->Refused(selectRole.Get());
+        }
         ClearStartPoint();
     }
     engine::Log::Info(engine::Format("点击了棋盘点x:{0} y:{1} 上面的人物是{2}", point->pos.x,
@@ -204,6 +217,7 @@ void ChessBoard::OnMoveToLastPoint() {
     Game::SoundManager::Instance().PlaySound(sound, 0.0f);
     StartCoroutine(PlayEffectAndDeleteAfterDelay(
         effect, defender->point->vec3, blast ? kBoomEffectSeconds : kAttackEffectSeconds));
+    if (BattleFx* fx = Fx()) fx->Clash(*selectRole, *defender);
     StartCoroutine(StartFight(defender));
 }
 
@@ -236,6 +250,9 @@ void ChessBoard::FightCount(ChessRole& lastRole) {
     } else {
         mover.point = lastRole.point;
         SetCell(chessRoleList, mover.point, &mover);
+    }
+    if (BattleFx* fx = Fx(); fx != nullptr && lastRole.point != nullptr) {
+        fx->Outcome(mover.id, lastRole.id, result, *lastRole.point);
     }
     FinishKillTask(result, mover, lastRole);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/Format.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "services/CustomEventType.h"
 #include "services/EventManager.h"
 #include "services/SoundManager.h"
@@ -127,10 +128,46 @@ void ChessRole::SetDie() {
     for (engine::BoxCollider* c : colliders) c->enabled = false;
     if (animator) animator->Play("Death");
     if (id == ChessID::JunQi || id == ChessID::DiLei || id == ChessID::ZhaDan) {
+        LeaveFadingCopy();
         engine::Destroy(&gameObject());
         return;
     }
     StartCoroutine(RemoveAfterDeath());
+}
+
+void ChessRole::LeaveFadingCopy() const {
+    const engine::GameObject& piece = gameObject();
+    const engine::GameObject* holder = piece.FindOrNull("Role");
+    const engine::GameObject* face = piece.FindOrNull("Role/Role");
+    const auto* renderer = face ? face->GetComponent<engine::MeshRenderer>() : nullptr;
+    engine::Scene* scene = piece.scene();
+    if (holder == nullptr || renderer == nullptr || renderer->materials.empty() ||
+        scene == nullptr) {
+        return;
+    }
+    // Only the look: no piece, no collider, nothing that listens.
+    engine::GameObject& ghost = scene->CreateObject("Fading" + piece.name());
+    ghost.transform = piece.transform;
+    ghost.transform.localPosition = piece.WorldPosition();
+    ghost.anim.offset = piece.anim.offset;
+    engine::GameObject& ghostHolder = ghost.AddChild("Role");
+    ghostHolder.transform = holder->transform;
+    engine::GameObject& ghostFace = ghostHolder.AddChild("Role");
+    ghostFace.transform = face->transform;
+    auto* copy = ghostFace.AddComponent<engine::MeshRenderer>();
+    copy->shape = renderer->shape;
+    copy->size = renderer->size;
+    copy->sortingBias = renderer->sortingBias;
+    copy->materials = {renderer->materials.front()};
+    auto* fade = ghost.AddComponent<engine::Animator>();
+    engine::AnimationClip clip;
+    clip.length = kFadeSeconds;
+    clip.Track(engine::AnimProperty::Alpha, {{0.0f, 1.0f}, {kFadeSeconds, 0.0f}});
+    clip.Track(engine::AnimProperty::Scale, {{0.0f, 1.0f}, {kFadeSeconds, 0.5f}});
+    fade->AddState("Death", clip);
+    fade->defaultState = "Death";
+    fade->Play("Death");
+    engine::Destroy(&ghost, kFadeSeconds);
 }
 
 engine::Routine ChessRole::RemoveAfterDeath() {

@@ -80,6 +80,9 @@ public:
 
     static constexpr float kOutlineOn = 0.07f;
     static constexpr float kDeathRemoveDelay = 2.0f;
+    // How long the look of a piece removed at once (flag, landmine, bomb)
+    // stays fading where it stood.
+    static constexpr float kFadeSeconds = 0.8f;
 
     std::string TypeName() const override { return "ChessRole"; }
     // Finds badge, animator and outline, switches the outline off and starts
@@ -124,6 +127,9 @@ private:
     void PlaySoundUpdate(float dt);
     void OnShowRoleHead(bool show);
     engine::Routine RemoveAfterDeath();
+    // A copy of the tile's look that fades out in place, for the kinds that
+    // are removed at once: the piece is gone, the player still sees it go.
+    void LeaveFadingCopy() const;
 
     engine::Ref<engine::MeshRenderer> outlineRenderer_;
     bool listening_ = false;

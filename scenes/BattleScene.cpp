@@ -8,6 +8,7 @@
 #include <tuple>
 #include <utility>
 
+#include "battle/BattleFx.h"
 #include "battle/BoardSprites.h"
 #include "battle/ChessBoard.h"
 #include "battle/ChessBoardGraph.h"
@@ -248,7 +249,9 @@ void BuildBattleScene(engine::Scene& scene) {
     canvas.AddComponent<engine::Canvas>();
     BuildBattleCanvasPages(canvas);
 
-    scene.CreateObject("ChessBoard").AddComponent<ChessBoard>();
+    GameObject& board = scene.CreateObject("ChessBoard");
+    board.AddComponent<ChessBoard>();
+    board.AddComponent<BattleFx>();
 }
 
 // Reach markers, made under "Point" by the board: a ring on an empty point,

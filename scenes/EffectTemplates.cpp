@@ -1,9 +1,10 @@
 // Effect templates under "Effects/": the one-shot effects the board plays at
 // a point for a number of seconds ("PlayerBorn", "Boom1", "Boom2", "Attack")
 // and the mark carried by a charmed piece ("MiHuo"). Each is a few quads with
-// an Animator that plays its clip on creation; the board destroys the effect
-// when its time is up, so a clip only has to look right for that long. The
-// reach markers "Touch"/"Touch2" are made with the battle scene.
+// an Animator that plays its clip on creation ("Clash", the flash of a fight,
+// and "SkillMark", a point a skill changed, come with the battle's effects); the board destroys the
+// effect when its time is up, so a clip only has to look right for that long. The reach markers
+// "Touch"/"Touch2" are made with the battle scene.
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,6 +104,43 @@ void BuildAttack(GameObject& root) {
     Animate(glyph, std::move(shake));
 }
 
+// The instant two pieces meet: a white-hot flash that blows up and is gone.
+void BuildClash(GameObject& root) {
+    GameObject& flash = Part(root, "Flash", {0, 1.0f, -0.2f});
+    AddQuad(flash, MeshRenderer::Shape::Billboard, "effect_clash_flash", {2.6f, 2.6f}, 6);
+    AnimationClip burst;
+    burst.length = 0.35f;
+    burst.Track(AnimProperty::Scale, {{0, 0.35f}, {0.12f, 1.25f}, {0.35f, 1.5f}});
+    burst.Track(AnimProperty::Alpha, {{0, 1}, {0.1f, 0.95f}, {0.35f, 0}});
+    Animate(flash, std::move(burst));
+}
+
+// A point a skill changed: a gold ring on the board that pulses three times
+// and a soft glow rising over the piece.
+void BuildSkillMark(GameObject& root) {
+    GameObject& ring = Part(root, "Ring", {0, 0.04f, 0});
+    AddQuad(ring, MeshRenderer::Shape::FlatQuad, "effect_mark_ring", {2.3f, 2.3f}, 1);
+    AnimationClip pulse;
+    pulse.length = 1.6f;
+    pulse.Track(AnimProperty::Scale, {{0, 0.6f},
+                                      {0.25f, 1.05f},
+                                      {0.5f, 0.85f},
+                                      {0.75f, 1.05f},
+                                      {1.0f, 0.85f},
+                                      {1.25f, 1.05f},
+                                      {1.6f, 1.1f}});
+    pulse.Track(AnimProperty::Alpha, {{0, 0}, {0.1f, 1}, {1.2f, 1}, {1.6f, 0}});
+    Animate(ring, std::move(pulse));
+
+    GameObject& glow = Part(root, "Glow", {0, 1.2f, 0.4f});
+    AddQuad(glow, MeshRenderer::Shape::Billboard, "effect_mark_glow", {2.0f, 2.4f}, 5);
+    AnimationClip rise;
+    rise.length = 1.6f;
+    rise.Track(AnimProperty::Alpha, {{0, 0}, {0.15f, 0.8f}, {1.0f, 0.6f}, {1.6f, 0}});
+    rise.Track(AnimProperty::OffsetY, {{0, -0.3f}, {1.6f, 0.5f}});
+    Animate(glow, std::move(rise));
+}
+
 void BuildMiHuo(GameObject& root) {
     // Above the piece's tile, so the mark reads over the rank.
     GameObject& glow = Part(root, "Glow", {0, 2.2f, 0});
@@ -128,4 +166,6 @@ void RegisterEffectTemplates() {
                                            [](GameObject& root) { BuildBoom(root, 3.0f, 0.8f); });
     engine::SceneManager::RegisterTemplate("Effects/Attack", BuildAttack);
     engine::SceneManager::RegisterTemplate("Effects/MiHuo", BuildMiHuo);
+    engine::SceneManager::RegisterTemplate("Effects/Clash", BuildClash);
+    engine::SceneManager::RegisterTemplate("Effects/SkillMark", BuildSkillMark);
 }

@@ -13,9 +13,12 @@ engine::Ref<SoundManager> SoundManager::m_Instance;
 
 const std::vector<std::string>& SoundManager::DefaultClipNames() {
     static const std::vector<std::string> names = {
-        kButtonClip,  "bgm",       "matchSuccess",   "countWin",   "countFail",
-        "reward",     "chessMove", "trainMove",      "chessFight", "explode",
-        "planeSound", "lightBomb", "advanceSuccess", "lotteryTurn"};
+        kButtonClip, "bgm", "matchSuccess", "countWin", "countFail", "reward", "chessMove",
+        "trainMove", "chessFight", "explode", "planeSound", "lightBomb", "advanceSuccess",
+        "lotteryTurn",
+        // The battle's answers to taps and the skills' own sounds.
+        "chessPick", "moveRefused", "skillSpy", "skillMine", "skillCannon", "skillLoot",
+        "skillCharm", "skillAirborne"};
     return names;
 }
 

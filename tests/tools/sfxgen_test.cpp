@@ -148,6 +148,13 @@ const ClipCase kClips[] = {
     {"advanceSuccess", 0.6, 2.0}, {"lotteryTurn", 2.5, 3.5},
 };
 
+// The battle's answers to taps and the skills' own sounds.
+const ClipCase kBattleClips[] = {
+    {"chessPick", 0.08, 0.3}, {"moveRefused", 0.15, 0.5},  {"skillSpy", 0.6, 1.5},
+    {"skillMine", 0.6, 1.5},  {"skillCannon", 0.6, 1.5},   {"skillLoot", 0.5, 1.5},
+    {"skillCharm", 0.6, 1.5}, {"skillAirborne", 0.6, 1.5},
+};
+
 class SfxgenClip : public SfxgenOutput, public testing::WithParamInterface<ClipCase> {};
 
 TEST_P(SfxgenClip, IsAValidAudibleUnclippedWavOfPlausibleLength) {
@@ -171,6 +178,10 @@ INSTANTIATE_TEST_SUITE_P(GameClips, SfxgenClip, testing::ValuesIn(kClips),
                          [](const testing::TestParamInfo<ClipCase>& info) {
                              return std::string(info.param.name);
                          });
+INSTANTIATE_TEST_SUITE_P(BattleClips, SfxgenClip, testing::ValuesIn(kBattleClips),
+                         [](const testing::TestParamInfo<ClipCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SfxgenOutput, WritesExactlyTheClipsTheGamePlays) {
     std::set<std::string> written;
@@ -179,12 +190,19 @@ TEST_F(SfxgenOutput, WritesExactlyTheClipsTheGamePlays) {
     }
     std::set<std::string> expected;
     for (const ClipCase& c : kClips) expected.insert(std::string(c.name) + ".wav");
+    for (const ClipCase& c : kBattleClips) expected.insert(std::string(c.name) + ".wav");
     EXPECT_EQ(written, expected);
 }
 
 TEST_F(SfxgenOutput, OneShotsEndOnSilenceSoTheyNeverClickWhenCut) {
     for (const ClipCase& c : kClips) {
         if (std::string(c.name) == "bgm") continue;
+        const Wav wav = Load(c.name);
+        ASSERT_FALSE(wav.samples.empty()) << c.name;
+        EXPECT_LE(std::abs(static_cast<int>(wav.samples.front())), 64) << c.name << " starts hard";
+        EXPECT_EQ(wav.samples.back(), 0) << c.name;
+    }
+    for (const ClipCase& c : kBattleClips) {
         const Wav wav = Load(c.name);
         ASSERT_FALSE(wav.samples.empty()) << c.name;
         EXPECT_LE(std::abs(static_cast<int>(wav.samples.front())), 64) << c.name << " starts hard";

@@ -1,0 +1,449 @@
+#include "battle/BattleFx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+#include "battle/ChessBoard.h"
+#include "battle/PieceSprites.h"
+#include "engine/Animator.h"
+#include "engine/Format.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/World3D.h"
+#include "services/SoundManager.h"
+
+engine::Ref<BattleFx> BattleFx::instance_;
+
+namespace {
+
+using engine::AnimationClip;
+using engine::AnimProperty;
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+using engine::Vector3;
+
+constexpr float kClashShakeSeconds = 0.3f;
+constexpr float kClashShakeAmplitude = 0.13f;
+constexpr float kRefuseShakeSeconds = 0.28f;
+constexpr float kRefuseShakeAmplitude = 0.1f;
+constexpr float kShakeHz = 15.0f;
+constexpr float kFlashSeconds = 0.35f;
+constexpr float kChipsSeconds = 1.25f;
+constexpr float kWordsSeconds = 1.6f;
+constexpr float kMarkSeconds = 1.6f;
+// Below the battle screen's header, clear of the announcement in the middle.
+constexpr float kCaptionY = -470.0f;
+constexpr float kHeaderBottom = -640.0f + 150.0f;
+
+ChessSide Other(ChessSide side) {
+    return side == ChessSide::Self ? ChessSide::Enemy : ChessSide::Self;
+}
+
+// Pops in, holds, fades out over length seconds.
+AnimationClip PopAndFade(float length, float pop = 1.15f) {
+    AnimationClip clip;
+    clip.length = length;
+    clip.Track(AnimProperty::Scale, {{0.0f, 0.5f}, {0.1f, pop}, {0.18f, 1.0f}});
+    clip.Track(AnimProperty::Alpha,
+               {{0.0f, 0.0f}, {0.08f, 1.0f}, {length * 0.75f, 1.0f}, {length, 0.0f}});
+    clip.Track(AnimProperty::BlocksTaps, {{0.0f, 0.0f}});
+    return clip;
+}
+
+void Animate(GameObject& obj, AnimationClip clip) {
+    auto* animator = obj.AddComponent<engine::Animator>();
+    animator->AddState("Play", std::move(clip));
+    animator->defaultState = "Play";
+    // Made during play, not by a template: it has already awoken.
+    animator->Play("Play");
+}
+
+engine::Text& Words(GameObject& parent, const std::string& name, const std::string& text,
+                    int fontSize, Color color, Vector2 pos, Vector2 size) {
+    GameObject& o = parent.AddChild(name);
+    o.SetCenterRect(pos, size);
+    auto* label = o.AddComponent<engine::Text>(text, fontSize, color);
+    label->bold = true;
+    label->outline = true;
+    return *label;
+}
+
+// Distinct kinds in order of appearance, "营长、连长".
+std::string KindList(const std::vector<ChessID>& ids) {
+    std::vector<ChessID> seen;
+    std::string out;
+    for (ChessID id : ids) {
+        if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+        seen.push_back(id);
+        if (!out.empty()) out += "、";
+        out += PieceRankText(id);
+    }
+    return out;
+}
+
+// "我方营长、连长" when every kind is known to the player, else "敌方3枚棋子".
+std::string PiecesOf(ChessSide side, const std::vector<ChessID>& ids, bool anyHidden) {
+    const std::string owner = side == ChessSide::Self ? "我方" : "敌方";
+    if (anyHidden || ids.empty()) return engine::Format("{0}{1}枚棋子", owner, ids.size());
+    return owner + KindList(ids);
+}
+
+}  // namespace
+
+// ---- words
+
+std::string BattleFx::OutcomeWords(ChessID attacker, ChessID defender,
+                                   const ChessFightResult& result) {
+    if (defender == ChessID::JunQi && result.right == ChessState::Die) return "夺旗";
+    if (defender == ChessID::DiLei) {
+        if (attacker == ChessID::GongBing && result.right == ChessState::Die) return "工兵排雷";
+        if (result.left == ChessState::Die) return "踩雷";
+    }
+    if (result.left == ChessState::Die && result.right == ChessState::Die) return "同归于尽";
+    return "";
+}
+
+std::string BattleFx::WhoOf(ChessSide side) { return side == ChessSide::Self ? "我方" : "对手"; }
+
+Color BattleFx::ColorOf(ChessSide side) {
+    return side == ChessSide::Self ? Color::RGBA(255, 120, 96) : Color::RGBA(118, 178, 255);
+}
+
+std::string BattleFx::SkillClip(SkillType skill) {
+    switch (skill) {
+        case SkillType::GaoCengJianDie:
+            return "skillSpy";
+        case SkillType::DiLeiXiaoDui:
+            return "skillMine";
+        case SkillType::YiDaLiPao:
+            return "skillCannon";
+        case SkillType::ChenHuoDaJie:
+            return "skillLoot";
+        case SkillType::MeiRenGongXin:
+            return "skillCharm";
+        case SkillType::KongJunSiLing:
+            return "skillAirborne";
+        case SkillType::ShaHuangZhaDan:  // "planeSound", then "explode" per blast
+        case SkillType::ZhaoMingDan:     // "lightBomb"
+            return "";
+    }
+    return "";
+}
+
+std::string BattleFx::SkillCaption(ChessSide side, SkillType skill,
+                                   const std::vector<Change>& changes) {
+    using Kind = Change::Kind;
+    const std::string who = WhoOf(side);
+    auto of = [&](Kind kind) {
+        std::vector<const Change*> out;
+        for (const Change& c : changes)
+            if (c.kind == kind) out.push_back(&c);
+        return out;
+    };
+    auto ids = [](const std::vector<const Change*>& list, bool former) {
+        std::vector<ChessID> out;
+        for (const Change* c : list) out.push_back(former ? c->formerId : c->id);
+        return out;
+    };
+    auto anyHidden = [](const std::vector<const Change*>& list, bool former) {
+        return std::any_of(list.begin(), list.end(), [former](const Change* c) {
+            return former ? c->formerHidden : c->hidden;
+        });
+    };
+    const std::vector<const Change*> appeared = of(Kind::Appeared);
+    switch (skill) {
+        case SkillType::GaoCengJianDie: {
+            const auto turned = of(Kind::Turned);
+            if (turned.empty()) return "高层间谍没有找到可策反的棋子";
+            const std::string pieces =
+                PiecesOf(Other(side), ids(turned, true), anyHidden(turned, true));
+            return side == ChessSide::Self ? pieces + "被策反，成为我方师长" : pieces + "被策反";
+        }
+        case SkillType::DiLeiXiaoDui:
+            if (appeared.empty()) return "没有空位布雷";
+            return engine::Format("{0}布下{1}颗地雷", who, appeared.size());
+        case SkillType::YiDaLiPao:
+            if (appeared.empty()) return "没有空位架炮";
+            return engine::Format("{0}布下{1}枚炸弹", who, appeared.size());
+        case SkillType::ChenHuoDaJie:
+            if (appeared.empty()) return "趁火打劫没有空位召来棋子";
+            return engine::Format("{0}趁火打劫，召来{1}枚{2}", who, appeared.size(),
+                                  KindList(ids(appeared, false)));
+        case SkillType::MeiRenGongXin: {
+            const auto charmed = of(Kind::Charmed);
+            if (charmed.empty()) return "美人攻心没有迷惑到棋子";
+            return PiecesOf(Other(side), ids(charmed, false), anyHidden(charmed, false)) +
+                   "被迷惑，向前冲锋";
+        }
+        case SkillType::ShaHuangZhaDan: {
+            std::size_t mine = 0;
+            std::size_t theirs = 0;
+            for (const Change* c : of(Kind::Removed))
+                (c->side == ChessSide::Self ? mine : theirs)++;
+            if (mine == 0 && theirs == 0) return "沙皇炸弹落在了空地上";
+            if (mine == 0) return engine::Format("沙皇炸弹炸毁敌方{0}枚棋子", theirs);
+            if (theirs == 0) return engine::Format("沙皇炸弹炸毁我方{0}枚棋子", mine);
+            return engine::Format("沙皇炸弹炸毁我方{0}枚、敌方{1}枚棋子", mine, theirs);
+        }
+        case SkillType::KongJunSiLing:
+            if (appeared.empty()) return "没有空位空降司令";
+            return engine::Format("{0}空降{1}名司令", who, appeared.size());
+        case SkillType::ZhaoMingDan: {
+            const auto revealed = of(Kind::Revealed);
+            if (revealed.empty()) return "照明弹没有照到棋子";
+            return "照明弹照出" + PiecesOf(Other(side), ids(revealed, false), false);
+        }
+    }
+    return "";
+}
+
+// ---- life
+
+BattleFx* BattleFx::Instance() { return instance_.Get(); }
+
+void BattleFx::Awake() { instance_ = this; }
+
+void BattleFx::OnDestroy() {
+    if (layer_) engine::Destroy(layer_.Get());
+}
+
+GameObject* BattleFx::Layer() {
+    if (layer_) return layer_.Get();
+    engine::Scene* scene = gameObject().scene();
+    if (scene == nullptr) return nullptr;
+    GameObject& layer = scene->CreateObject(kLayerName);
+    layer.SetStretch();
+    // Over the board, under the battle screen's header and pages.
+    layer.AddComponent<engine::Canvas>()->sortingOrder = -1;
+    layer_ = &layer;
+    return &layer;
+}
+
+Vector2 BattleFx::ScreenOf(Vector3 world) {
+    const engine::Camera* camera = engine::Camera::main();
+    if (camera == nullptr) return {};
+    const Vector3 px = camera->WorldToScreenPoint(world);
+    const Vector2 ref = engine::Screen::PixelToReference({px.x, px.y});
+    return {ref.x - engine::Screen::kRefWidth / 2, ref.y - engine::Screen::kRefHeight / 2};
+}
+
+void BattleFx::Update(float dt) {
+    for (Shake& s : shakes_) {
+        s.time += dt;
+        if (!s.target) continue;
+        const float left = std::max(0.0f, 1.0f - s.time / s.duration);
+        s.target->anim.offset.x =
+            left > 0 ? s.amplitude * left * std::sin(2.0f * 3.1415927f * kShakeHz * s.time) : 0;
+    }
+    std::erase_if(shakes_, [](const Shake& s) { return !s.target || s.time >= s.duration; });
+}
+
+void BattleFx::StartShake(const ChessRole& role, float duration, float amplitude) {
+    GameObject* holder = role.gameObject().FindOrNull("Role");
+    if (holder == nullptr) return;
+    std::erase_if(shakes_, [holder](const Shake& s) { return s.target.Get() == holder; });
+    shakes_.push_back({holder, 0.0f, duration, amplitude});
+}
+
+// ---- fights
+
+GameObject& BattleFx::Chip(GameObject& parent, const std::string& name, const std::string& text,
+                           ChessSide side, Vector2 pos) {
+    GameObject& chip = parent.AddChild(name);
+    chip.SetCenterRect(pos, {96, 52});
+    chip.AddComponent<engine::Image>(side == ChessSide::Self ? "fx_chip_Self" : "fx_chip_Enemy")
+        ->raycastTarget = false;
+    Words(chip, "Rank", text, 30, Color::RGBA(255, 250, 236), {0, -1}, {96, 52});
+    return chip;
+}
+
+void BattleFx::Clash(const ChessRole& attacker, const ChessRole& defender) {
+    if (defender.point == nullptr) return;
+    const Vector3 at = defender.point->vec3;
+    GameObject& flash = engine::SceneManager::Instantiate("Effects/Clash");
+    flash.SetWorldPosition(at);
+    engine::Destroy(&flash, kFlashSeconds);
+    StartShake(attacker, kClashShakeSeconds, kClashShakeAmplitude);
+    StartShake(defender, kClashShakeSeconds, kClashShakeAmplitude);
+
+    GameObject* layer = Layer();
+    if (layer == nullptr) return;
+    Vector2 pos = ScreenOf(at + Vector3{0.0f, 2.0f, 1.2f});
+    pos.x = std::clamp(pos.x, -250.0f, 250.0f);
+    pos.y = std::max(pos.y, kHeaderBottom);
+    GameObject& group = layer->AddChild("Clash");
+    group.SetCenterRect(pos, {250, 60});
+    Chip(group, "Attacker", PieceRankText(attacker.id), attacker.side, {-72, 0});
+    Words(group, "Vs", "对", 26, Color::RGBA(255, 222, 120), {0, 0}, {48, 52});
+    Chip(group, "Defender", PieceRankText(defender.id), defender.side, {72, 0});
+    Animate(group, PopAndFade(kChipsSeconds));
+    engine::Destroy(&group, kChipsSeconds);
+    clash_ = &group;
+}
+
+void BattleFx::Outcome(ChessID attacker, ChessID defender, const ChessFightResult& result,
+                       const ChessPoint& point) {
+    const std::string words = OutcomeWords(attacker, defender, result);
+    GameObject* chips = clash_.Get();
+    if (words.empty()) {
+        // The winner's chip stays lit, the loser's greys out.
+        if (chips == nullptr) return;
+        for (const auto& [name, state] :
+             {std::pair{"Attacker", result.left}, std::pair{"Defender", result.right}}) {
+            GameObject* chip = chips->FindOrNull(name);
+            auto* image = chip ? chip->GetComponent<engine::Image>() : nullptr;
+            if (image != nullptr && state == ChessState::Die)
+                image->color = Color::RGBA(120, 120, 120, 200);
+        }
+        return;
+    }
+    GameObject* layer = Layer();
+    if (layer == nullptr) return;
+    // The words take the chips' place.
+    Vector2 pos = ScreenOf(point.vec3 + Vector3{0.0f, 2.0f, 1.2f});
+    if (chips != nullptr) {
+        pos = {chips->rect().anchoredPosition.x, chips->rect().anchoredPosition.y};
+        engine::Destroy(chips);
+    }
+    pos.x = std::clamp(pos.x, -240.0f, 240.0f);
+    pos.y = std::max(pos.y, kHeaderBottom);
+    GameObject& label = layer->AddChild("Outcome");
+    label.SetCenterRect(pos, {260, 70});
+    const Color color =
+        defender == ChessID::JunQi ? Color::RGBA(255, 214, 80) : Color::RGBA(255, 236, 200);
+    Words(label, "Text", words, 50, color, {0, 0}, {260, 70});
+    Animate(label, PopAndFade(kWordsSeconds, 1.3f));
+    engine::Destroy(&label, kWordsSeconds);
+}
+
+// ---- skills
+
+std::vector<BattleFx::Cell> BattleFx::Snapshot(const ChessBoard& board) {
+    std::vector<Cell> cells;
+    for (std::int32_t y = 0; y < static_cast<std::int32_t>(board.chessRoleList.size()); ++y) {
+        const ChessRoleRow& row = board.chessRoleList[static_cast<std::size_t>(y)];
+        for (std::int32_t x = 0; x < static_cast<std::int32_t>(row.size()); ++x) {
+            const engine::Ref<ChessRole>& role = row[static_cast<std::size_t>(x)];
+            Cell cell{role, board.GetChessPointByPos({x, y}), ChessSide::None, ChessID::None,
+                      false};
+            if (role) {
+                cell.side = role->side;
+                cell.id = role->id;
+                cell.hidden = role->isHide;
+            }
+            cells.push_back(cell);
+        }
+    }
+    return cells;
+}
+
+void BattleFx::SkillStarted(ChessSide side, SkillType skill, const ChessBoard& board) {
+    skillSide_ = side;
+    skill_ = skill;
+    skillOpen_ = true;
+    before_ = Snapshot(board);
+    const std::string clip = SkillClip(skill);
+    if (!clip.empty()) Game::SoundManager::Instance().PlaySound(clip, 0.0f);
+}
+
+void BattleFx::SkillApplied(const ChessBoard& board) {
+    if (!skillOpen_) return;
+    skillOpen_ = false;
+    // The charm attack said its line when it sent its pieces off; what moves
+    // after that is its fights'.
+    if (skill_ == SkillType::MeiRenGongXin) return;
+    const std::vector<Cell> after = Snapshot(board);
+    std::vector<Change> changes;
+    for (std::size_t i = 0; i < after.size() && i < before_.size(); ++i) {
+        const Cell& b = before_[i];
+        const Cell& a = after[i];
+        if (a.point == nullptr || a.role.Get() == b.role.Get()) continue;
+        using Kind = Change::Kind;
+        if (!a.role) {
+            if (b.role.Get() != nullptr || b.id != ChessID::None)
+                changes.push_back({Kind::Removed, a.point, b.side, b.id, b.id, b.hidden, b.hidden});
+            continue;
+        }
+        Kind kind = Kind::Appeared;
+        if (b.id != ChessID::None && b.side != a.side) {
+            kind = Kind::Turned;
+        } else if (b.id != ChessID::None && b.hidden && !a.role->isHide) {
+            kind = Kind::Revealed;
+        }
+        changes.push_back(
+            {kind, a.point, a.role->side, a.role->id, b.id, a.role->isHide, b.hidden});
+    }
+    before_.clear();
+    for (const Change& c : changes) Highlight(*c.point);
+    ShowCaption(SkillCaption(skillSide_, skill_, changes), skillSide_);
+}
+
+void BattleFx::Charmed(ChessSide side, const std::vector<ChessRole*>& roles) {
+    std::vector<Change> changes;
+    for (ChessRole* role : roles) {
+        if (role == nullptr || role->point == nullptr) continue;
+        changes.push_back({Change::Kind::Charmed, role->point, role->side, role->id, role->id,
+                           role->isHide, role->isHide});
+        Highlight(*role->point);
+    }
+    ShowCaption(SkillCaption(side, SkillType::MeiRenGongXin, changes), side);
+}
+
+void BattleFx::Highlight(const ChessPoint& point) {
+    GameObject& mark = engine::SceneManager::Instantiate("Effects/SkillMark");
+    mark.SetWorldPosition(point.vec3);
+    engine::Destroy(&mark, kMarkSeconds);
+}
+
+void BattleFx::ShowCaption(const std::string& text, ChessSide side) {
+    if (text.empty()) return;
+    engine::Log::Info("技能效果: " + text);
+    GameObject* layer = Layer();
+    if (layer == nullptr) return;
+    if (caption_) engine::Destroy(caption_.Get());
+    GameObject& band = layer->AddChild("Caption");
+    band.SetCenterRect({0, kCaptionY}, {660, 76});
+    band.AddComponent<engine::Image>("fx_caption_band")->raycastTarget = false;
+    Words(band, "Text", text, 34, ColorOf(side), {0, -1}, {640, 76});
+    AnimationClip clip;
+    clip.length = kCaptionSeconds;
+    clip.Track(
+            AnimProperty::Alpha,
+            {{0.0f, 0.0f}, {0.15f, 1.0f}, {kCaptionSeconds - 0.35f, 1.0f}, {kCaptionSeconds, 0.0f}})
+        .Track(AnimProperty::OffsetY, {{0.0f, -24.0f}, {0.18f, 0.0f}})
+        .Track(AnimProperty::BlocksTaps, {{0.0f, 0.0f}});
+    Animate(band, std::move(clip));
+    engine::Destroy(&band, kCaptionSeconds);
+    caption_ = &band;
+}
+
+std::string BattleFx::caption() const {
+    if (!caption_ || caption_->IsPendingDestroy()) return "";
+    const GameObject* text = caption_->FindOrNull("Text");
+    const auto* label = text ? text->GetComponent<engine::Text>() : nullptr;
+    return label ? label->text : "";
+}
+
+std::vector<std::string> BattleFx::ShownWords() const {
+    std::vector<std::string> out;
+    if (!layer_) return out;
+    std::vector<engine::Text*> labels;
+    layer_->GetComponentsInChildren(labels);
+    for (const engine::Text* label : labels) {
+        if (!label->gameObject().IsPendingDestroy()) out.push_back(label->text);
+    }
+    return out;
+}
+
+// ---- taps
+
+void BattleFx::PickedUp() { Game::SoundManager::Instance().PlaySound("chessPick", 0.0f); }
+
+void BattleFx::Refused(ChessRole* role) {
+    Game::SoundManager::Instance().PlaySound("moveRefused", 0.0f);
+    if (role != nullptr) StartShake(*role, kRefuseShakeSeconds, kRefuseShakeAmplitude);
+}
