@@ -32,13 +32,17 @@ void RegisterBoardSprites() {
                               Rounded(96, 56, Color::RGBA(250, 236, 204), ink, 4, 0.18f));
     engine::Sprites::Register("board_station_rail", Rounded(96, 56, Color::RGBA(250, 236, 204),
                                                             Color::RGBA(30, 30, 30), 6, 0.18f));
-    engine::Sprites::Register("board_camp", Ring(ink, 16));
+    engine::Sprites::Register("board_camp", Ring(ink, 14));
 
     SpriteRecipe hq =
-        Rounded(128, 84, Color::RGBA(206, 72, 52), Color::RGBA(120, 30, 20), 5, 0.45f);
+        Rounded(184, 120, Color::RGBA(206, 72, 52), Color::RGBA(120, 30, 20), 6, 0.3f);
+    hq.innerLine = Color::RGBA(255, 214, 150, 200);
+    hq.innerLineInset = 12;
+    hq.innerLineWidth = 3;
     hq.glyph = "大本营";
     hq.glyphColor = Color::RGBA(255, 244, 220);
-    hq.glyphSize = 0.36f;
+    hq.glyphSize = 0.3f;
+    hq.glyphOffsetY = 0.24f;
     engine::Sprites::Register("board_hq", hq);
 
     SpriteRecipe front =

@@ -29,8 +29,27 @@ SpriteRecipe Tile(ChessSide side) {
     r.border = Color::RGBA(255, 236, 190);
     r.borderWidth = 5;
     r.glyphColor = Color::RGBA(255, 250, 236);
-    r.glyphSize = 0.72f;
+    // Two characters stacked nearly the tile's height: reads at a glance.
+    r.glyphSize = 0.94f;
     r.glyphVertical = true;
+    return r;
+}
+
+// The back of a hidden piece: the side's tile with an inner gold frame and a
+// star, so it reads as a designed card and not as a blank.
+SpriteRecipe Back(ChessSide side) {
+    SpriteRecipe r = Tile(side);
+    if (side == ChessSide::Enemy) {
+        r.fill = Color::RGBA(58, 112, 206);
+        r.fillBottom = Color::RGBA(22, 52, 128);
+    }
+    r.innerLine = Color::RGBA(255, 214, 120, 220);
+    r.innerLineInset = 13;
+    r.innerLineWidth = 3;
+    r.glyph = "★";
+    r.glyphVertical = false;
+    r.glyphSize = 0.4f;
+    r.glyphColor = Color::RGBA(255, 214, 120, 235);
     return r;
 }
 
@@ -89,5 +108,5 @@ void RegisterPieceSprites() {
         engine::Sprites::Register("junxian_" + name, badge);
     }
     for (ChessSide side : {ChessSide::Self, ChessSide::Enemy})
-        engine::Sprites::Register(std::string("chess_back_") + ToString(side), Tile(side));
+        engine::Sprites::Register(std::string("chess_back_") + ToString(side), Back(side));
 }

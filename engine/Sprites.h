@@ -26,6 +26,11 @@ struct SpriteRecipe {
     Color glyphColor{1, 1, 1, 1};
     float glyphSize = 0.5f;      // fraction of the height
     bool glyphVertical = false;  // one character per line (piece ranks)
+    float glyphOffsetY = 0;      // fraction of the height the glyph sits below the centre
+    // A second line inside the border, following the shape (a tile's inner frame).
+    Color innerLine{0, 0, 0, 0};
+    float innerLineInset = 0;  // pixels from the edge to the line's middle
+    float innerLineWidth = 0;  // pixels
 
     // Common shapes, one colour each; refine with the With... calls.
     static SpriteRecipe RoundedBox(int w, int h, Color fill, float corner) {

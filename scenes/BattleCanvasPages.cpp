@@ -310,11 +310,15 @@ void BuildSkillPlayPage(GameObject& canvas) {
     AddPageClips(*animator);
 
     GameObject& band = page.AddChild("Band");
-    band.SetCenterRect({0, -60}, {720, 300});
-    band.AddComponent<engine::Image>("", Color{0, 0, 0, 0.55f})->raycastTarget = false;
-    Picture(page, "Glow", Ui::kSpriteBattleGlow, {0, -90}, {300, 300});
-    play->m_Image = &Picture(page, "Image", Ui::SkillSpriteName(0), {0, -90}, {220, 220});
-    engine::Text& name = Label(page, "Name", "", {0, 60}, {600, 80}, 54, kGold, true);
+    band.SetCenterRect({0, -50}, {720, 360});
+    band.AddComponent<engine::Image>("", Color{0, 0, 0, 0.62f})->raycastTarget = false;
+    // Whose skill it is, over the picture, in that side's colour.
+    engine::Text& who = Label(page, "Who", "", {0, -190}, {600, 60}, 40, kWhite, true);
+    who.outline = true;
+    play->m_Who = &who;
+    Picture(page, "Glow", Ui::kSpriteBattleGlow, {0, -60}, {280, 280});
+    play->m_Image = &Picture(page, "Image", Ui::SkillSpriteName(0), {0, -60}, {200, 200});
+    engine::Text& name = Label(page, "Name", "", {0, 80}, {600, 80}, 54, kGold, true);
     name.outline = true;
     play->m_Name = &name;
 }

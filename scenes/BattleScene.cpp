@@ -48,8 +48,8 @@ constexpr float kGroundDepth = kBoardDepth + 2 * kMarginZ;
 // degrees: the whole board upright between the screen's header and footer.
 constexpr float kCameraPitch = 62.0f;
 constexpr float kCameraDistance = 53.0f;
-constexpr float kCameraTargetZ = -1.5f;
-constexpr float kCameraFov = 34.0f;
+constexpr float kCameraTargetZ = -0.9f;
+constexpr float kCameraFov = 35.0f;
 
 // Row 11 (the player's back row) is nearest to the camera, row 0 farthest.
 Vector3 PointPosition(int x, int y) {
@@ -65,8 +65,11 @@ struct StationLook {
 };
 
 StationLook LookOf(const ChessPoint& point) {
-    if (point.isCampPoint) return {"board_hq", {2.0f, 1.25f}};
-    if (point.isShellPoint) return {"board_camp", {1.6f, 1.6f}, true};
+    // Headquarters and safe camps are wider than a tile, so their marks show
+    // beside the piece standing on them; the headquarters' name is on its
+    // front half, which the leaning tile leaves free.
+    if (point.isCampPoint) return {"board_hq", {2.3f, 1.5f}};
+    if (point.isShellPoint) return {"board_camp", {2.0f, 2.0f}, true};
     if (point.isTrainPoint) return {"board_station_rail", {1.5f, 0.85f}};
     return {"board_station", {1.5f, 0.85f}};
 }

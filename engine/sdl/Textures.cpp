@@ -43,7 +43,8 @@ void DrawGlyphs(const SpriteRecipe& rc, SDL_Surface* s) {
         if (!f) return;
         SDL_Surface* g = TTF_RenderUTF8_Blended(f, rc.glyph.c_str(), col);
         if (!g) return;
-        BlitCentred(g, s, rc.width / 2, rc.height / 2);
+        BlitCentred(g, s, rc.width / 2,
+                    static_cast<int>(std::lround(rc.height * (0.5f + rc.glyphOffsetY))));
         SDL_FreeSurface(g);
         return;
     }
@@ -150,6 +151,12 @@ SDL_Surface* RasterizeRecipe(const SpriteRecipe& rc) {
                 float k = Clamp01(0.5f + d + rc.borderWidth) * rc.border.a;
                 c = {c.r + (rc.border.r - c.r) * k, c.g + (rc.border.g - c.g) * k,
                      c.b + (rc.border.b - c.b) * k, c.a + (1 - c.a) * k};
+            }
+            if (rc.shape != SpriteShape::Ring && rc.innerLineWidth > 0) {
+                const float off = std::abs(d + rc.innerLineInset) - rc.innerLineWidth / 2;
+                float k = Clamp01(0.5f - off) * rc.innerLine.a;
+                c = {c.r + (rc.innerLine.r - c.r) * k, c.g + (rc.innerLine.g - c.g) * k,
+                     c.b + (rc.innerLine.b - c.b) * k, c.a + (1 - c.a) * k};
             }
             Uint8* p = px + y * s->pitch + x * 4;
             p[0] = Byte(c.r);

@@ -279,6 +279,30 @@ TEST_F(BattleSceneTest, TappingAnywhereOnATilePicksItsPoint) {
     }
 }
 
+// A piece lifted on the opponent's back row (the farthest from the camera,
+// just under the header) is seen whole, with its selection glow.
+TEST_F(BattleSceneTest, ALiftedPieceOnTheFarRowClearsTheHeader) {
+    const GameObject* header = GameObject::FindGlobalOrNull("/BattleCanvas/GamePage/Header");
+    ASSERT_NE(header, nullptr);
+    const float headerBottom =
+        engine::Screen::ReferenceToPixel({0, header->ReferenceRect().y + header->ReferenceRect().h})
+            .y;
+    const engine::Camera* camera = engine::Camera::main();
+    for (const auto& cell : board->chessRoleList.front()) {
+        if (!cell) continue;
+        const GameObject* face = cell->gameObject().FindOrNull("Role/Role");
+        const auto* renderer = face->GetComponent<engine::MeshRenderer>();
+        // The top edge, raised as "Up" raises it, and the glow a quarter
+        // beyond the face as the outline draws it.
+        const float hy = renderer->size.y / 2;
+        const engine::Vector3 lift{0, 0.5f, 0};
+        const float top = camera->WorldToScreenPoint(face->LocalToWorld({0, hy, 0}) + lift).y;
+        const float bottom = camera->WorldToScreenPoint(face->LocalToWorld({0, -hy, 0}) + lift).y;
+        EXPECT_GT(top - (bottom - top) * 0.125f, headerBottom)
+            << "the tile on " << cell->point->pos.x << ",0 reaches under the header";
+    }
+}
+
 TEST_F(BattleSceneTest, ATapBesideTheBoardPicksNothing) {
     const size_t cursor = engine::Log::Count();
     engine::Headless::TapPixel(4, 640);

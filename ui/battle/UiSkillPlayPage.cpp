@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "battle/BattleFx.h"
+#include "battle/ChessBoard.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "services/DataManager.h"
@@ -12,6 +14,13 @@ void UiSkillPlayPage::SkillPlay(int skillId) {
         return;
     }
     if (m_Image) m_Image->sprite = skillSprites[static_cast<std::size_t>(skillId)];
+    if (m_Who) {
+        // Announced in the skill phase of the side that has just moved.
+        const ChessBoard* board = ChessBoard::Instance();
+        const ChessSide side = board != nullptr ? board->roundSide : ChessSide::Self;
+        m_Who->text = BattleFx::WhoOf(side) + "发动";
+        m_Who->color = BattleFx::ColorOf(side);
+    }
     const auto& rows = DataManager::Instance().skillDataList;
     if (m_Name && static_cast<std::size_t>(skillId) < rows.size())
         m_Name->text = rows[static_cast<std::size_t>(skillId)].name;
