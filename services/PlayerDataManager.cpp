@@ -10,6 +10,7 @@
 #include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "services/CustomEventType.h"
+#include "services/DataManager.h"
 #include "services/EventManager.h"
 
 namespace {
@@ -21,6 +22,28 @@ const std::string kNoDate = "01/01/0001";
 const std::string kNoStamp = "01/01/0001 00:00:00";
 constexpr int kSignSlots = 7;
 constexpr int kDayTaskPool = 5;  // positions 0-4 of the "day" task table
+
+// Every stored key, in the order Init reads them.
+constexpr const char* kKeys[] = {"gold",
+                                 "score",
+                                 "selfName",
+                                 "curSkillLevel",
+                                 "enemySkillLevel",
+                                 "signState",
+                                 "signDay",
+                                 "signDate",
+                                 "registerDate",
+                                 "onlineDate",
+                                 "dayTaskIndexList",
+                                 "dayTaskFinishList",
+                                 "dayTaskReceiveList",
+                                 "achieveTaskFinishList",
+                                 "achieveTaskStageList",
+                                 "achieveTaskReceiveList",
+                                 "freeLotteryLeftTime",
+                                 "realNameCheck",
+                                 "realName",
+                                 "realId"};
 
 std::string Quoted(const std::string& key) { return "\"" + key + "\""; }
 
@@ -70,17 +93,24 @@ std::string CheckedDate(const std::string& key, const std::string& text, const s
     return def;
 }
 
-// Values outside [lo, hi] are damaged.
-std::vector<int> CheckedRange(const std::string& key, std::vector<int> list,
-                              const std::vector<int>& def, int lo, int hi) {
-    for (int v : list) {
-        if (v < lo || v > hi) {
-            Fallback(key,
-                     "holds an entry outside " + std::to_string(lo) + "-" + std::to_string(hi));
-            return def;
-        }
+// Entries outside [lo, hi] are taken to the nearest bound, with a log line:
+// every user indexes or prices by them.
+std::vector<int> Clamped(const std::string& key, std::vector<int> list, int lo, int hi) {
+    bool clamped = false;
+    for (int& v : list) {
+        if (v >= lo && v <= hi) continue;
+        v = v < lo ? lo : hi;
+        clamped = true;
     }
+    if (clamped)
+        engine::Log::Warn("profile: stored " + Quoted(key) + " holds an entry outside " +
+                          std::to_string(lo) + "-" + std::to_string(hi) +
+                          "; it is taken to the nearest valid value");
     return list;
+}
+
+int Clamped(const std::string& key, int value, int lo, int hi) {
+    return Clamped(key, std::vector<int>{value}, lo, hi).front();
 }
 
 // The calendar date of a time stamp; the empty date when it cannot be read.
@@ -116,34 +146,105 @@ void PlayerDataManager::Init() {
 }
 
 void PlayerDataManager::UpdateValue() {
+    for (const char* key : kKeys) LoadKey(key);
+}
+
+// One key of the store into its field, checked as every user needs it.
+bool PlayerDataManager::LoadKey(const std::string& key) {
     const std::vector<int> ones8(8, 1), zeros8(8, 0), zeros7(kSignSlots, 0), zeros3(3, 0);
     const std::vector<int> firstThree = {0, 1, 2};
+    const DataManager& data = DataManager::Instance();
 
-    gold = GetValue("gold", 0);
-    score = GetValue("score", 0);
-    selfName = GetValue("selfName", std::string("我自己"));
-    curSkillLevel = GetValue("curSkillLevel", ones8);
-    enemySkillLevel = GetValue("enemySkillLevel", ones8);
-    signState = GetValue("signState", zeros7);
-    signDay = GetValue("signDay", 0);
-    if (signDay < 0 || signDay >= kSignSlots) {
-        Fallback("signDay", "is not a slot 0-6");
-        signDay = 0;
+    if (key == "gold") {
+        gold = GetValue(key, 0);
+    } else if (key == "score") {
+        score = GetValue(key, 0);
+    } else if (key == "selfName") {
+        selfName = GetValue(key, std::string("我自己"));
+    } else if (key == "curSkillLevel") {
+        curSkillLevel = GetValue(key, ones8);
+        // A level 0 would be free to raise, a negative one would pay gold.
+        bool out = false;
+        for (size_t i = 0; i < curSkillLevel.size(); ++i) {
+            int top = i < data.skillDataList.size() ? data.skillDataList[i].maxLevel : INT_MAX;
+            int& level = curSkillLevel[i];
+            if (level >= 1 && level <= top) continue;
+            level = level < 1 ? 1 : top;
+            out = true;
+        }
+        if (out)
+            engine::Log::Warn(
+                "profile: stored \"curSkillLevel\" holds a level outside "
+                "1-maxLevel; it is taken to the nearest valid level");
+    } else if (key == "enemySkillLevel") {
+        enemySkillLevel = GetValue(key, ones8);
+    } else if (key == "signState") {
+        signState = GetValue(key, zeros7);
+    } else if (key == "signDay") {
+        signDay = Clamped(key, GetValue(key, 0), 0, kSignSlots - 1);
+    } else if (key == "signDate") {
+        signDate = CheckedDate(key, GetValue(key, kNoDate), kNoDate, false);
+    } else if (key == "registerDate") {
+        registerDate = CheckedDate(key, GetValue(key, kNoStamp), kNoStamp, true);
+    } else if (key == "onlineDate") {
+        onlineDate = CheckedDate(key, GetValue(key, kNoStamp), kNoStamp, true);
+    } else if (key == "dayTaskIndexList") {
+        dayTaskIndexList = Clamped(key, GetValue(key, firstThree), 0, kDayTaskPool - 1);
+    } else if (key == "dayTaskFinishList") {
+        dayTaskFinishList = GetValue(key, zeros3);
+    } else if (key == "dayTaskReceiveList") {
+        dayTaskReceiveList = GetValue(key, zeros3);
+    } else if (key == "achieveTaskFinishList") {
+        achieveTaskFinishList = GetValue(key, zeros8);
+    } else if (key == "achieveTaskStageList") {
+        achieveTaskStageList = GetValue(key, zeros8);
+        // A stage indexes its achievement's targets.
+        bool out = false;
+        for (size_t i = 0; i < achieveTaskStageList.size(); ++i) {
+            int top = i < data.achieveTaskDataList.size()
+                          ? static_cast<int>(data.achieveTaskDataList[i].value.size()) - 1
+                          : INT_MAX;
+            int& stage = achieveTaskStageList[i];
+            if (stage >= 0 && stage <= top) continue;
+            stage = stage < 0 ? 0 : top < 0 ? 0 : top;
+            out = true;
+        }
+        if (out)
+            engine::Log::Warn(
+                "profile: stored \"achieveTaskStageList\" holds a stage past its "
+                "targets; it is taken to the nearest valid stage");
+    } else if (key == "achieveTaskReceiveList") {
+        achieveTaskReceiveList = GetValue(key, zeros8);
+    } else if (key == "freeLotteryLeftTime") {
+        freeLotteryLeftTime = GetValue(key, 1);
+    } else if (key == "realNameCheck") {
+        realNameCheck = GetValue(key, 0);
+    } else if (key == "realName") {
+        realName = GetValue(key, std::string());
+    } else if (key == "realId") {
+        realId = GetValue(key, std::string());
+    } else {
+        return false;
     }
-    signDate = CheckedDate("signDate", GetValue("signDate", kNoDate), kNoDate, false);
-    registerDate = CheckedDate("registerDate", GetValue("registerDate", kNoStamp), kNoStamp, true);
-    onlineDate = CheckedDate("onlineDate", GetValue("onlineDate", kNoStamp), kNoStamp, true);
-    dayTaskIndexList = CheckedRange("dayTaskIndexList", GetValue("dayTaskIndexList", firstThree),
-                                    firstThree, 0, kDayTaskPool - 1);
-    dayTaskFinishList = GetValue("dayTaskFinishList", zeros3);
-    dayTaskReceiveList = GetValue("dayTaskReceiveList", zeros3);
-    achieveTaskFinishList = GetValue("achieveTaskFinishList", zeros8);
-    achieveTaskStageList = GetValue("achieveTaskStageList", zeros8);
-    achieveTaskReceiveList = GetValue("achieveTaskReceiveList", zeros8);
-    freeLotteryLeftTime = GetValue("freeLotteryLeftTime", 1);
-    realNameCheck = GetValue("realNameCheck", 0);
-    realName = GetValue("realName", std::string());
-    realId = GetValue("realId", std::string());
+    return true;
+}
+
+bool PlayerDataManager::ReloadKey(const std::string& key) {
+    if (!LoadKey(key)) return false;
+    NotifyStored(key);
+    return true;
+}
+
+int PlayerDataManager::SaturatingAdd(int a, int b) {
+    long long sum = static_cast<long long>(a) + b;
+    if (sum > INT_MAX) return INT_MAX;
+    if (sum < INT_MIN) return INT_MIN;
+    return static_cast<int>(sum);
+}
+
+bool PlayerDataManager::AddGold(int amount) {
+    gold = SaturatingAdd(gold, amount);
+    return SetValue("gold", gold);
 }
 
 void PlayerDataManager::UpdateRegisterDate(const std::string& nowStamp) {
@@ -202,14 +303,15 @@ void PlayerDataManager::FinishTask(int type, int taskId, int addValue) {
             engine::Log::Warn("profile: no achievement number " + std::to_string(taskId));
             return;
         }
-        achieveTaskFinishList[static_cast<size_t>(entry)] += addValue;
+        int& progress = achieveTaskFinishList[static_cast<size_t>(entry)];
+        progress = SaturatingAdd(progress, addValue);
         SetValue("achieveTaskFinishList", achieveTaskFinishList);
         return;
     }
     for (size_t slot = 0; slot < dayTaskIndexList.size() && slot < dayTaskFinishList.size();
          ++slot) {
         if (dayTaskIndexList[slot] == taskId - 1) {
-            dayTaskFinishList[slot] += addValue;
+            dayTaskFinishList[slot] = SaturatingAdd(dayTaskFinishList[slot], addValue);
             SetValue("dayTaskFinishList", dayTaskFinishList);
             return;
         }

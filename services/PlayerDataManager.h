@@ -6,11 +6,13 @@
 // it with SetValue, which raises "UpdatePlayerData" with the key.
 //
 // Guarantees after Init(): every list has its listed length (a stored list of
-// another length is padded from the default or cut, with a log line), signDay
-// is a slot 0-6 and the daily task positions are 0-4, so indexing by them is
-// safe. A stored value that cannot be read falls back to its default with a
-// log line naming the key; stored values themselves are never logged (the
-// identity number and name in particular). Main thread only.
+// another length is padded from the default or cut, with a log line); signDay
+// is a slot 0-6, the daily task positions are 0-4, skill levels are within
+// 1-maxLevel and achievement stages index their targets (stored values outside
+// are taken to the nearest valid one, with a log line), so indexing by them is
+// safe. Gold and task progress saturate instead of overflowing. A stored value that cannot be read
+// falls back to its default with a log line naming the key; stored values themselves are never
+// logged (the identity number and name in particular). Main thread only.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -34,6 +36,16 @@ public:
     bool SetValue(const std::string& key, const std::vector<int>& value);
     // No value at all: the text "null".
     bool SetValue(const std::string& key, std::nullptr_t);
+
+    // Adds amount to gold (saturating at the int range) and stores "gold".
+    bool AddGold(int amount);
+    // a + b, held within the int range.
+    static int SaturatingAdd(int a, int b);
+
+    // Reads key from the store into its field again, with the checks of Init,
+    // and raises "UpdatePlayerData" with key, as if the game had stored it.
+    // False for a key that is not part of the profile.
+    bool ReloadKey(const std::string& key);
 
     // Credits progress: type 0 a daily task number 1-5 (only when drawn
     // today), any other type an achievement number 6-13. Never capped.
@@ -67,6 +79,7 @@ private:
     PlayerDataManager() = default;
 
     void UpdateValue();
+    bool LoadKey(const std::string& key);
     // Raises "UpdatePlayerData"; a failing listener is logged, never passed on.
     static void NotifyStored(const std::string& key);
     void UpdateRegisterDate(const std::string& nowStamp);

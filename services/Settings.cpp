@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <utility>
 
 #include "engine/Paths.h"
 
@@ -62,12 +63,14 @@ bool Settings::Load(const std::string& path, Settings& out, std::string& error) 
         }
         out.seed = j["seed"].get<unsigned long long>();
     }
-    if (j.contains("videoAdOverlay")) {
-        if (!j["videoAdOverlay"].is_boolean()) {
-            error = path + ": \"videoAdOverlay\" must be true or false";
+    for (auto [key, flag] :
+         {std::pair{"videoAdOverlay", &out.videoAdOverlay}, std::pair{"showFps", &out.showFps}}) {
+        if (!j.contains(key)) continue;
+        if (!j[key].is_boolean()) {
+            error = path + ": \"" + key + "\" must be true or false";
             return false;
         }
-        out.videoAdOverlay = j["videoAdOverlay"].get<bool>();
+        *flag = j[key].get<bool>();
     }
     return true;
 }

@@ -18,6 +18,7 @@ struct Settings {
     std::optional<unsigned long long> seed;
     std::string fontFile;         // overrides the font found through fontconfig
     bool videoAdOverlay = false;  // desktop host: show a 3 s skippable overlay for video ads
+    bool showFps = false;         // a frame-rate label in a corner of the main and battle scenes
 
     static Settings& Instance();
     // Reads the file; a missing file keeps the defaults. A malformed file or a

@@ -451,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedValue{"ShortTaskProgress", "dayTaskFinishList",
                      [](const char* k) { Text(k, "[7]"); }, (List{7, 0, 0})},
         DamagedValue{"TaskPositionOutOfPool", "dayTaskIndexList",
-                     [](const char* k) { Text(k, "[0,1,5]"); }, (List{0, 1, 2})},
+                     [](const char* k) { Text(k, "[0,1,5]"); }, (List{0, 1, 4})},
         DamagedValue{"NegativeTaskPosition", "dayTaskIndexList",
                      [](const char* k) { Text(k, "[-1,1,2]"); }, (List{0, 1, 2})}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -472,7 +472,7 @@ TEST_F(Profile, DamagedScalarsFallBackWithALogLine) {
         EXPECT_TRUE(engine::Log::ContainsSince(cursor, std::string("\"") + key + "\"")) << key;
     EXPECT_EQ(p.gold, 0);
     EXPECT_EQ(p.selfName, "我自己");
-    EXPECT_EQ(p.signDay, 0);  // and the unreadable sign date means never signed: no move
+    EXPECT_EQ(p.signDay, 6);  // the nearest slot; the unreadable sign date means never signed
     EXPECT_EQ(p.signDate, "01/01/0001");
     EXPECT_EQ(p.registerDate, "03/05/2026 09:00:00");
     EXPECT_EQ(p.onlineDate, "03/05/2026 09:00:00");

@@ -75,6 +75,11 @@ protected:
             "Scenes/BattleScene",
             [](engine::Scene& s) { ++g_battleBuilds, s.CreateObject("Battle"); }, 2);
     }
+    // The main page's start button opens the mode selection.
+    static void OpenModeSelection() {
+        Headless::Tap(*GameObject::FindGlobalOrNull("/MainCanvas/MainPage/FrameStart/Start"));
+        Headless::Step(15);
+    }
     static Ui::LoadCanvas* Canvas() {
         GameObject* o = GameObject::FindGlobalOrNull("/Canvas");
         return o ? o->GetComponent<Ui::LoadCanvas>() : nullptr;
@@ -125,9 +130,11 @@ TEST_F(LoadCanvasTest, LoadingSceneFillsTheBarAndOpensTheMainScene) {
     ASSERT_NE(sound.curMusicAudioSource(), nullptr);
     EXPECT_EQ(sound.curMusicAudioSource()->clip.name, "bgm");
     EXPECT_TRUE(sound.curMusicAudioSource()->isPlaying());
-    GameObject* start = GameObject::FindGlobalOrNull("/MainCanvas/SelectMode/StartButton");
+    GameObject* start = GameObject::FindGlobalOrNull("/MainCanvas/MainPage/FrameStart/Start");
     ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(start->activeInHierarchy());
     EXPECT_EQ(start->FindOrNull("Label")->GetComponent<engine::Text>()->text, "开始游戏");
+    EXPECT_FALSE(GameObject::FindGlobalOrNull("/MainCanvas/SelectMode")->activeSelf());
 }
 
 TEST_F(LoadCanvasTest, BarReachesExactlyOneAndRequestsTheMainSceneOnce) {
@@ -223,6 +230,7 @@ TEST_F(LoadCanvasTest, StartButtonAlwaysSetsBlackSpecialAndLoadsTheBattleOnce) {
         g_battleBuilds = 0;
         SceneManager::LoadSceneNow("Scenes/MainScene");
         Game::GameDataManager::Instance().gameMode = before;
+        OpenModeSelection();
         GameObject* start = GameObject::FindGlobalOrNull("/MainCanvas/SelectMode/StartButton");
         ASSERT_NE(start, nullptr);
         Headless::Tap(*start);
@@ -252,6 +260,7 @@ TEST_F(LoadCanvasTest, MainSceneAgainLeavesTheRunningMusicAlone) {
     CountBattleBuilds();
     SceneManager::LoadSceneNow("Scenes/MainScene");
     Headless::Step();
+    OpenModeSelection();
     Headless::Tap(*GameObject::FindGlobalOrNull("/MainCanvas/SelectMode/StartButton"));
     Headless::Step(3);
     ASSERT_EQ(SceneManager::Active().name(), "Scenes/BattleScene");

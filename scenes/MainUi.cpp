@@ -1,0 +1,44 @@
+#include "scenes/MainUi.h"
+
+#include "services/ButtonSoundPlay.h"
+#include "services/SoundManager.h"
+
+namespace mainui {
+
+engine::Text& Label(engine::GameObject& parent, const std::string& name, const std::string& text,
+                    engine::Vector2 pos, engine::Vector2 size, int fontSize, engine::Color color,
+                    bool bold) {
+    engine::GameObject& o = parent.AddChild(name);
+    o.SetCenterRect(pos, size);
+    auto* label = o.AddComponent<engine::Text>(text, fontSize, color);
+    label->bold = bold;
+    return *label;
+}
+
+engine::Image& Picture(engine::GameObject& parent, const std::string& name,
+                       const std::string& sprite, engine::Vector2 pos, engine::Vector2 size) {
+    engine::GameObject& o = parent.AddChild(name);
+    o.SetCenterRect(pos, size);
+    auto* image = o.AddComponent<engine::Image>(sprite);
+    image->raycastTarget = false;
+    return *image;
+}
+
+engine::GameObject& AddButton(engine::GameObject& parent, const std::string& name,
+                              const std::string& sprite, const std::string& text,
+                              engine::Vector2 pos, engine::Vector2 size, int fontSize,
+                              std::function<void()> handler) {
+    engine::GameObject& o = parent.AddChild(name);
+    o.SetCenterRect(pos, size);
+    o.AddComponent<engine::Image>(sprite);
+    auto* button = o.AddComponent<engine::Button>();
+    o.AddComponent<Game::ButtonSoundPlay>(Game::SoundManager::kButtonClip);
+    if (handler) button->AddListener(std::move(handler));
+    if (!text.empty()) {
+        engine::Text& label = Label(o, "Label", text, {0, 0}, size, fontSize, kWhite, true);
+        label.outline = true;
+    }
+    return o;
+}
+
+}  // namespace mainui

@@ -1,0 +1,115 @@
+#pragma once
+// The controller of the main scene, on "/MainCanvas". When the scene is
+// created it finds every page, links each back to itself, lets each page do
+// its creation work and hides it, shows the gold balance and the red dots,
+// starts the start-up checks and the background music. Afterwards it opens
+// and closes the pages on the player's request, switches music and sound,
+// shows the coming-soon notice and forwards rewards to the reward pop-up.
+//
+// The music and sound switches show the sound player's real state, so a
+// switch and what the player hears never disagree.
+#include <functional>
+#include <string>
+
+#include "engine/Animator.h"
+#include "engine/GameObject.h"
+#include "engine/Ui.h"
+
+class UiSigninPage;
+class UiTaskPage;
+class UiTurnPage;
+class UiSkillBookPage;
+class UiPop;
+class UiShopPage;
+class UiRankPage;
+class UiGoldGetPage;
+
+class MainCanvas : public engine::Component {
+public:
+    static constexpr const char* kOpenPage = "Ui_OpenPage";
+    static constexpr const char* kClosePage = "Ui_ClosePage";
+
+    // The controller of the loaded main scene, or null.
+    static MainCanvas* Instance();
+
+    // Page openers bound to the main screen's buttons: true opens, false closes.
+    void OpenSignin(bool onOrOff);
+    void OpenTask(bool onOrOff);
+    void OpenTurn(bool onOrOff);
+    void OpenSkillBook(bool onOrOff);
+    void OpenRank(bool onOrOff);
+    void OpenShop(bool onOrOff);
+    void OpenAddGold(bool onOrOff);
+    void OpenSelectMode(bool onOrOff);
+
+    void OpenSet();
+    void SetMusic();
+    void SetSound();
+    void CommingSoon();
+    // Forwards a reward to the reward pop-up: type 0 gold (reward = amount),
+    // any other type a skill level (reward = skill number).
+    void PopUi(int type, int reward);
+
+    // The start-up checks of the compliance layer (remote switches, region
+    // block, identity decision). They hand over to OpenMain when done.
+    void NetWork();
+
+    void OnUpdatePlayerData(std::string key);
+    void OnUpdateRed(std::string type);
+    void UpdateGoldValue();
+    void UpdateRed(const std::string& type);
+
+    void Awake() override;
+    void OnDestroy() override;
+    std::string TypeName() const override { return "MainCanvas"; }
+
+    bool musicIsOn() const { return _musicIsOn; }
+    bool soundIsOn() const { return _soundIsOn; }
+    bool setIsOpen() const { return _setIsOpen; }
+
+    UiSigninPage* uiSigninPage() const { return _uiSigninPage.Get(); }
+    UiTaskPage* uiTaskPage() const { return _uiTaskPage.Get(); }
+    UiTurnPage* uiTurnPage() const { return _uiTurnPage.Get(); }
+    UiSkillBookPage* uiSkillBookPage() const { return _uiSkillBookPage.Get(); }
+    UiPop* uiPop() const { return _uiPop.Get(); }
+    UiShopPage* uiShopPage() const { return _uiShopPage.Get(); }
+    UiRankPage* uiRankPage() const { return _uiRankPage.Get(); }
+    UiGoldGetPage* uiGoldGetPage() const { return _uiGoldGetPage.Get(); }
+
+    engine::Ref<engine::Animator> gameSetAni;
+    engine::Ref<engine::Animator> signinPageAni, taskPageAni, turnPageAni, skillBookPageAni,
+        selectModeAni, shopPageAni, rankPageAni, goldGetPageAni;
+    // The four compliance pages, hidden with the others when they exist.
+    engine::Ref<engine::Animator> checkPageAni, tipPageAni, agePageAni, privacyPageAni;
+    engine::Ref<engine::Animator> commingSoonAni;
+    engine::Ref<engine::GameObject> soundClose, musicClose;
+    engine::Ref<engine::GameObject> startGameBtn;
+
+private:
+    // Shows the page, refreshes it (refresh may be empty), plays its opening
+    // clip and asks the host for a banner; or plays its closing clip.
+    static void Page(const engine::Ref<engine::Animator>& ani, bool onOrOff,
+                     const std::function<void()>& refresh);
+    // Called by the start-up checks once the remote switches have answered or failed.
+    void OpenMain();
+    void RemoveListeners();
+
+    bool _musicIsOn = true;
+    bool _soundIsOn = true;
+    bool _setIsOpen = false;
+    bool _listening = false;
+
+    engine::Ref<engine::GameObject> _privacyBtn;
+    engine::Ref<engine::GameObject> _mainPage;
+    engine::Ref<engine::Text> _goldText;
+    engine::Ref<UiSigninPage> _uiSigninPage;
+    engine::Ref<UiTaskPage> _uiTaskPage;
+    engine::Ref<UiTurnPage> _uiTurnPage;
+    engine::Ref<UiSkillBookPage> _uiSkillBookPage;
+    engine::Ref<UiPop> _uiPop;
+    engine::Ref<UiShopPage> _uiShopPage;
+    engine::Ref<UiRankPage> _uiRankPage;
+    engine::Ref<UiGoldGetPage> _uiGoldGetPage;
+
+    static engine::Ref<MainCanvas> _instance;
+};

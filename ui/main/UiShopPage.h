@@ -1,0 +1,25 @@
+#pragma once
+// The shop page, "/MainCanvas/ShopPage": shows the gold balance and keeps it current.
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Ui.h"
+
+class MainCanvas;
+
+class UiShopPage : public engine::Component {
+public:
+    engine::Ref<MainCanvas> _mainCanvas;
+
+    void OpenMe();
+    void RefreshUi();
+    void OnUpdatePlayerData(std::string key);
+
+    void Awake() override;
+    void OnDestroy() override;
+    std::string TypeName() const override { return "UiShopPage"; }
+
+private:
+    engine::Ref<engine::Text> _goldText;
+    bool _listening = false;
+};
