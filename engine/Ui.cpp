@@ -49,6 +49,36 @@ std::string Utf8Prefix(const std::string& s, size_t codepoints) {
 }
 }  // namespace
 
+void Button::Update(float /*dt*/) {
+    SetPressed(interactable && EventSystem::IsPressing(gameObject()));
+}
+
+void Button::OnDestroy() { SetPressed(false); }
+
+void Button::SetPressed(bool pressed) {
+    if (pressed == pressed_) return;
+    pressed_ = pressed;
+    if (pressed) {
+        std::vector<Image*> images;
+        gameObject().GetComponentsInChildren(images);
+        for (Image* image : images) {
+            const Color base = image->color;
+            image->color = {base.r * kPressedShade, base.g * kPressedShade, base.b * kPressedShade,
+                            base.a};
+            shaded_.emplace_back(image, base);
+        }
+        return;
+    }
+    for (auto& [image, base] : shaded_) {
+        // A colour someone set meanwhile is theirs to keep.
+        if (image && image->color == Color{base.r * kPressedShade, base.g * kPressedShade,
+                                           base.b * kPressedShade, base.a}) {
+            image->color = base;
+        }
+    }
+    shaded_.clear();
+}
+
 void Button::Click() {
     if (!interactable) return;
     auto handlers = handlers_;  // a handler may change the list
@@ -195,6 +225,20 @@ void EventSystem::Process() {
             }
         }
     }
+}
+
+bool EventSystem::IsPressing(const GameObject& button) {
+    GameObject* pressed = g_pressed.Get();
+    if (pressed == nullptr || !Input::GetMouseButton(0)) return false;
+    // The nearest button at or above the pressed element is the one pressed.
+    for (GameObject* o = pressed; o; o = o->parent()) {
+        if (auto* b = o->GetComponent<Button>(); b && b->enabled) {
+            if (o != &button) return false;
+            break;
+        }
+        if (o->parent() == nullptr) return false;
+    }
+    return HitTest(Screen::PixelToReference(Input::mousePosition())) == pressed;
 }
 
 bool EventSystem::IsPointerOverUi() {

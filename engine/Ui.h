@@ -59,6 +59,9 @@ public:
 };
 
 // Clicked when the pointer is pressed and released over the same element.
+// While it is held down over the button, the button's pictures (its own
+// image and those inside it) are drawn darker, so every tap answers at once;
+// its rectangle does not change, so a press at the very edge still clicks.
 class Button : public Component {
 public:
     using Handler = std::function<void()>;
@@ -67,10 +70,19 @@ public:
     // Calls every handler in order; one that throws is logged and the next runs.
     void Click();
     bool interactable = true;
+    // Held down now, with the pointer still over it.
+    bool pressed() const { return pressed_; }
+    static constexpr float kPressedShade = 0.78f;
+    void Update(float dt) override;
+    void OnDestroy() override;
     std::string TypeName() const override { return "Button"; }
 
 private:
+    void SetPressed(bool pressed);
     std::vector<Handler> handlers_;
+    bool pressed_ = false;
+    // The pictures darkened by the press, with the colours they had before.
+    std::vector<std::pair<Ref<Image>, Color>> shaded_;
 };
 
 // Single-line text entry. Focus by tapping; typed text arrives through the
@@ -123,6 +135,9 @@ public:
     // current (or last) press began on one: world-space input (the board)
     // leaves such taps to the screen.
     static bool IsPointerOverUi();
+    // A press under way began on element or inside it (and on no other
+    // button within it), and the pointer is still over where it began.
+    static bool IsPressing(const GameObject& button);
     // Every drawable root in draw order (back to front): 3D is drawn first,
     // then canvases by sortingOrder, ties in tree order.
     static std::vector<GameObject*> CanvasRootsInDrawOrder();

@@ -79,8 +79,9 @@ std::function<void()> OnCanvas(engine::Ref<BattleCanvas> canvas, void (BattleCan
     };
 }
 
-// A full-screen page root: dims the board and catches every tap under it.
-GameObject& AddPage(GameObject& canvas, const std::string& name, float dim = 0.62f) {
+// A full-screen page root: dims the board well under its opaque panel, so the
+// page reads on its own, and catches every tap under it.
+GameObject& AddPage(GameObject& canvas, const std::string& name, float dim = 0.76f) {
     GameObject& page = canvas.AddChild(name);
     page.SetStretch();
     page.AddComponent<engine::Image>("", Color{0, 0, 0, dim});
@@ -183,7 +184,7 @@ void BuildGamePage(GameObject& canvas, engine::Ref<BattleCanvas> screen) {
 }
 
 void BuildMatchPage(GameObject& canvas) {
-    GameObject& page = AddPage(canvas, "MatePage", 0.7f);
+    GameObject& page = AddPage(canvas, "MatePage", 0.78f);
     page.AddComponent<UiMatchPage>();
     GameObject& mate = page.AddChild("Mate");
     mate.SetCenterRect({0, -60}, {640, 620});
@@ -239,14 +240,15 @@ void BuildSkillTryPage(GameObject& canvas) {
     desc.SetCenterRect({0, 230}, {540, 110});
     desc.AddComponent<engine::Text>("", 27, kSoftInk);
 
-    AddButton(frame, "TryNow", Ui::kSpriteBattleButtonGreen, "看视频试用", {0, 235}, {330, 100}, 40,
+    // Both inside the frame; declining is the quieter of the two.
+    AddButton(frame, "TryNow", Ui::kSpriteBattleButtonGreen, "看视频试用", {0, 205}, {330, 100}, 40,
               nullptr);
-    AddButton(frame, "Close", Ui::kSpriteBattleButtonGray, "放弃", {0, 320}, {180, 64}, 30,
+    AddButton(frame, "Close", Ui::kSpriteBattleButtonGray, "放弃", {0, 293}, {180, 60}, 28,
               nullptr);
 }
 
 void BuildSelectSkillPage(GameObject& canvas) {
-    GameObject& page = AddPage(canvas, "SelectSkillPage", 0.5f);
+    GameObject& page = AddPage(canvas, "SelectSkillPage", 0.6f);
     auto* select = page.AddComponent<UiSelectSkillPage>();
     auto* animator = page.AddComponent<engine::Animator>();
     AnimationClip open;
@@ -337,9 +339,10 @@ void BuildSurrenderPages(GameObject& canvas, engine::Ref<BattleCanvas> screen) {
     GameObject& frame2 = AddFrame(page2, {0, -40}, {600, 460}, "投降", Ui::kSpriteBattleBannerLose);
     Label(frame2, "Text", "确定要投降吗？", {0, -80}, {540, 60}, 38, kInk, true);
     Label(frame2, "Note", "投降将判负，不获得金币", {0, -20}, {540, 44}, 27, kSoftInk);
-    AddButton(frame2, "Sure", Ui::kSpriteBattleButtonRed, "投降", {-130, 120}, {220, 96}, 40,
+    // Giving up is the quieter button; playing on is the one the eye finds.
+    AddButton(frame2, "Sure", Ui::kSpriteBattleButtonGray, "投降", {-135, 125}, {190, 80}, 32,
               OnCanvas(screen, &BattleCanvas::SureSurrenderPage2));
-    AddButton(frame2, "Close", Ui::kSpriteBattleButtonGreen, "继续对战", {130, 120}, {220, 96}, 36,
+    AddButton(frame2, "Close", Ui::kSpriteBattleButtonGreen, "继续对战", {120, 120}, {250, 100}, 40,
               OnCanvas(screen, &BattleCanvas::CloseSurrenderPage2));
 }
 

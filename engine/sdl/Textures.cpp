@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/sdl/Fonts.h"
+#include "engine/sdl/LineBreak.h"
 
 namespace engine::sdl {
 namespace {
@@ -108,6 +111,51 @@ SDL_Surface* GlowRing() {
             p[0] = p[1] = p[2] = 255;
             p[3] = Byte(a);
         }
+    return s;
+}
+
+// Lines drawn one under another, each placed by align (0 left, 1 centre, 2
+// right); with an outline font the dark rim goes under every line first.
+SDL_Surface* RenderLines(TTF_Font* f, TTF_Font* outlineFont, int o,
+                         const std::vector<std::string>& lines, SDL_Color col, int align) {
+    std::vector<SDL_Surface*> fronts, backs;
+    int width = 0;
+    for (const std::string& line : lines) {
+        SDL_Surface* front = line.empty() ? nullptr : TTF_RenderUTF8_Blended(f, line.c_str(), col);
+        SDL_Surface* back =
+            front && outlineFont
+                ? TTF_RenderUTF8_Blended(outlineFont, line.c_str(), SDL_Color{20, 20, 20, 230})
+                : nullptr;
+        if (front) width = std::max(width, front->w);
+        fronts.push_back(front);
+        backs.push_back(back);
+    }
+    const int skip = std::max(1, TTF_FontLineSkip(f));
+    const int pad = outlineFont ? o : 0;
+    SDL_Surface* s =
+        width > 0 ? NewSurface(width + 2 * pad, skip * static_cast<int>(lines.size()) + 2 * pad)
+                  : nullptr;
+    if (s) {
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
+        for (int pass = 0; pass < 2; ++pass) {
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                SDL_Surface* front = fronts[i];
+                if (!front) continue;
+                const int x = pad + (width - front->w) * align / 2;
+                const int y = pad + skip * static_cast<int>(i);
+                SDL_Surface* g = pass == 0 ? backs[i] : front;
+                if (!g) continue;
+                // The rim is the glyph grown by o on every side.
+                SDL_Rect to{pass == 0 ? x - o : x, pass == 0 ? y - o : y, g->w, g->h};
+                SDL_SetSurfaceBlendMode(g, SDL_BLENDMODE_BLEND);
+                SDL_BlitSurface(g, nullptr, s, &to);
+            }
+        }
+    }
+    for (SDL_Surface* g : fronts)
+        if (g) SDL_FreeSurface(g);
+    for (SDL_Surface* g : backs)
+        if (g) SDL_FreeSurface(g);
     return s;
 }
 
@@ -244,29 +292,17 @@ const Texture& TextCache::Get(const TextKey& key, double now) {
     TTF_Font* f = key.text.empty() ? nullptr : Fonts::Get(key.px, key.bold);
     if (f) {
         SDL_Color col{Uint8(key.rgba >> 24), Uint8(key.rgba >> 16), Uint8(key.rgba >> 8), 255};
-        int align = key.align == 0   ? TTF_WRAPPED_ALIGN_LEFT
-                    : key.align == 1 ? TTF_WRAPPED_ALIGN_CENTER
-                                     : TTF_WRAPPED_ALIGN_RIGHT;
-        TTF_SetFontWrappedAlign(f, align);
         const std::string drawn = Fonts::Drawable(key.text);
-        SDL_Surface* s =
-            TTF_RenderUTF8_Blended_Wrapped(f, drawn.c_str(), col, static_cast<Uint32>(key.wrap));
-        if (s && key.outline) {
-            int o = std::max(1, key.px / 14);
-            if (TTF_Font* of = Fonts::Get(key.px, key.bold, o)) {
-                TTF_SetFontWrappedAlign(of, align);
-                SDL_Surface* back =
-                    TTF_RenderUTF8_Blended_Wrapped(of, drawn.c_str(), SDL_Color{20, 20, 20, 230},
-                                                   static_cast<Uint32>(key.wrap + 2 * o));
-                if (back) {
-                    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
-                    SDL_Rect to{o, o, s->w, s->h};
-                    SDL_BlitSurface(s, nullptr, back, &to);
-                    SDL_FreeSurface(s);
-                    s = back;
-                }
-            }
-        }
+        // Broken by the Chinese rules, not by SDL_ttf's own wrapping.
+        const std::vector<std::string> lines =
+            BreakLines(drawn, key.wrap, [f](const std::string& piece) {
+                int w = 0;
+                int h = 0;
+                return TTF_SizeUTF8(f, piece.c_str(), &w, &h) == 0 ? w : 0;
+            });
+        const int o = std::max(1, key.px / 14);
+        TTF_Font* of = key.outline ? Fonts::Get(key.px, key.bold, o) : nullptr;
+        SDL_Surface* s = RenderLines(f, of, o, lines, col, std::clamp(key.align, 0, 2));
         if (!s)
             Log::Warn(std::string("text \"") + key.text + "\" cannot be drawn: " + TTF_GetError());
         t = ToTexture(r_, s);

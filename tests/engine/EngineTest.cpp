@@ -276,6 +276,64 @@ TEST_F(EngineTest, TapGoesToTopMostCatchingElement) {
     EXPECT_EQ(under, 2);
 }
 
+// A held button shows it: its pictures darken while the pointer stays on it,
+// and come back as they were on release or when the pointer slides off.
+TEST_F(EngineTest, AHeldButtonIsDrawnPressedUntilReleasedOrLeft) {
+    auto& s = SceneManager::Active();
+    auto& canvas = s.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    auto& outer = canvas.AddChild("Outer");
+    auto* outerImage = outer.SetCenterRect({0, 0}, {400, 400}).AddComponent<Image>();
+    auto* outerButton = outer.AddComponent<Button>();
+    auto& b = canvas.AddChild("Ok");
+    const Color face = Color::RGBA(200, 100, 50);
+    auto* image = b.SetCenterRect({0, 0}, {200, 100}).AddComponent<Image>("", face);
+    auto& icon = b.AddChild("Icon");
+    auto* iconImage = icon.SetCenterRect({-60, 0}, {40, 40}).AddComponent<Image>();
+    iconImage->raycastTarget = false;
+    auto* button = b.AddComponent<Button>();
+    int clicks = 0;
+    button->AddListener([&] { ++clicks; });
+    const Vector2 centre = Screen::ReferenceToPixel(b.ReferenceRect().Center());
+    const Rect before = b.ReferenceRect();
+
+    Headless::Press(centre.x, centre.y);
+    EXPECT_TRUE(button->pressed());
+    EXPECT_LT(image->color.r, face.r);
+    EXPECT_FLOAT_EQ(image->color.a, face.a);
+    EXPECT_LT(iconImage->color.g, 1.0f) << "what is inside the button darkens with it";
+    EXPECT_FALSE(outerButton->pressed()) << "only the button pressed, not the one behind it";
+    EXPECT_FLOAT_EQ(outerImage->color.r, 1.0f);
+    const Rect during = b.ReferenceRect();
+    EXPECT_EQ(during.x, before.x);
+    EXPECT_EQ(during.w, before.w) << "the rectangle stays, so an edge press still clicks";
+
+    // Sliding off lifts it; back on presses it again.
+    const Vector2 off = Screen::ReferenceToPixel({before.x + before.w + 40, before.y - 60});
+    Headless::Move(off.x, off.y);
+    EXPECT_FALSE(button->pressed());
+    EXPECT_EQ(image->color, face);
+    Headless::Move(centre.x, centre.y);
+    EXPECT_TRUE(button->pressed());
+    Headless::Release(centre.x, centre.y);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button->pressed());
+    EXPECT_EQ(image->color, face);
+    EXPECT_EQ(iconImage->color, (Color{1, 1, 1, 1}));
+
+    // A colour set while held is kept on release; a button that cannot be
+    // used does not press.
+    Headless::Press(centre.x, centre.y);
+    image->color = Color::RGBA(10, 200, 10);
+    Headless::Release(centre.x, centre.y);
+    EXPECT_EQ(image->color, Color::RGBA(10, 200, 10));
+    button->interactable = false;
+    Headless::Press(centre.x, centre.y);
+    EXPECT_FALSE(button->pressed());
+    Headless::Release(centre.x, centre.y);
+    EXPECT_EQ(clicks, 2);
+}
+
 TEST_F(EngineTest, RayThroughScreenPointOfBoardPositionHitsIt) {
     auto& s = SceneManager::Active();
     auto& cam = s.CreateObject("Main Camera");

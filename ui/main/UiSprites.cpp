@@ -152,7 +152,7 @@ void RegisterMainSprites() {
     panel.width = 192;
     panel.height = 192;
     panel.cornerRadius = 0.12f;
-    panel.fill = Color::RGBA(250, 244, 226, 240);
+    panel.fill = Color::RGBA(250, 244, 226);  // opaque: nothing shows through a page
     panel.border = Color::RGBA(160, 120, 60);
     panel.borderWidth = 4;
     Add(kSpritePanel, panel);
