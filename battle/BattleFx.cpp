@@ -29,7 +29,7 @@ using engine::Vector3;
 constexpr float kClashShakeSeconds = 0.3f;
 constexpr float kClashShakeAmplitude = 0.13f;
 constexpr float kRefuseShakeSeconds = 0.28f;
-constexpr float kRefuseShakeAmplitude = 0.1f;
+constexpr float kRefuseShakeAmplitude = 0.14f;
 constexpr float kShakeHz = 15.0f;
 constexpr float kFlashSeconds = 0.35f;
 constexpr float kChipsSeconds = 1.25f;
@@ -444,6 +444,7 @@ std::vector<std::string> BattleFx::ShownWords() const {
 void BattleFx::PickedUp() { Game::SoundManager::Instance().PlaySound("chessPick", 0.0f); }
 
 void BattleFx::Refused(ChessRole* role) {
+    engine::Log::Info("移动被拒绝: " + ChessRole::Describe(role));
     Game::SoundManager::Instance().PlaySound("moveRefused", 0.0f);
     if (role != nullptr) StartShake(*role, kRefuseShakeSeconds, kRefuseShakeAmplitude);
 }
