@@ -19,6 +19,7 @@
 #include "engine/Ui.h"
 #include "engine/World3D.h"
 #include "scenes/Scenes.h"
+#include "ui/main/ShowFps.h"
 
 void RegisterPieceTemplates();                            // scenes/PieceTemplates.cpp
 void RegisterEffectTemplates();                           // scenes/EffectTemplates.cpp
@@ -251,6 +252,7 @@ void BuildBattleScene(engine::Scene& scene) {
     canvas.SetStretch();
     canvas.AddComponent<engine::Canvas>();
     BuildBattleCanvasPages(canvas);
+    ShowFps::AddTo(canvas);
 
     GameObject& board = scene.CreateObject("ChessBoard");
     board.AddComponent<ChessBoard>();

@@ -101,7 +101,7 @@ GameObject& AddPage(GameObject& canvas, const std::string& name, Vector2 pos, Ve
     AddPageClips(*page.AddComponent<engine::Animator>());
     GameObject& frame = page.AddChild("Frame");
     frame.SetCenterRect(pos, size);
-    frame.AddComponent<engine::Image>(Ui::kSpritePanel);
+    frame.AddComponent<engine::Image>(Ui::kSpritePagePanel);
     frame.AddComponent<FramePop>();
     GameObject& head = frame.AddChild("Title");
     head.SetCenterRect({0, -size.y / 2}, {360, 88});
@@ -190,7 +190,7 @@ void BuildMainPage(GameObject& canvas, Canvas c) {
         GameObject& sw =
             AddButton(frame, switches[i].first, Ui::kSpriteGear, "", {-55, y}, {76, 76}, 0,
                       i == 0 ? On(c, &MainCanvas::SetMusic) : On(c, &MainCanvas::SetSound));
-        sw.GetComponent<engine::Image>()->sprite = Ui::FeatureIconName(i == 0 ? 2 : 5);
+        sw.GetComponent<engine::Image>()->sprite = Ui::kSpriteSwitch;
         Label(sw, "Name", switches[i].second, {0, 0}, {76, 76}, 26, mainui::kWhite, true).outline =
             true;
         GameObject& mark = sw.AddChild("Close");
@@ -401,6 +401,7 @@ void BuildTurnPage(GameObject& canvas, Canvas c) {
     }
     Picture(frame, "Pointer", Ui::kSpriteWheelPointer, {0, -322}, {80, 80});
 
+    Picture(frame, "Hub", Ui::kSpriteWheelHub, {0, -20}, {150, 150});
     GameObject& go = AddButton(frame, "Go", Ui::kSpriteWheelHub, "抽奖", {0, -20}, {150, 150}, 40,
                                OnPage(turn, &UiTurnPage::TurnGoReady));
     GameObject& ad = go.AddChild("Ad");
@@ -436,8 +437,8 @@ void BuildPop(GameObject& canvas) {
     Picture(gift, "Coin", Ui::kSpriteCoin, {0, -20}, {170, 170});
     Label(gift, "Num", "0", {0, 100}, {300, 60}, 48, Color::RGBA(220, 100, 20), true).outline =
         false;
-    Picture(frame, "Skill", Ui::SkillSpriteName(0), {0, -100}, {190, 190});
-    Label(frame, "SkillHint", "", {0, 40}, {400, 40}, 26, mainui::kSoftInk);
+    engine::Image& skill = Picture(frame, "Skill", Ui::SkillSpriteName(0), {0, -110}, {190, 190});
+    Label(skill.gameObject(), "Name", "", {0, 135}, {420, 50}, 34, mainui::kInk, true);
     AddButton(frame, "Get", Ui::kSpriteBattleButtonGray, "直接领取", {-140, 220}, {240, 96}, 36,
               nullptr);
     GameObject& dbl = AddButton(frame, "Double", Ui::kSpriteBattleButtonGreen, "双倍领取",

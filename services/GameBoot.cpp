@@ -1,5 +1,7 @@
 #include "services/GameBoot.h"
 
+#include <utility>
+
 #include "engine/Paths.h"
 #include "engine/Preferences.h"
 #include "services/DataManager.h"
@@ -8,7 +10,12 @@
 namespace {
 std::string g_profilePath;
 bool g_prepared = false;
+std::function<void()> g_beforeProfileLoad;
 }  // namespace
+
+void GameBoot::SetBeforeProfileLoad(std::function<void()> hook) {
+    g_beforeProfileLoad = std::move(hook);
+}
 
 void GameBoot::SetProfilePath(const std::string& path) { g_profilePath = path; }
 const std::string& GameBoot::ProfilePath() { return g_profilePath; }
@@ -27,6 +34,7 @@ bool GameBoot::PrepareData(std::string& error) {
     // A profile that cannot be opened stops the start: playing on an empty
     // profile would hide the player's progress, and writing would risk it.
     if (!engine::Preferences::Open(path, error)) return false;
+    if (auto hook = std::exchange(g_beforeProfileLoad, nullptr)) hook();
     PlayerDataManager::Instance().Init();
     g_prepared = true;
     return true;

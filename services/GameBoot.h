@@ -1,6 +1,7 @@
 #pragma once
 // What the loading screen prepares before the main scene: the static tables
 // and the stored profile rolled over to today. Shared with --scene starts.
+#include <functional>
 #include <string>
 
 class GameBoot {
@@ -13,6 +14,9 @@ public:
     // the profile store cannot be opened. Once it succeeded, later calls in the
     // run do nothing.
     static bool PrepareData(std::string& error);
+    // Runs once inside the next PrepareData, after the store is open and
+    // before the profile is read (scripted runs set up a profile with it).
+    static void SetBeforeProfileLoad(std::function<void()> hook);
     // Lets the next PrepareData() run again. Tests only.
     static void ResetForTests();
 };

@@ -23,6 +23,7 @@
 #include "engine/Scene.h"
 #include "engine/Ui.h"
 #include "engine/sdl/Backend.h"
+#include "services/GameBoot.h"
 
 namespace {
 
@@ -366,8 +367,18 @@ int RunScenario(const Options& options, const Settings& settings) {
         return 2;
     }
     std::vector<Line> lines;
+    std::vector<std::pair<std::string, std::string>> seeds;  // "#! pref: KEY VALUE"
     std::string text;
     for (int n = 1; std::getline(in, text); ++n) {
+        if (text.rfind("#! pref:", 0) == 0) {
+            auto kv = KeyAndText(Trim(text.substr(8)));
+            if (!kv) {
+                std::cerr << options.script << ":" << n << ": expected \"#! pref: KEY VALUE\", got "
+                          << Quote(text) << "\n";
+                return 1;
+            }
+            seeds.emplace_back((*kv)[0], (*kv)[1]);
+        }
         // A comment starts at a '#' that begins a word, so texts like "第#1" survive.
         for (size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t')) {
@@ -382,6 +393,10 @@ int RunScenario(const Options& options, const Settings& settings) {
         lines.push_back(std::move(line));
     }
 
+    // Written before the profile is read, so the start rolls them over as its own.
+    GameBoot::SetBeforeProfileLoad([seeds] {
+        for (const auto& [key, value] : seeds) ScenarioHooks::SeedPref(key, value);
+    });
     if (!StartGame(options)) return 2;
     Player player(options.script);
     for (const Line& line : lines) {

@@ -1,10 +1,14 @@
 #include "apps/junqi/ScenarioHooks.h"
 
+#include <charconv>
+#include <cstdint>
+
 #include "battle/ChessBoard.h"
 #include "engine/GameObject.h"
 #include "engine/Preferences.h"
 #include "engine/Scene.h"
 #include "services/JavaBridge.h"
+#include "services/PlayerDataManager.h"
 
 namespace ScenarioHooks {
 namespace {
@@ -33,9 +37,22 @@ std::optional<std::string> BoardCell(int x, int y) {
     if (!role) return std::string();
     return std::string(ToString(role->id)) + " " + ToString(role->side);
 }
-void SetPrefInt(const std::string& key, int value) { engine::Preferences::SetInt(key, value); }
+// The running game sees the value as if it had stored it itself.
+void SetPrefInt(const std::string& key, int value) {
+    engine::Preferences::SetInt(key, value);
+    PlayerDataManager::Instance().ReloadKey(key);
+}
 void SetPrefText(const std::string& key, const std::string& value) {
     engine::Preferences::SetString(key, value);
+    PlayerDataManager::Instance().ReloadKey(key);
+}
+void SeedPref(const std::string& key, const std::string& value) {
+    long long n = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec == std::errc() && end == value.data() + value.size() && n >= INT32_MIN && n <= INT32_MAX)
+        engine::Preferences::SetInt(key, static_cast<int>(n));
+    else
+        engine::Preferences::SetString(key, value);
 }
 
 std::optional<std::string> PrefText(const std::string& key) {

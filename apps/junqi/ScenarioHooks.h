@@ -15,8 +15,12 @@ std::optional<engine::Vector3> BoardPointWorld(int x, int y);
 // (e.g. "GongBing Self"); nullopt without a board or off the board.
 std::optional<std::string> BoardCell(int x, int y);
 
+// Store the value and reload it into the running profile.
 void SetPrefInt(const std::string& key, int value);
 void SetPrefText(const std::string& key, const std::string& value);
+// Stores the value before the profile is read: an integer when the text is
+// one, else the text.
+void SeedPref(const std::string& key, const std::string& value);
 // The stored value as text (integers in decimal); nullopt when not stored.
 std::optional<std::string> PrefText(const std::string& key);
 

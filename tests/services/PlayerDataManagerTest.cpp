@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"
+#include "services/DataManager.h"
 #include "services/EventManager.h"
 #include "services/PlayerDataManager.h"
 
@@ -527,3 +529,60 @@ TEST_F(Profile, IdentityNumberAndNameNeverReachTheLog) {
 }
 
 }  // namespace
+
+// Stored values every user indexes or prices by are taken to the nearest
+// valid value, with a log line naming the key.
+TEST_F(Profile, OutOfRangeLevelsStagesAndSlotsAreClampedWithALogLine) {
+    DataManager& data = DataManager::Instance();
+    data.Reset();
+    for (int i = 0; i < 8; ++i) data.skillDataList.push_back({i, "s", "{0}", 3 + i % 2});
+    for (int i = 0; i < 7; ++i) data.achieveTaskDataList.push_back({6 + i, "{0}", {1, 5, 20}});
+    Launch(At(2026, 3, 5));
+    Text("curSkillLevel", "[0,-4,9,2,1,1,1,1]");
+    Text("achieveTaskStageList", "[0,3,-1,2,99,0,0,5]");
+    Preferences::SetInt("signDay", -2);
+    size_t cursor = engine::Log::Count();
+    auto& p = Launch(At(2026, 3, 5, 18));
+    for (const char* key : {"curSkillLevel", "achieveTaskStageList", "signDay"})
+        EXPECT_TRUE(engine::Log::ContainsSince(cursor, std::string("\"") + key + "\"")) << key;
+    EXPECT_EQ(p.curSkillLevel, (List{1, 1, 3, 2, 1, 1, 1, 1}));
+    // Entry 7 has no achievement in the table: nothing to index, kept.
+    EXPECT_EQ(p.achieveTaskStageList, (List{0, 2, 0, 2, 2, 0, 0, 5}));
+    EXPECT_EQ(p.signDay, 0);
+    data.Reset();
+}
+
+TEST_F(Profile, GoldAndTaskProgressSaturateInsteadOfOverflowing) {
+    auto& p = Launch(At(2026, 3, 5));
+    p.gold = INT_MAX - 10;
+    EXPECT_TRUE(p.AddGold(100));
+    EXPECT_EQ(p.gold, INT_MAX);
+    EXPECT_EQ(Preferences::GetInt("gold", 0), INT_MAX);
+    p.AddGold(-INT_MAX);
+    EXPECT_EQ(p.gold, 0);
+    p.achieveTaskFinishList[0] = INT_MAX - 1;
+    p.FinishTask(1, 6, 5);
+    EXPECT_EQ(p.achieveTaskFinishList[0], INT_MAX);
+    p.dayTaskFinishList[0] = INT_MAX;
+    p.FinishTask(0, p.dayTaskIndexList[0] + 1, 1);
+    EXPECT_EQ(p.dayTaskFinishList[0], INT_MAX);
+    EXPECT_EQ(PlayerDataManager::SaturatingAdd(INT_MIN, -1), INT_MIN);
+}
+
+TEST_F(Profile, ReloadKeyReadsOneStoredKeyIntoTheRunningProfileAndTellsTheScreens) {
+    auto& p = Launch(At(2026, 3, 5));
+    UpdateSpy spy;
+    spy.Listen();
+    Preferences::SetInt("gold", 250);
+    Text("curSkillLevel", "[2,1,1,1,1,1,1,1]");
+    EXPECT_TRUE(p.ReloadKey("gold"));
+    EXPECT_TRUE(p.ReloadKey("curSkillLevel"));
+    EXPECT_EQ(p.gold, 250);
+    EXPECT_EQ(p.curSkillLevel[0], 2);
+    EXPECT_EQ(spy.keys, (std::vector<std::string>{"gold", "curSkillLevel"}));
+    Text("signState", "not a list");
+    EXPECT_TRUE(p.ReloadKey("signState"));
+    EXPECT_EQ(p.signState, List(7, 0));
+    EXPECT_FALSE(p.ReloadKey("noSuchKey"));
+    EXPECT_EQ(spy.keys.size(), 3u);
+}

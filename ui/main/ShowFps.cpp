@@ -24,8 +24,8 @@ void ShowFps::Update(float) {
 void ShowFps::AddTo(engine::GameObject& canvas) {
     if (!Settings::Instance().showFps) return;
     engine::GameObject& label = canvas.AddChild("Fps");
-    label.SetRect({0, 0}, {0, 0}, {8, 6}, {90, 34}, {0, 0});
-    auto* text = label.AddComponent<engine::Text>("", 24, engine::Color{0.6f, 1, 0.6f, 1});
+    label.SetRect({0, 0}, {0, 0}, {6, 0}, {80, 24}, {0, 0});
+    auto* text = label.AddComponent<engine::Text>("", 20, engine::Color{0.6f, 1, 0.6f, 1});
     text->alignment = engine::TextAnchor::MiddleLeft;
     text->outline = true;
     label.AddComponent<ShowFps>();

@@ -21,8 +21,11 @@ void UiPop::Awake() {
         if (engine::GameObject* num = gift->FindOrNull("Num"))
             jiangli = num->GetComponent<engine::Text>();
     }
-    if (engine::GameObject* skill = self.Find("Frame/Skill"))
+    if (engine::GameObject* skill = self.Find("Frame/Skill")) {
         _skill = skill->GetComponent<engine::Image>();
+        if (engine::GameObject* name = skill->FindOrNull("Name"))
+            _skillName = name->GetComponent<engine::Text>();
+    }
     engine::Ref<UiPop> me(this);
     if (engine::GameObject* get = self.Find("Frame/Get")) {
         _getBtn = get->GetComponent<engine::Button>();
@@ -66,6 +69,10 @@ void UiPop::OpenPopUi(int type, int reward) {
             _skill->gameObject().SetActive(true);
             if (reward >= 0 && reward < static_cast<int>(skillSprites.size()))
                 _skill->sprite = skillSprites[static_cast<size_t>(reward)];
+        }
+        const auto& skills = DataManager::Instance().skillDataList;
+        if (_skillName && reward >= 0 && reward < static_cast<int>(skills.size())) {
+            _skillName->text = skills[static_cast<size_t>(reward)].name + " 等级+1";
         }
     }
 }

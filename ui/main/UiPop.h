@@ -48,6 +48,7 @@ private:
     engine::Ref<engine::GameObject> _gift;
     engine::Ref<engine::Button> _getBtn, _doubleGetBtn;
     engine::Ref<engine::Image> _skill;
+    engine::Ref<engine::Text> _skillName;
     int _reward = 0;
     int _type = 0;
     bool _unpaid = false;

@@ -39,6 +39,12 @@ void RegisterMainSprites() {
 
     Add(kSpriteTopBar, SpriteRecipe::RoundedBox(256, 64, Color::RGBA(0, 0, 0, 110), 0.5f)
                            .WithBorder(Color::RGBA(250, 210, 90, 160), 2));
+    Add(kSpritePagePanel, SpriteRecipe::RoundedBox(192, 192, Color::RGBA(250, 244, 228), 0.12f)
+                              .WithGradient(Color::RGBA(252, 248, 236), Color::RGBA(244, 232, 206))
+                              .WithBorder(Color::RGBA(176, 124, 56), 6));
+    Add(kSpriteSwitch, SpriteRecipe::Disc(96, Color::RGBA(70, 150, 200))
+                           .WithGradient(Color::RGBA(110, 190, 240), Color::RGBA(40, 110, 180))
+                           .WithBorder(cream, 5));
     Add(kSpriteCoin, SpriteRecipe::Disc(96, gold)
                          .WithGradient(Color::RGBA(255, 232, 120), Color::RGBA(230, 160, 30))
                          .WithBorder(Color::RGBA(170, 100, 10), 5)
