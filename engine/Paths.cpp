@@ -16,6 +16,13 @@ std::string Paths::ConfigDir() { return Base("XDG_CONFIG_HOME", ".config"); }
 std::string Paths::DataDir() { return Base("XDG_DATA_HOME", ".local/share"); }
 std::string Paths::StateDir() { return Base("XDG_STATE_HOME", ".local/state"); }
 
+std::string Paths::ExecutableDir() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return {};
+    return exe.parent_path().string();
+}
+
 bool Paths::EnsurePrivateDir(const std::string& dir) {
     namespace fs = std::filesystem;
     std::error_code ec;

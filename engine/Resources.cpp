@@ -4,10 +4,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/Paths.h"
+
+#ifndef JUNQI_INSTALL_DATA_REL
+#define JUNQI_INSTALL_DATA_REL "../share/junqi"
+#endif
+
 namespace engine {
 namespace {
 std::vector<std::string>& Dirs() {
-    static std::vector<std::string> dirs{JUNQI_DATA_DIR, JUNQI_GEN_DATA_DIR};
+    static std::vector<std::string> dirs = Resources::ShippedDataDirs();
     return dirs;
 }
 // Resource paths are relative and never climb out of the data directories.
@@ -18,6 +24,16 @@ bool IsSafe(const std::string& p) {
     return true;
 }
 }  // namespace
+
+std::vector<std::string> Resources::ShippedDataDirs() {
+    std::error_code ec;
+    if (std::string exe = Paths::ExecutableDir(); !exe.empty()) {
+        std::filesystem::path installed = std::filesystem::path(exe) / JUNQI_INSTALL_DATA_REL;
+        if (std::filesystem::is_directory(installed / "Jsons", ec))
+            return {installed.lexically_normal().string()};
+    }
+    return {JUNQI_DATA_DIR, JUNQI_GEN_DATA_DIR};
+}
 
 void Resources::SetDataDirs(std::vector<std::string> dirs) { Dirs() = std::move(dirs); }
 void Resources::PushDataDir(const std::string& dir) { Dirs().insert(Dirs().begin(), dir); }

@@ -23,7 +23,9 @@ const char* UsageText() {
            "  --clock \"YYYY-MM-DD HH:MM:SS\"  local date and time the game reads from its first "
            "frame\n"
            "  --dump-tree            headless: print the scene tree after the run\n"
-           "  --dump-board           headless: print the battle board after the run\n";
+           "  --dump-board           headless: print the battle board after the run\n"
+           "  --verbose              say at start which data directory is used\n"
+           "  --version              print the version and the libraries it was built with\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -56,6 +58,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.clock)) return false;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--dump-tree") {
             o.dumpTree = true;
         } else if (a == "--dump-board") {

@@ -17,6 +17,8 @@ struct Options {
     std::string clock;       // "YYYY-MM-DD HH:MM:SS" local time seen by the game
     bool dumpTree = false;
     bool dumpBoard = false;
+    bool version = false;  // print the version and the libraries, then exit
+    bool verbose = false;  // say at start where the data comes from
 };
 
 // Parses argv; false with a message in error for an unknown flag or a bad value.

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "apps/junqi/Game.h"
+#include "apps/junqi/Version.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::cout << UsageText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << VersionText();
         return 0;
     }
 
@@ -50,6 +55,7 @@ int main(int argc, char** argv) {
         }
         engine::Resources::PushDataDir(settings.dataDir);
     }
+    if (options.verbose) engine::Log::Info(DataDirsLine());
     engine::Random::Seed(settings.seed ? *settings.seed
                                        : static_cast<unsigned long long>(std::time(nullptr)));
     if (!options.clock.empty()) {

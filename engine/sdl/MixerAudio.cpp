@@ -2,8 +2,11 @@
 // playing a clip again restarts it.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -70,10 +73,26 @@ private:
 
 bool g_open = false;
 
+void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card ALSA prints its own complaints to stderr while SDL
+// probes it; the game says in one line that it runs silently instead. ALSA
+// lets a program replace that printer; SDL loads the same libasound later.
+void QuietAlsa() {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (driver && *driver && std::strcmp(driver, "alsa") != 0) return;
+    static void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set) set(DropAlsaMessage);
+}
+
 }  // namespace
 
 bool InstallAudio() {
     if (g_open) return true;
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
         Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         static bool said = false;
