@@ -6,9 +6,14 @@
 #   P/share/icons/hicolor/  the icon at each size      P/share/man/man6/junqi.6
 # The game finds P/share/junqi from its own executable, so the tree can move.
 
+# Everything installed, and nothing else (tests, benchmarks): what
+# scripts/package builds.
+add_custom_target(junqi_dist)
+add_dependencies(junqi_dist junqi_sounds junqi_icons)
 foreach(program junqi junqi-ops)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    add_dependencies(junqi_dist ${program})
   endif()
 endforeach()
 
@@ -34,6 +39,7 @@ if(JUNQI_GZIP)
     DEPENDS ${CMAKE_BINARY_DIR}/man/junqi.6
     COMMENT "Compressing the man page")
   add_custom_target(junqi_man ALL DEPENDS ${CMAKE_BINARY_DIR}/man/junqi.6.gz)
+  add_dependencies(junqi_dist junqi_man)
   install(FILES ${CMAKE_BINARY_DIR}/man/junqi.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 else()
   install(FILES ${CMAKE_BINARY_DIR}/man/junqi.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

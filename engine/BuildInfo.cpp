@@ -16,6 +16,9 @@
 #ifndef JUNQI_VERSION
 #define JUNQI_VERSION "unknown"
 #endif
+#ifndef JUNQI_APP_ID
+#define JUNQI_APP_ID "junqi"
+#endif
 #ifndef JUNQI_BUILD_TYPE
 #define JUNQI_BUILD_TYPE "unknown"
 #endif
@@ -28,6 +31,7 @@ std::string Dotted(int major, int minor, int patch) {
 }  // namespace
 
 std::string BuildInfo::Version() { return JUNQI_VERSION; }
+std::string BuildInfo::AppId() { return JUNQI_APP_ID; }
 std::string BuildInfo::BuildType() { return JUNQI_BUILD_TYPE; }
 
 std::string BuildInfo::Compiler() {

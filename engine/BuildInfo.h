@@ -15,7 +15,9 @@ struct LibraryVersion {
 
 class BuildInfo {
 public:
-    static std::string Version();    // "1.0.0"
+    static std::string Version();  // "1.0.0"
+    // The desktop's name of the game: desktop entry, icon and window class.
+    static std::string AppId();
     static std::string BuildType();  // "Release", "RelWithDebInfo", ...
     static std::string Compiler();   // "GCC 12.2.0"
     // libcurl, OpenSSL, SQLite, spdlog, fmt, nlohmann-json.

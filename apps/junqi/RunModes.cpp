@@ -1,5 +1,6 @@
 // The window and headless run modes.
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 
@@ -7,6 +8,7 @@
 #include "apps/junqi/SceneDump.h"
 #include "battle/PieceSprites.h"
 #include "engine/App.h"
+#include "engine/BuildInfo.h"
 #include "engine/Time.h"
 #include "engine/sdl/Backend.h"
 
@@ -31,6 +33,12 @@ bool Screenshot(engine::FrameRenderer& r, const std::string& file) {
 
 int RunWindow(const Options& options, const Settings& settings) {
     PrepareDrawing(settings);
+    // The window's class is the desktop entry's name, so a desktop (X11 and
+    // Wayland alike) shows the entry's icon and name for the window. A value
+    // the user set stays.
+    const std::string appId = engine::BuildInfo::AppId();
+    setenv("SDL_VIDEO_X11_WMCLASS", appId.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", appId.c_str(), 0);
     std::string error;
     bool noDisplay = false;
     auto window =

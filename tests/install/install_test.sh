@@ -47,6 +47,8 @@ grep -qx "Icon=$app_id" "$desktop" || fail "the desktop entry does not name the 
 exec_prog=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 [ -x "$p/bin/$exec_prog" ] || fail "the desktop entry starts \"$exec_prog\", which is not installed"
 grep -q "Name\[zh_CN\]=陆军棋" "$desktop" || fail "the desktop entry has no Chinese name"
+# The window's class must name the entry, or a desktop shows no icon for it.
+grep -qx "StartupWMClass=$app_id" "$desktop" || fail "the desktop entry's StartupWMClass is not $app_id"
 grep -q "<release version=\"$version\"" "$metainfo" ||
     fail "the metainfo has no release entry for version $version"
 if command -v desktop-file-validate >/dev/null; then
