@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
+#include <unicode/uversion.h>
 
 #include <string>
 
@@ -32,6 +33,13 @@ std::vector<LibraryVersion> Libraries() {
     int fc = FcGetVersion();
     out.push_back({"fontconfig", Dotted(FC_MAJOR, FC_MINOR, FC_REVISION),
                    Dotted(fc / 10000, fc / 100 % 100, fc % 100)});
+    UVersionInfo icu;
+    u_getVersion(icu);
+    // ICU numbers its releases major.minor.
+    out.push_back(
+        {"ICU",
+         std::to_string(U_ICU_VERSION_MAJOR_NUM) + "." + std::to_string(U_ICU_VERSION_MINOR_NUM),
+         std::to_string(icu[0]) + "." + std::to_string(icu[1])});
     return out;
 }
 

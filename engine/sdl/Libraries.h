@@ -6,7 +6,7 @@
 
 namespace engine::sdl {
 
-// SDL2, SDL2_ttf, SDL2_image, SDL2_mixer and fontconfig: compiled and loaded versions.
+// SDL2, SDL2_ttf, SDL2_image, SDL2_mixer, fontconfig and ICU: compiled and loaded versions.
 std::vector<LibraryVersion> Libraries();
 
 }  // namespace engine::sdl
