@@ -406,9 +406,9 @@ void BattleFx::ShowCaption(const std::string& text, ChessSide side) {
     if (layer == nullptr) return;
     if (caption_) engine::Destroy(caption_.Get());
     GameObject& band = layer->AddChild("Caption");
-    band.SetCenterRect({0, kCaptionY}, {660, 76});
+    band.SetCenterRect({0, kCaptionY}, {660, 66});
     band.AddComponent<engine::Image>("fx_caption_band")->raycastTarget = false;
-    Words(band, "Text", text, 34, ColorOf(side), {0, -1}, {640, 76});
+    Words(band, "Text", text, 32, ColorOf(side), {0, -1}, {640, 66});
     AnimationClip clip;
     clip.length = kCaptionSeconds;
     clip.Track(

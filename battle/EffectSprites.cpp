@@ -58,7 +58,7 @@ void RegisterEffectSprites() {
                                   .WithGradient(Color::RGBA(70, 130, 220), Color::RGBA(26, 66, 150))
                                   .WithBorder(Color::RGBA(220, 236, 255), 3));
     engine::Sprites::Register("fx_caption_band",
-                              SpriteRecipe::RoundedBox(128, 32, Color::RGBA(20, 16, 12, 215), 0.45f)
+                              SpriteRecipe::RoundedBox(128, 32, Color::RGBA(20, 16, 12, 190), 0.45f)
                                   .WithBorder(Color::RGBA(255, 214, 120, 200), 2));
 
     // Charm: a rose mark over the charmed piece.
