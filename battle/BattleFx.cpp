@@ -282,13 +282,16 @@ void BattleFx::Clash(const ChessRole& attacker, const ChessRole& defender) {
     Chip(group, "Defender", PieceRankText(defender.id), defender.side, {72, 0});
     Animate(group, PopAndFade(kChipsSeconds));
     engine::Destroy(&group, kChipsSeconds);
-    clash_ = &group;
+    std::erase_if(clashes_, [&](const auto& c) { return !c.second || c.first == defender.point; });
+    clashes_.emplace_back(defender.point, &group);
 }
 
 void BattleFx::Outcome(ChessID attacker, ChessID defender, const ChessFightResult& result,
                        const ChessPoint& point) {
     const std::string words = OutcomeWords(attacker, defender, result);
-    GameObject* chips = clash_.Get();
+    GameObject* chips = nullptr;
+    for (const auto& [at, group] : clashes_)
+        if (at == &point) chips = group.Get();
     if (words.empty()) {
         // The winner's chip stays lit, the loser's greys out.
         if (chips == nullptr) return;

@@ -11,6 +11,7 @@
 // what the rules make it. Its words and chips live on a screen layer of their
 // own ("BattleFx"), drawn over the board and under the battle screen's pages.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/ChessPoint.h"
@@ -116,8 +117,9 @@ private:
 
     engine::Ref<engine::GameObject> layer_;
     engine::Ref<engine::GameObject> caption_;
-    // The rank chips of the fight under way.
-    engine::Ref<engine::GameObject> clash_;
+    // The rank chips of the fights under way (the charm attack fights at
+    // several points at once), by the point fought over.
+    std::vector<std::pair<const ChessPoint*, engine::Ref<engine::GameObject>>> clashes_;
     std::vector<Shake> shakes_;
     std::vector<Cell> before_;
     ChessSide skillSide_ = ChessSide::None;

@@ -206,6 +206,7 @@ engine::Routine ChessBoard::MeiRenGongXinFight(engine::Ref<ChessRole> role,
     Game::SoundManager::Instance().PlaySound("chessFight", 0.0f);
     StartCoroutine(
         PlayEffectAndDeleteAfterDelay("Attack", frontPoint->vec3, kCharmAttackEffectSeconds));
+    if (BattleFx* fx = Fx()) fx->Clash(*role, *frontRole);
     // The same due time as the skill's pause, and this routine runs first.
     co_await engine::WaitUntil([resolveAt] { return engine::Time::time() + 1e-6 >= resolveAt; });
     if (Gone(role)) co_return;
@@ -215,6 +216,7 @@ engine::Routine ChessBoard::MeiRenGongXinFight(engine::Ref<ChessRole> role,
         co_return;
     }
     const ChessFightResult result = ChessRule::GetChessFightResult(role->id, frontRole->id);
+    if (BattleFx* fx = Fx()) fx->Outcome(role->id, frontRole->id, result, *frontPoint);
     if (result.right == ChessState::Die) {
         frontRole->SetDie();
         if (CellRole(chessRoleList, frontRole->point) == frontRole.Get()) {

@@ -237,6 +237,29 @@ TEST_F(BattleFxTest, TheOpponentsSpyLightsTheTurnedPieceAndSaysSo) {
     EXPECT_EQ(Fx().caption(), "");
 }
 
+// The charm attack fights at several points at once: each fight shows its own
+// ranks, and each outcome lands at its own point.
+TEST_F(BattleFxTest, CharmedFightsEachShowTheirRanksWhereTheyAre) {
+    Arrange({{ID::PaiZhang, S, 0, 7},
+             {ID::LianZhang, E, 0, 6},
+             {ID::GongBing, S, 4, 7},
+             {ID::DiLei, E, 4, 6},
+             {ID::JunQi, S, 1, 11},
+             {ID::PaiZhang, E, 2, 2},
+             {ID::JunQi, E, 1, 0}});
+    board->roundSide = ChessSide::Enemy;
+    EventManager::Broadcast(CustomEventType::StartMeiRenGongXin,
+                            std::vector<ChessRole*>{At(4, 7), At(0, 7)});
+    EXPECT_EQ(Fx().caption(), "我方工兵、排长被迷惑，向前冲锋");
+    Headless::StepSeconds(1.2);
+    for (const char* rank : {"排长", "连长", "工兵", "地雷"}) EXPECT_TRUE(Shows(rank)) << rank;
+    Headless::StepSeconds(0.9);
+    ASSERT_TRUE(Shows("工兵排雷"));
+    GameObject* words = GameObject::FindGlobalOrNull("/BattleFx/Outcome");
+    ASSERT_NE(words, nullptr);
+    EXPECT_GT(words->rect().anchoredPosition.x, 0.0f) << "the mine was cleared on the right";
+}
+
 TEST_F(BattleFxTest, TheTsarBombsLineCountsWhatTheBlastsTookAfterThePlane) {
     Arrange({{ID::PaiZhang, S, 0, 6},
              {ID::PaiZhang, S, 1, 6},
