@@ -166,9 +166,7 @@ void BattleCanvas::PayWinReward(int gold) {
         return;
     }
     _rewardPending = false;
-    PlayerDataManager& profile = PlayerDataManager::Instance();
-    profile.gold += gold;
-    profile.SetValue("gold", profile.gold);
+    PlayerDataManager::Instance().AddGold(gold);  // saturating
     Game::SoundManager::Instance().PlaySound("reward", 0.0f);
     Back();
 }
