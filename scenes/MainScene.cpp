@@ -73,7 +73,8 @@ public:
         float a = page->anim.alpha;
         float eased = 1 - (1 - a) * (1 - a) * (1 - a);
         float s = 0.82f + 0.18f * eased;
-        gameObject().anim.scale = {s, s, 1};
+        engine::Vector3& scale = gameObject().anim.scale;
+        if (scale.x != s || scale.y != s) scale = {s, s, 1};  // untouched while the page rests
     }
     std::string TypeName() const override { return "FramePop"; }
 };
