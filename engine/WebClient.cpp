@@ -16,6 +16,8 @@ struct WebTransfer {
     std::string body;
     std::string error;
     long status = 0;
+    size_t maxBody = 0;
+    bool tooLong = false;
     bool done = false;
     bool failed = false;
     char errbuf[CURL_ERROR_SIZE] = {};
@@ -28,6 +30,7 @@ using detail::WebTransfer;
 
 struct Client {
     CURLM* multi = nullptr;
+    WebOptions options;
     std::vector<std::shared_ptr<WebTransfer>> active;
 };
 
@@ -46,6 +49,10 @@ Client& C() {
 
 size_t OnData(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<WebTransfer*>(user);
+    if (t->body.size() + size * count > t->maxBody) {
+        t->tooLong = true;
+        return 0;  // curl ends the transfer with a write error
+    }
     try {
         t->body.append(data, size * count);
     } catch (const std::bad_alloc&) {
@@ -67,7 +74,15 @@ void Finish(WebTransfer& t, CURLcode code) {
         if (t.status >= 400) {
             t.failed = true;
             t.error = "HTTP " + std::to_string(t.status);
+        } else if (t.status >= 300) {
+            // Only a redirect that was not followed ends here: no answer came.
+            t.failed = true;
+            t.error = "HTTP " + std::to_string(t.status) + " (redirect not followed)";
         }
+    } else if (t.tooLong || code == CURLE_FILESIZE_EXCEEDED) {
+        t.failed = true;
+        t.error = "network: answer longer than " + std::to_string(t.maxBody) + " bytes";
+        t.body.clear();
     } else {
         t.failed = true;
         t.error = std::string("network: ") + (t.errbuf[0] ? t.errbuf : curl_easy_strerror(code));
@@ -101,12 +116,25 @@ std::shared_ptr<WebTransfer> Begin(const std::string& url, std::string* postBody
         return t;
     }
     CURL* e = t->easy;
+    const WebOptions& o = c.options;
+    t->maxBody = o.maxBodyBytes;
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 32L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!o.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, o.caFile.c_str());
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, o.timeoutMs);
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBodyBytes));
+    if (postBody) {
+        // A redirected POST would carry the payload to a host nobody chose.
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    } else {
+        bool https = url.rfind("https:", 0) == 0 || url.rfind("HTTPS:", 0) == 0;
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+    }
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnData);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
@@ -201,6 +229,9 @@ void WebRequest::Cancel() {
     transfer_->done = true;
     Forget(transfer_.get());
 }
+
+void WebClient::Configure(const WebOptions& options) { C().options = options; }
+const WebOptions& WebClient::options() { return C().options; }
 
 WebRequest WebClient::Get(const std::string& url) { return WebRequest(Begin(url, nullptr)); }
 

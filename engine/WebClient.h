@@ -5,9 +5,12 @@
 // the same frame it was recorded. Nothing here calls back into game code: the
 // owner of a WebRequest reads its outcome when it likes.
 //
-// TLS peer and host verification are always on. No transfer time-out is set;
-// only HTTP and HTTPS are spoken, and redirects are followed (up to 32).
-// Main thread only.
+// TLS peer and host verification are always on (a private certificate
+// authority can be added, never the check switched off). Every transfer ends
+// within its time-out and fails once its body grows past the cap, so a
+// stalled or endless endpoint reaches the failure path. Only HTTP and HTTPS
+// are spoken; a GET follows up to 5 redirects (never from HTTPS to HTTP), a
+// POST follows none. Main thread only.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -43,7 +46,8 @@ public:
 
     explicit operator bool() const { return transfer_ != nullptr; }
     bool done() const;
-    // Done and failed: no answer obtained, or a status of 400 or more.
+    // Done and failed: no answer obtained, a redirect not followed, or a
+    // status of 400 or more.
     bool failed() const;
     // HTTP status of the answer; 0 while running or when no answer came.
     long statusCode() const;
@@ -62,8 +66,18 @@ private:
     std::shared_ptr<detail::WebTransfer> transfer_;
 };
 
+struct WebOptions {
+    long timeoutMs = 10'000;        // whole transfer, connection included
+    size_t maxBodyBytes = 4 << 20;  // a longer answer fails
+    std::string caFile;             // PEM bundle trusted besides the system's; empty: none
+};
+
 class WebClient {
 public:
+    // Applies to transfers started from now on.
+    static void Configure(const WebOptions& options);
+    static const WebOptions& options();
+
     static WebRequest Get(const std::string& url);
     // POST with a body already form-encoded; sent as
     // "application/x-www-form-urlencoded".

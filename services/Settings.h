@@ -9,8 +9,10 @@ struct Settings {
     std::string remoteSwitchBaseUrl;
     std::string ipLookupBaseUrl;
     std::string identityCheckBaseUrl;
-    std::string appId;
-    std::string payloadKey;  // 16 characters; never logged
+    std::string appId;       // 24 lower-case hexadecimal characters
+    std::string payloadKey;  // 16 ASCII characters; never logged
+    std::string caFile;      // PEM certificate authority trusted besides the system's
+    int webTimeoutSeconds = 10;
     std::string dataDir;
     std::string profileFile;
     int windowWidth = 540;
@@ -21,8 +23,22 @@ struct Settings {
     bool showFps = false;         // a frame-rate label in a corner of the main and battle scenes
 
     static Settings& Instance();
-    // Reads the file; a missing file keeps the defaults. A malformed file or a
-    // value of the wrong type returns false with one line naming file and key.
+    // Reads the file; a missing file keeps the defaults. A malformed file, a
+    // value of the wrong type or a value that cannot be right (a base URL
+    // without http(s), a switches or lookup URL on plain http to a host that
+    // is not loopback, an appId or payloadKey of the wrong form, a caFile that
+    // cannot be read) returns false with one line naming file and key.
     static bool Load(const std::string& path, Settings& out, std::string& error);
+
+    // The host of an http(s) URL ("" when it is not one); a host of an IPv6
+    // address keeps its brackets.
+    static std::string UrlHost(const std::string& url);
+    static std::string UrlScheme(const std::string& url);
+    static bool IsLoopbackHost(const std::string& host);
+    // Once per run, after loading: the identity check on plain http to a host
+    // that is not loopback.
+    void LogWarnings() const;
+    // Both identity-check values are set and of the right form.
+    bool HasIdentityCheckKeys() const;
     static std::string DefaultPath();
 };

@@ -9,7 +9,8 @@ const char* UsageText() {
     return "用法: junqi [选项]\n"
            "Usage: junqi [options]\n"
            "  --help                 show this text\n"
-           "  --settings FILE        settings JSON (default: ~/.config/junqi/settings.json)\n"
+           "  --settings FILE        settings JSON (default: ~/.config/junqi/settings.json);\n"
+           "                         given twice or more, later files override earlier keys\n"
            "  --data DIR             extra data directory, searched before the shipped data\n"
            "  --profile FILE         player profile database (default: "
            "~/.local/share/junqi/profile.db)\n"
@@ -43,7 +44,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--settings") {
-            if (!value(o.settingsFile)) return false;
+            if (!value(v)) return false;
+            o.settingsFiles.push_back(v);
         } else if (a == "--data") {
             if (!value(o.dataDir)) return false;
         } else if (a == "--profile") {

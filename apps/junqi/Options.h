@@ -2,12 +2,14 @@
 // Command line of the game.
 #include <optional>
 #include <string>
+#include <vector>
 
 struct Options {
     bool help = false;
-    std::string settingsFile;  // empty: the user's config directory
-    std::string dataDir;       // extra data directory searched first
-    std::string profileFile;   // preference database; empty: the user's data directory
+    // Read in order, each overriding the keys it sets; none: the user's config directory.
+    std::vector<std::string> settingsFiles;
+    std::string dataDir;      // extra data directory searched first
+    std::string profileFile;  // preference database; empty: the user's data directory
     std::optional<unsigned long long> seed;
     std::string scene;  // start in this scene instead of the loading screen
     bool headless = false;

@@ -12,6 +12,7 @@
 #include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
+#include "engine/WebClient.h"
 #include "scenes/Scenes.h"
 #include "services/GameBoot.h"
 
@@ -32,16 +33,20 @@ int main(int argc, char** argv) {
     }
 
     Settings& settings = Settings::Instance();
-    std::string settingsFile =
-        options.settingsFile.empty() ? Settings::DefaultPath() : options.settingsFile;
-    if (!options.settingsFile.empty() && !std::filesystem::exists(settingsFile)) {
-        std::cerr << "junqi: settings file " << settingsFile << " does not exist\n";
-        return 2;
+    std::vector<std::string> settingsFiles = options.settingsFiles;
+    if (settingsFiles.empty()) settingsFiles.push_back(Settings::DefaultPath());
+    for (const std::string& settingsFile : settingsFiles) {
+        if (!options.settingsFiles.empty() && !std::filesystem::exists(settingsFile)) {
+            std::cerr << "junqi: settings file " << settingsFile << " does not exist\n";
+            return 2;
+        }
+        if (!Settings::Load(settingsFile, settings, error)) {
+            std::cerr << "junqi: " << error << "\n";
+            return 2;
+        }
     }
-    if (!Settings::Load(settingsFile, settings, error)) {
-        std::cerr << "junqi: " << error << "\n";
-        return 2;
-    }
+    engine::WebClient::Configure(
+        {settings.webTimeoutSeconds * 1000L, engine::WebOptions{}.maxBodyBytes, settings.caFile});
     if (!options.dataDir.empty()) settings.dataDir = options.dataDir;
     if (!options.profileFile.empty()) settings.profileFile = options.profileFile;
     if (options.seed) settings.seed = options.seed;
@@ -67,6 +72,7 @@ int main(int argc, char** argv) {
         }
         engine::Clock::Set(*now);
     }
+    settings.LogWarnings();
     GameBoot::SetProfilePath(settings.profileFile);
     RegisterScenes();
 
