@@ -8,11 +8,24 @@ void HttpRequest::Send(std::string url, HttpFormData formData, std::string metho
                        HttpCallback success, HttpCallback fail) {
     auto* r =
         engine::SceneManager::Active().CreateObject("HttpRequest").AddComponent<HttpRequest>();
+    r->counted_ = true;
+    ++inFlight_;
     r->url = std::move(url);
     r->formData = std::move(formData);
     r->method = std::move(method);
     r->success = std::move(success);
     r->fail = std::move(fail);
+}
+
+int HttpRequest::inFlight_ = 0;
+
+int HttpRequest::InFlight() { return inFlight_; }
+
+HttpRequest::~HttpRequest() { Settle(); }
+
+void HttpRequest::Settle() {
+    if (counted_) --inFlight_;
+    counted_ = false;
 }
 
 void HttpRequest::Start() { StartCoroutine(Run()); }
@@ -29,6 +42,7 @@ engine::Routine HttpRequest::Run() {
     } else {
         HttpCallback f = std::exchange(fail, nullptr);
         success = nullptr;
+        Settle();
         if (f) f("unsupported method \"" + method + "\" (GET or POST)");
         co_return;
     }
@@ -36,6 +50,8 @@ engine::Routine HttpRequest::Run() {
 
     HttpCallback s = std::exchange(success, nullptr);
     HttpCallback f = std::exchange(fail, nullptr);
+    // Settled before the callback, which may send the next request.
+    Settle();
     if (request_.failed()) {
         if (f) f(request_.error());
     } else {

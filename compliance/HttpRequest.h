@@ -29,11 +29,20 @@ public:
     static void Send(std::string url, HttpFormData formData, std::string method,
                      HttpCallback success, HttpCallback fail);
 
+    // Requests sent whose callback has not come yet (not yet started ones
+    // included); a request discarded with its scene no longer counts.
+    static int InFlight();
+
+    HttpRequest() = default;
+    ~HttpRequest() override;
     void Start() override;
     void OnDestroy() override;
     std::string TypeName() const override { return "HttpRequest"; }
 
 private:
     engine::Routine Run();
+    void Settle();
     engine::WebRequest request_;
+    bool counted_ = false;
+    static int inFlight_;
 };

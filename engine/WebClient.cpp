@@ -260,4 +260,10 @@ void WebClient::Poll() {
 
 size_t WebClient::ActiveCount() { return C().active.size(); }
 
+void WebClient::WaitForActivity(int ms) {
+    Client& c = C();
+    if (c.active.empty() || !c.multi) return;
+    curl_multi_poll(c.multi, nullptr, 0, ms, nullptr);
+}
+
 }  // namespace engine

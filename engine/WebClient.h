@@ -87,6 +87,10 @@ public:
     static void Poll();
     // Transfers still running.
     static size_t ActiveCount();
+    // Blocks until a running transfer has something to do or `ms` passed
+    // (returns at once when none runs). For tools that wait on the network
+    // between frames; the frame loop itself never waits.
+    static void WaitForActivity(int ms);
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/Format.h"
 #include "engine/Scene.h"
 #include "engine/Ui.h"
+#include "scenes/CompliancePages.h"
 #include "scenes/MainUi.h"
 #include "scenes/Scenes.h"
 #include "services/JavaBridge.h"
@@ -542,8 +543,7 @@ void Build(engine::Scene& scene) {
     BuildShopPage(canvas, controller);
     BuildRankPage(canvas, controller);
     BuildGoldGetPage(canvas, controller);
-    // The identity check, age, tip and privacy pages go here, above the
-    // progression pages and below the pop-up.
+    BuildCompliancePages(canvas);
     BuildPop(canvas);
     BuildCommingSoon(canvas);
     ShowFps::AddTo(canvas);

@@ -1,5 +1,6 @@
 // Scripted scenarios: one command a line, played headless against the real
 // scenes. The first failing line is reported as FILE:LINE: expected ..., got ...
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Ui.h"
+#include "engine/WebClient.h"
 #include "engine/sdl/Backend.h"
 #include "services/GameBoot.h"
 
@@ -29,6 +31,8 @@ namespace {
 
 constexpr long long kMaxFrames = 1000000;
 constexpr double kMaxWaitSeconds = 3600;
+// Longer than the web client's time-out, so a stalled endpoint fails first.
+constexpr double kWebWaitSeconds = 30;
 
 // A failed line: what was expected and what was found.
 struct Failure {
@@ -343,6 +347,31 @@ std::optional<Failure> Player::Run(const Line& line) {
         if (got != want) return Failure{want + " at " + where, got};
         return std::nullopt;
     }
+    if (c == "wait-web") {
+        // Frames step only while a request is in flight, each after the
+        // network had its say, so the game clock hardly moves meanwhile.
+        auto a = Words(rest, 1, false);
+        auto s = rest.empty() ? std::optional<double>(kWebWaitSeconds)
+                              : (a ? Number((*a)[0]) : std::nullopt);
+        if (!s || *s <= 0 || *s > kMaxWaitSeconds) return Usage(line, "wait-web [SECONDS]");
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(*s);
+        // The first step lets a request sent this frame start.
+        engine::Headless::Step();
+        while (ScenarioHooks::WebRequestsInFlight() > 0) {
+            if (std::chrono::steady_clock::now() >= until)
+                return Failure{
+                    "no web request in flight within " + Quote(rest.empty() ? "30" : rest) + " s",
+                    std::to_string(ScenarioHooks::WebRequestsInFlight()) + " still in flight"};
+            engine::WebClient::WaitForActivity(20);
+            engine::Headless::Step();
+        }
+        return std::nullopt;
+    }
+    if (c == "expect-quit") {
+        if (!rest.empty()) return Usage(line, "expect-quit");
+        if (!engine::App::quitRequested()) return Failure{"the game ended", "it still runs"};
+        return std::nullopt;
+    }
     if (c == "screenshot") {
         std::string f = Trim(rest);
         if (f.empty()) return Usage(line, "screenshot FILE");
@@ -410,6 +439,18 @@ int RunScenario(const Options& options, const Settings& settings) {
             std::cerr << options.script << ":" << line.number << ": expected " << failure->expected
                       << ", got " << failure->got << "\n";
             return 1;
+        }
+        // A game that ended runs no further line: only expect-quit may follow.
+        if (engine::App::quitRequested() && line.command != "expect-quit") {
+            size_t at = static_cast<size_t>(&line - lines.data()) + 1;
+            if (at < lines.size() && lines[at].command == "expect-quit") continue;
+            if (at < lines.size()) {
+                std::cerr << options.script << ":" << lines[at].number << ": expected "
+                          << Quote(lines[at].command) << " to run, got the game ended at line "
+                          << line.number << "\n";
+                return 1;
+            }
+            break;
         }
         if (engine::App::quitRequested()) break;
     }

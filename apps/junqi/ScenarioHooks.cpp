@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "battle/ChessBoard.h"
+#include "compliance/HttpRequest.h"
 #include "engine/GameObject.h"
 #include "engine/Preferences.h"
 #include "engine/Scene.h"
@@ -84,5 +85,7 @@ std::vector<std::string> HostCallsSince(size_t cursor) {
     for (size_t i = cursor; i < calls.size(); ++i) out.push_back(calls[i].ToText());
     return out;
 }
+
+int WebRequestsInFlight() { return HttpRequest::InFlight(); }
 
 }  // namespace ScenarioHooks

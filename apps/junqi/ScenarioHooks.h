@@ -30,4 +30,7 @@ void HostCallBack(const std::string& text);
 size_t HostCallCount();
 std::vector<std::string> HostCallsSince(size_t cursor);
 
+// Web requests sent by the game whose callback has not come yet.
+int WebRequestsInFlight();
+
 }  // namespace ScenarioHooks

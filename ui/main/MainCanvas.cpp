@@ -7,13 +7,17 @@
 #include "services/JavaBridge.h"
 #include "services/PlayerDataManager.h"
 #include "services/SoundManager.h"
+#include "ui/main/UiAgePage.h"
+#include "ui/main/UiCheckPage.h"
 #include "ui/main/UiGoldGetPage.h"
 #include "ui/main/UiPop.h"
+#include "ui/main/UiPrivacyPage.h"
 #include "ui/main/UiRankPage.h"
 #include "ui/main/UiShopPage.h"
 #include "ui/main/UiSigninPage.h"
 #include "ui/main/UiSkillBookPage.h"
 #include "ui/main/UiTaskPage.h"
+#include "ui/main/UiTipPage.h"
 #include "ui/main/UiTurnPage.h"
 
 engine::Ref<MainCanvas> MainCanvas::_instance;
@@ -83,7 +87,10 @@ void MainCanvas::Awake() {
     _uiShopPage = LinkedPage<UiShopPage>("/MainCanvas/ShopPage", this);
     _uiRankPage = LinkedPage<UiRankPage>("/MainCanvas/RankPage", this);
     _uiGoldGetPage = LinkedPage<UiGoldGetPage>("/MainCanvas/GoldGet", this);
-    // The identity check, age, tip and privacy pages are linked here too.
+    _uiCheckPage = LinkedPage<Ui::UiCheckPage>("/MainCanvas/CheckPage", this);
+    _uiAgePage = LinkedPage<Ui::UiAgePage>("/MainCanvas/AgePage", this);
+    _uiTipPage = LinkedPage<Ui::UiTipPage>("/MainCanvas/TipPage", this);
+    _uiPrivacyPage = LinkedPage<Ui::UiPrivacyPage>("/MainCanvas/PrivacyPage", this);
 
     // 4. main page and gold label
     _mainPage = GameObject::FindGlobal("/MainCanvas/MainPage");
@@ -142,10 +149,7 @@ void MainCanvas::RemoveListeners() {
 
 // ---- start-up checks
 
-void MainCanvas::NetWork() {
-    // The remote switches, the region block and the identity decision start
-    // here; until they exist there is nothing to wait for.
-}
+// NetWork() and the compliance pages: MainCanvasCompliance.cpp.
 
 void MainCanvas::OpenMain() { Game::JavaBridge::Instance().Call("ShowBannerAd"); }
 

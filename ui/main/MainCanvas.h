@@ -10,6 +10,7 @@
 // switch and what the player hears never disagree.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
@@ -23,6 +24,12 @@ class UiPop;
 class UiShopPage;
 class UiRankPage;
 class UiGoldGetPage;
+namespace Ui {
+class UiCheckPage;
+class UiTipPage;
+class UiAgePage;
+class UiPrivacyPage;
+}  // namespace Ui
 
 class MainCanvas : public engine::Component {
 public:
@@ -50,9 +57,20 @@ public:
     // any other type a skill level (reward = skill number).
     void PopUi(int type, int reward);
 
-    // The start-up checks of the compliance layer (remote switches, region
-    // block, identity decision). They hand over to OpenMain when done.
+    // The start-up checks of the compliance layer: the remote switches, the
+    // region block and the identity decision. A switches file or a lookup
+    // that fails or cannot be read lets the decision run.
     void NetWork();
+
+    // The compliance pages: true opens, false closes.
+    void OpenCheck(bool onOrOff);
+    void OpenAge(bool onOrOff);
+    void OpenTip(bool onOrOff);
+    void OpenPrivacy(bool onOrOff);
+
+    // Public: the identity form reaches the tip page through the main screen.
+    engine::Ref<Ui::UiCheckPage> _uiCheckPage;
+    engine::Ref<Ui::UiTipPage> _uiTipPage;
 
     void OnUpdatePlayerData(std::string key);
     void OnUpdateRed(std::string type);
@@ -93,6 +111,12 @@ private:
     // Called by the start-up checks once the remote switches have answered or failed.
     void OpenMain();
     void RemoveListeners();
+    // The start-up identity decision, by the stored verdict.
+    void CheckRealName();
+    void OnNetConfig(const std::string& body);
+    void OnNetConfigFail(const std::string& error);
+    void OnCity(const std::string& answer);
+    void OnCityFail(const std::string& error);
 
     bool _musicIsOn = true;
     bool _soundIsOn = true;
@@ -110,6 +134,9 @@ private:
     engine::Ref<UiShopPage> _uiShopPage;
     engine::Ref<UiRankPage> _uiRankPage;
     engine::Ref<UiGoldGetPage> _uiGoldGetPage;
+    engine::Ref<Ui::UiAgePage> _uiAgePage;
+    engine::Ref<Ui::UiPrivacyPage> _uiPrivacyPage;
+    std::vector<std::string> _blockArea;  // of the switches answer, for the lookup
 
     static engine::Ref<MainCanvas> _instance;
 };
