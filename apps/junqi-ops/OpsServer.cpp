@@ -80,7 +80,8 @@ void Server::Routes() {
     httplib::Server& s = *http_;
     // The forms are small; anything bigger is not one of ours.
     s.set_payload_max_length(64 * 1024);
-    s.set_keep_alive_max_count(4);
+    // One request per connection, so a stop never waits out idle keep-alives.
+    s.set_keep_alive_max_count(1);
     s.set_logger([](const httplib::Request& req, const httplib::Response& res) {
         LogLine(req.method + " " + req.path + " from " + req.remote_addr + ": " +
                 std::to_string(res.status));
@@ -164,10 +165,14 @@ void Server::Routes() {
                     break;
                 }
             bool pass = listed ? listed->pass : valid;
-            bool adult = valid && RealNameAuthUtils::CheckAdult(birth, now);
+            // A listed number need not be valid; its age is then unknown.
+            bool minor = valid && !RealNameAuthUtils::CheckAdult(birth, now);
             if (pass) {
-                result = {0, CheckRealNameResult::kVerified, adult ? 0 : 1};
-                verdict = std::string("pass (") + (adult ? "adult" : "minor") +
+                result = {0, CheckRealNameResult::kVerified, minor ? 1 : 0};
+                verdict = std::string("pass (") +
+                          (minor   ? "minor"
+                           : valid ? "adult"
+                                   : "age unknown") +
                           (listed ? ", listed)" : ")");
             } else {
                 result = {1002, listed ? "认证失败" : "身份信息有误", 0};
