@@ -26,6 +26,8 @@ constexpr const char* kSpriteTickBox = "ui_tick_box";
 constexpr const char* kSpriteButtonBlue = "ui_button_blue";
 constexpr const char* kSpriteButtonGrey = "ui_button_grey";
 constexpr const char* kSpriteBadge = "ui_age_badge";
+// Opaque: a notice over the form must not show the form's text through it.
+constexpr const char* kSpriteNotice = "ui_notice_panel";
 
 const Color kInk = Color::RGBA(70, 48, 22);
 const Color kSoft = Color::RGBA(110, 88, 60);
@@ -35,6 +37,8 @@ void RegisterSprites() {
     auto add = [](const char* name, const engine::SpriteRecipe& r) {
         if (!engine::Sprites::Find(name)) engine::Sprites::Register(name, r);
     };
+    add(kSpriteNotice, engine::SpriteRecipe::RoundedBox(192, 192, Color::RGBA(250, 244, 226), 0.12f)
+                           .WithBorder(Color::RGBA(160, 120, 60), 4));
     add(kSpriteField, engine::SpriteRecipe::RoundedBox(256, 64, Color::RGBA(255, 255, 255), 0.25f)
                           .WithBorder(Color::RGBA(190, 160, 110), 3));
     add(kSpriteTickBox, engine::SpriteRecipe::RoundedBox(64, 64, Color::RGBA(255, 255, 255), 0.2f)
@@ -107,7 +111,7 @@ GameObject& AddFrame(GameObject& page, const std::string& name, const std::strin
                      Vector2 size) {
     GameObject& frame = page.AddChild(name);
     frame.SetCenterRect({0, 0}, size);
-    frame.AddComponent<engine::Image>(Ui::kSpritePanel);
+    frame.AddComponent<engine::Image>(kSpriteNotice);
     engine::Text& t = Label(frame, "Title", title, {0, -size.y / 2 + 60}, {size.x - 80, 70}, 44,
                             Color::RGBA(150, 70, 20));
     t.bold = true;

@@ -360,7 +360,8 @@ std::optional<Failure> Player::Run(const Line& line) {
         while (ScenarioHooks::WebRequestsInFlight() > 0) {
             if (std::chrono::steady_clock::now() >= until)
                 return Failure{
-                    "no web request in flight within " + Quote(rest.empty() ? "30" : rest) + " s",
+                    "no web request in flight within " + (rest.empty() ? std::string("30") : rest) +
+                        " s",
                     std::to_string(ScenarioHooks::WebRequestsInFlight()) + " still in flight"};
             engine::WebClient::WaitForActivity(20);
             engine::Headless::Step();

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 class OpsProcess {
 public:
     // extra: more command line arguments (e.g. --cert, --key).
@@ -27,21 +25,26 @@ public:
         std::ofstream(dir_ + "/config.json") << configJson;
         int out[2];
         if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir_ + "/ops.log").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<std::string> args = {JUNQI_OPS_BIN, "--config", dir_ + "/config.json", "--port",
-                                         "0"};
+        std::vector<std::string> args = {JUNQI_OPS_BIN, "--config", dir_ + "/config.json",
+                                         "--port", "0"};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&pid_, JUNQI_OPS_BIN, &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
+        const std::string log = dir_ + "/ops.log";
+        pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            // The service ends with the test even when the test is killed.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(1);
+            dup2(out[1], STDOUT_FILENO);
+            int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0) dup2(fd, STDERR_FILENO);
+            close(out[0]);
+            execv(JUNQI_OPS_BIN, argv.data());
+            _exit(127);
+        }
         close(out[1]);
         // Blocks until the service says it listens (or ends).
         std::string line;
