@@ -23,9 +23,7 @@ using engine::Vector2;
 constexpr const char* kSpriteField = "ui_field";
 constexpr const char* kSpriteTick = "ui_tick";
 constexpr const char* kSpriteTickBox = "ui_tick_box";
-constexpr const char* kSpriteButtonBlue = "ui_button_blue";
 constexpr const char* kSpriteButtonGrey = "ui_button_grey";
-constexpr const char* kSpriteBadge = "ui_age_badge";
 // Opaque: a notice over the form must not show the form's text through it.
 constexpr const char* kSpriteNotice = "ui_notice_panel";
 
@@ -44,18 +42,10 @@ void RegisterSprites() {
     add(kSpriteTickBox, engine::SpriteRecipe::RoundedBox(64, 64, Color::RGBA(255, 255, 255), 0.2f)
                             .WithBorder(Color::RGBA(160, 120, 60), 4));
     add(kSpriteTick, engine::SpriteRecipe::GlyphOnly(64, "✓", Color::RGBA(40, 150, 60), 0.9f));
-    add(kSpriteButtonBlue,
-        engine::SpriteRecipe::RoundedBox(256, 96, Color::RGBA(80, 150, 230), 0.45f)
-            .WithGradient(Color::RGBA(100, 170, 245), Color::RGBA(50, 110, 200))
-            .WithBorder(Color::RGBA(20, 60, 130), 3));
     add(kSpriteButtonGrey,
         engine::SpriteRecipe::RoundedBox(256, 96, Color::RGBA(180, 170, 160), 0.45f)
             .WithGradient(Color::RGBA(200, 192, 182), Color::RGBA(150, 140, 130))
             .WithBorder(Color::RGBA(90, 80, 70), 3));
-    add(kSpriteBadge, engine::SpriteRecipe::RoundedBox(96, 112, Color::RGBA(60, 160, 80), 0.18f)
-                          .WithGradient(Color::RGBA(90, 190, 100), Color::RGBA(40, 130, 60))
-                          .WithBorder(Color::RGBA(255, 255, 255), 4)
-                          .WithGlyph("8+", Color::RGBA(255, 255, 255), 0.5f));
 }
 
 engine::Text& Label(GameObject& parent, const std::string& name, const std::string& text,
@@ -203,7 +193,7 @@ void BuildTipPage(GameObject& canvas, engine::Ref<MainCanvas> main) {
 
     GameObject& tip3 = AddTip(page, "Tip3",
                               "根据国家防沉迷规定，未成年人只能在周五、周六、周日和法定节假日的"
-                              "20:00至21:00玩游戏。现在不在可玩时间内，请注意休息，按时再来。");
+                              "晚上八点到九点玩游戏。现在不在可玩时间内，请注意休息，按时再来。");
     tips->tip3OkBtn = &AddButton(tip3, "Ok", kSpriteButtonGrey, "退出游戏", {0, 190});
     tips->tip1 = &tip1;
     tips->tip2 = &tip2;
@@ -218,11 +208,11 @@ void BuildAgePage(GameObject& canvas, engine::Ref<MainCanvas> main) {
     page.AddComponent<Ui::UiAgePage>();
     GameObject& frame = AddFrame(page, "Frame", "适龄提示", {640, 760});
     Paragraph(frame,
-              "1. 本游戏适合8岁以上的玩家。\n"
-              "2. 本游戏是单机军棋对战，没有聊天，也没有付费内容。\n"
-              "3. 游戏需要实名认证。未成年人只能在周五、周六、周日和法定节假日的20:00至21:00"
+              "本游戏适合8岁以上的玩家。\n"
+              "本游戏是单机军棋对战，没有聊天，也没有付费内容。\n"
+              "游戏需要实名认证。未成年人只能在周五、周六、周日和法定节假日的晚上八点到九点"
               "玩游戏。\n"
-              "4. 请家长关注孩子的游戏时间，合理安排学习和休息。",
+              "请家长关注孩子的游戏时间，合理安排学习和休息。",
               {0, -20}, {560, 480});
     AddButton(frame, "Close", Ui::kSpriteButtonStart, "我知道了", {0, 300})
         .AddListener(OnCanvas(main, &MainCanvas::OpenAge, false));
@@ -249,22 +239,16 @@ void BuildCompliancePages(GameObject& canvas) {
     engine::Ref<MainCanvas> main(canvas.GetComponent<MainCanvas>());
 
     if (GameObject* mainPage = canvas.FindOrNull("MainPage")) {
-        GameObject& badge = mainPage->AddChild("Age");
-        badge.SetCenterRect({-290, -580}, {84, 98});
-        badge.AddComponent<engine::Image>(kSpriteBadge);
-        badge.AddComponent<engine::Button>()->AddListener(
-            OnCanvas(main, &MainCanvas::OpenAge, true));
-        badge.AddComponent<Game::ButtonSoundPlay>(Game::SoundManager::kButtonClip);
+        // Beside the privacy button, in its style.
+        GameObject& age = mainPage->AddChild("Age");
+        age.SetCenterRect({260, 600}, {170, 50});
+        age.AddComponent<engine::Image>("", Color{0, 0, 0, 0.25f});
+        age.AddComponent<engine::Button>()->AddListener(OnCanvas(main, &MainCanvas::OpenAge, true));
+        age.AddComponent<Game::ButtonSoundPlay>(Game::SoundManager::kButtonClip);
+        Label(age, "Label", "适龄提示 8+", {0, 0}, {170, 50}, 24, Color::RGBA(230, 230, 220));
+        // The main page's privacy button, shown by the start-up checks.
         GameObject* privacy = mainPage->FindOrNull("Privacy");
-        if (!privacy) {
-            privacy = &mainPage->AddChild("Privacy");
-            privacy->SetCenterRect({-290, -470}, {84, 84});
-            privacy->AddComponent<engine::Image>(kSpriteButtonBlue);
-            privacy->AddComponent<engine::Button>();
-            Label(*privacy, "Label", "隐私", {0, 0}, {84, 84}, 26, Color::RGBA(255, 255, 255))
-                .bold = true;
-        }
-        if (auto* button = privacy->GetComponent<engine::Button>())
+        if (auto* button = privacy ? privacy->GetComponent<engine::Button>() : nullptr)
             button->AddListener(OnCanvas(main, &MainCanvas::OpenPrivacy, true));
     }
 

@@ -208,19 +208,21 @@ struct FaultCase {
 
 TEST_F(ComplianceTest, AnEndpointThatFailsOrAnswersNonsenseStillRunsTheDecision) {
     engine::WebClient::Configure({1000, 4 << 20, ""});
-    const std::string zero = R"({"privacy":0,"blockState":0,"blockArea":["北京"]})";
+    // The scene starts with the privacy button hidden; only a switches
+    // record that was read shows it.
+    const std::string zero = R"({"privacy":1,"blockState":0,"blockArea":["北京"]})";
     const FaultCase cases[] = {
-        {R"({"switches":{"status":500}})", true, "switches answer 500"},
-        {R"({"switches":{"stall":true}})", true, "switches stall past the time-out"},
-        {R"({"switches":{"body":"<html>not json</html>"}})", true, "switches not JSON"},
-        {R"({"switches":{"body":"[1,2]"}})", true, "switches not an object"},
-        {R"({"switches":{"body":"{\"privacy\":\"0\",\"blockState\":0}"}})", true,
+        {R"({"switches":{"status":500}})", false, "switches answer 500"},
+        {R"({"switches":{"stall":true}})", false, "switches stall past the time-out"},
+        {R"({"switches":{"body":"<html>not json</html>"}})", false, "switches not JSON"},
+        {R"({"switches":{"body":"[1,2]"}})", false, "switches not an object"},
+        {R"({"switches":{"body":"{\"privacy\":1,\"blockState\":\"0\"}"}})", false,
          "switches of the wrong types"},
-        {R"({"city":{"status":404}})", false, "lookup answers 404"},
-        {R"({"city":{"stall":true}})", false, "lookup stalls"},
-        {R"({"city":{"body":"no object here"}})", false, "lookup without {"},
-        {R"({"city":{"body":"} var x = {\"cname\":\"上海\"}"}})", false, "} before {"},
-        {R"({"city":{"body":"{\"cip\":\"1.2.3.4\"}"}})", false, "lookup without cname"},
+        {R"({"city":{"status":404}})", true, "lookup answers 404"},
+        {R"({"city":{"stall":true}})", true, "lookup stalls"},
+        {R"({"city":{"body":"no object here"}})", true, "lookup without {"},
+        {R"({"city":{"body":"} var x = {\"cname\":\"上海\"}"}})", true, "} before {"},
+        {R"({"city":{"body":"{\"cip\":\"1.2.3.4\"}"}})", true, "lookup without cname"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
