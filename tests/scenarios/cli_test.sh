@@ -35,6 +35,15 @@ expect 2 "\"windowWidth\"" -- --headless --settings "$tmp/bad.json" --frames 1
 printf '{not json' >"$tmp/broken.json"
 expect 2 "broken.json" -- --headless --settings "$tmp/broken.json" --frames 1
 
+# Identity keys and endpoint addresses of the wrong form stop the start, naming
+# the key; a second settings file overrides the first one's keys.
+printf '{"appId": "0A1B2C3D4E5F60718293A4B5"}' >"$tmp/appid.json"
+expect 2 "\"appId\"" -- --headless --settings "$tmp/appid.json" --frames 1
+printf '{"remoteSwitchBaseUrl": "http://cdn.example.com"}' >"$tmp/plain.json"
+expect 2 "must use https://" -- --headless --settings "$tmp/plain.json" --frames 1
+printf '{"remoteSwitchBaseUrl": "https://cdn.example.com"}' >"$tmp/good.json"
+expect 2 "\"appId\"" -- --headless --settings "$tmp/good.json" --settings "$tmp/appid.json" --frames 1
+
 expect 2 "unknown scene \"Scenes/Nope\"" -- --headless --scene Scenes/Nope --profile "$tmp/p.db"
 
 # A malformed table in a data directory searched first stops the start,
