@@ -12,11 +12,14 @@ namespace engine {
 namespace {
 
 constexpr size_t kKeep = 20000;
+constexpr size_t kKeepErrors = 200;
 
 struct LogState {
     std::mutex mutex;
     std::deque<std::string> recent;
     size_t total = 0;
+    std::deque<std::string> errors;
+    size_t errorTotal = 0;
     bool toStderr = true;
     std::shared_ptr<spdlog::logger> console;
     std::shared_ptr<spdlog::logger> file;
@@ -40,6 +43,11 @@ void Write(spdlog::level::level_enum level, std::string_view line) {
     s.recent.emplace_back(line);
     if (s.recent.size() > kKeep) s.recent.pop_front();
     ++s.total;
+    if (level >= spdlog::level::err) {
+        s.errors.emplace_back(line);
+        if (s.errors.size() > kKeepErrors) s.errors.pop_front();
+        ++s.errorTotal;
+    }
     if (s.toStderr) s.console->log(level, "{}", line);
     if (s.file) s.file->log(level, "{}", line);
 }
@@ -72,6 +80,11 @@ bool Log::OpenFile(const std::string& path) {
     return true;
 }
 
+void Log::CloseFile() {
+    std::lock_guard lock(State().mutex);
+    State().file.reset();
+}
+
 void Log::SetStderr(bool on) {
     std::lock_guard lock(State().mutex);
     State().toStderr = on;
@@ -88,6 +101,21 @@ std::vector<std::string> Log::Since(size_t cursor) {
     size_t first = s.total - s.recent.size();
     std::vector<std::string> out;
     for (size_t i = std::max(cursor, first); i < s.total; ++i) out.push_back(s.recent[i - first]);
+    return out;
+}
+
+size_t Log::ErrorCount() {
+    std::lock_guard lock(State().mutex);
+    return State().errorTotal;
+}
+
+std::vector<std::string> Log::ErrorsSince(size_t cursor) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    size_t first = s.errorTotal - s.errors.size();
+    std::vector<std::string> out;
+    for (size_t i = std::max(cursor, first); i < s.errorTotal; ++i)
+        out.push_back(s.errors[i - first]);
     return out;
 }
 

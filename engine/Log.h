@@ -18,6 +18,9 @@ public:
     // Adds a file sink (directory created private to the user). Returns false
     // and logs a warning when the file cannot be opened.
     static bool OpenFile(const std::string& path);
+    // Stops writing to the file sink (a soak's thousands of lines do not
+    // belong in the player's log); lines are still recorded.
+    static void CloseFile();
     // Silences stderr (benchmarks, noisy tests); lines are still recorded.
     static void SetStderr(bool on);
 
@@ -27,6 +30,13 @@ public:
     static std::vector<std::string> Since(size_t cursor);
     // True when a line written at or after cursor contains text.
     static bool ContainsSince(size_t cursor, std::string_view text);
+
+    // Error lines are counted apart, so a whole run can be checked for them
+    // however many ordinary lines it wrote: the number written since start
+    // (a cursor for ErrorsSince) and those at or after cursor still kept
+    // (the last 200).
+    static size_t ErrorCount();
+    static std::vector<std::string> ErrorsSince(size_t cursor);
 };
 
 }  // namespace engine

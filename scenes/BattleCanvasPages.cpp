@@ -349,21 +349,26 @@ void BuildSurrenderPages(GameObject& canvas, engine::Ref<BattleCanvas> screen) {
 void BuildResultPages(GameObject& canvas, engine::Ref<BattleCanvas> screen) {
     GameObject& win = AddPage(canvas, "CountPageWin", 0.7f);
     PageAnimator(win);
-    GameObject& frame = AddFrame(win, {0, -40}, {620, 620}, "胜  利");
-    Picture(frame, "Emblem", Ui::kSpriteEmblem, {0, -160}, {150, 150});
-    Label(frame, "Text", "恭喜你夺得胜利！", {0, -45}, {540, 56}, 36, kInk, true);
+    GameObject& frame = AddFrame(win, {0, -40}, {620, 760}, "胜  利");
+    Picture(frame, "Emblem", Ui::kSpriteEmblem, {0, -235}, {150, 150});
+    Label(frame, "Text", "恭喜你夺得胜利！", {0, -120}, {540, 56}, 36, kInk, true);
     GameObject& gift = frame.AddChild("Gift");
-    gift.SetCenterRect({0, 40}, {360, 90});
+    gift.SetCenterRect({0, -35}, {360, 90});
     gift.AddComponent<engine::Image>(Ui::kSpriteBattleLevel)->raycastTarget = false;
     Picture(gift, "Icon", Ui::kSpriteBattleGold, {-110, 0}, {72, 72});
     engine::Text& num = Label(gift, "GiftNum", "0", {30, 0}, {200, 80}, 50, kGold, true);
     num.outline = true;
     GameObject& twice =
-        AddButton(frame, "Double", Ui::kSpriteBattleButtonRed, "双倍领取", {20, 160}, {340, 100},
-                  40, OnCanvas(screen, &BattleCanvas::OnWinDoubleReceive));
+        AddButton(frame, "Double", Ui::kSpriteBattleButtonRed, "双倍领取", {20, 85}, {340, 100}, 40,
+                  OnCanvas(screen, &BattleCanvas::OnWinDoubleReceive));
     Label(twice, "Video", "▶", {-130, 0}, {54, 54}, 34, kWhite, true);
-    AddButton(frame, "Normal", Ui::kSpriteBattleButtonGray, "直接领取", {0, 262}, {240, 70}, 30,
+    AddButton(frame, "Normal", Ui::kSpriteBattleButtonGray, "直接领取", {0, 187}, {240, 70}, 30,
               OnCanvas(screen, &BattleCanvas::OnWinNormalReceive));
+    // Leaving takes the plain reward along when none was taken.
+    AddButton(frame, "Again", Ui::kSpriteBattleButtonGreen, "再来一局", {-140, 292}, {230, 76}, 30,
+              OnCanvas(screen, &BattleCanvas::Again));
+    AddButton(frame, "Back", Ui::kSpriteBattleButtonGray, "返回主页", {140, 292}, {230, 76}, 30,
+              OnCanvas(screen, &BattleCanvas::Back));
 
     GameObject& lose = AddPage(canvas, "CountPageLose", 0.7f);
     PageAnimator(lose);

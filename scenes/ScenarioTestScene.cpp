@@ -1,5 +1,7 @@
 // "Test/ScenarioScene": a small scene that the scenario tool's own tests play
 // against, so they do not depend on how the game's screens look.
+#include <stdexcept>
+
 #include "engine/Clock.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -80,6 +82,13 @@ void Build(engine::Scene& scene) {
         engine::Log::Info("按钮被点击");
     });
     Label(button, "Label", "点我", {0, 0});
+
+    // A control whose handler fails: the frame logs an error line and goes on.
+    GameObject& fault = canvas.AddChild("Fault");
+    fault.SetCenterRect(At(620, 300), {160, 80});
+    fault.AddComponent<engine::Image>("", engine::Color::RGBA(200, 60, 60));
+    fault.AddComponent<engine::Button>()->AddListener(
+        [] { throw std::runtime_error("测试用的故障"); });
 
     GameObject& name = canvas.AddChild("Name");
     name.SetCenterRect(At(360, 560), {500, 80});

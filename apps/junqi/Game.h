@@ -12,3 +12,4 @@ int RunWindow(const Options& options, const Settings& settings);  // a real SDL 
 int RunHeadless(const Options& options,
                 const Settings& settings);  // fixed steps, optional offscreen drawing
 int RunScenario(const Options& options, const Settings& settings);  // --script FILE
+int RunSoak(const Options& options, const Settings& settings);      // --soak N

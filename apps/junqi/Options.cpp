@@ -26,7 +26,9 @@ const char* UsageText() {
            "  --dump-tree            headless: print the scene tree after the run\n"
            "  --dump-board           headless: print the battle board after the run\n"
            "  --verbose              say at start which data directory is used\n"
-           "  --version              print the version and the libraries it was built with\n";
+           "  --version              print the version and the libraries it was built with\n"
+           "  --soak N               headless: play N whole matches with a scripted player from "
+           "the loading screen, checking every move; exits 1 on a fault\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -68,7 +70,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.dumpTree = true;
         } else if (a == "--dump-board") {
             o.dumpBoard = true;
-        } else if (a == "--seed" || a == "--frames") {
+        } else if (a == "--seed" || a == "--frames" || a == "--soak") {
             if (!value(v)) return false;
             char* end = nullptr;
             errno = 0;
@@ -77,13 +79,15 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 error = std::string(a) + " needs a non-negative integer, got \"" + v + "\"";
                 return false;
             }
-            if (errno == ERANGE || (a == "--frames" && n > static_cast<unsigned long long>(
-                                                               std::numeric_limits<int>::max()))) {
+            if (errno == ERANGE || (a != "--seed" && n > static_cast<unsigned long long>(
+                                                             std::numeric_limits<int>::max()))) {
                 error = std::string(a) + " is too large: " + v;
                 return false;
             }
             if (a == "--seed")
                 o.seed = n;
+            else if (a == "--soak")
+                o.soak = static_cast<int>(n);
             else
                 o.frames = static_cast<int>(n);
         } else {

@@ -21,6 +21,7 @@ struct Options {
     bool dumpBoard = false;
     bool version = false;  // print the version and the libraries, then exit
     bool verbose = false;  // say at start where the data comes from
+    int soak = 0;          // headless: whole matches for the scripted player (0: no soak)
 };
 
 // Parses argv; false with a message in error for an unknown flag or a bad value.

@@ -25,6 +25,7 @@
 #include "engine/Ui.h"
 #include "engine/WebClient.h"
 #include "engine/sdl/Backend.h"
+#include "playtest/ScriptedPlayer.h"
 #include "services/GameBoot.h"
 
 namespace {
@@ -113,6 +114,7 @@ class Player {
 public:
     explicit Player(std::string file) : file_(std::move(file)) {
         logCursor_ = engine::Log::Count();
+        errorCursor_ = engine::Log::ErrorCount();
         hostCursor_ = ScenarioHooks::HostCallCount();
     }
 
@@ -131,8 +133,15 @@ private:
 
     std::string file_;
     size_t logCursor_ = 0;
+    size_t errorCursor_ = 0;
     size_t hostCursor_ = 0;
     std::unique_ptr<engine::FrameRenderer> offscreen_;
+    // Made on first use, so its error cursor starts with the scenario.
+    std::unique_ptr<playtest::ScriptedPlayer> auto_;
+    playtest::ScriptedPlayer& Auto() {
+        if (!auto_) auto_ = std::make_unique<playtest::ScriptedPlayer>(1);
+        return *auto_;
+    }
 };
 
 std::optional<Failure> Player::Screenshot(const std::string& file) {
@@ -332,6 +341,57 @@ std::optional<Failure> Player::Run(const Line& line) {
                        lines.empty() ? "no new log line"
                                      : std::to_string(lines.size()) + " other lines, the last " +
                                            Quote(lines.back())};
+    }
+    if (c == "play") {
+        // The scripted player makes the next moves of both sides.
+        auto a = Words(rest, 1, false);
+        auto n = a ? Integer((*a)[0]) : std::nullopt;
+        if (!n || *n < 1 || *n > 10000) return Usage(line, "play MOVES (1 to 10000)");
+        playtest::MatchReport report;
+        std::string fault = Auto().PlayMoves(static_cast<int>(*n), report);
+        engine::Log::Info("自动对局: " + report.Summary());
+        if (!fault.empty()) return Failure{"moves played soundly", fault};
+        return std::nullopt;
+    }
+    if (c == "play-to-result") {
+        // The scripted player plays the match to its result page.
+        // "eventful" also asks for a kill and a skill of each side on the way.
+        auto a = Words(rest, 1, false);
+        if (!a) a = Words(rest, 2, false);
+        const char* usage = "play-to-result win|lose|any [eventful]";
+        if (!a || ((*a)[0] != "win" && (*a)[0] != "lose" && (*a)[0] != "any"))
+            return Usage(line, usage);
+        const bool eventful = a->size() == 2;
+        if (eventful && (*a)[1] != "eventful") return Usage(line, usage);
+        playtest::MatchPlan plan;
+        plan.turnCap = 10000;
+        playtest::MatchReport report = Auto().PlayToResult(plan);
+        engine::Log::Info("自动对局: " + report.Summary());
+        if (!report.fault.empty()) return Failure{"a match played soundly", report.fault};
+        if ((*a)[0] != "any" && report.result != (*a)[0])
+            return Failure{"a " + (*a)[0], "a " + report.result + " (" + report.Summary() + ")"};
+        if (eventful && (report.kills == 0 || report.ownSkills == 0 || report.enemySkills == 0))
+            return Failure{"a kill and skills of both sides", report.Summary()};
+        return std::nullopt;
+    }
+    if (c == "start-match") {
+        // The taps a player makes on the main screen to open a match.
+        if (!Trim(rest).empty()) return Usage(line, "start-match");
+        if (std::string fault = Auto().EnterMatch(); !fault.empty())
+            return Failure{"a match opened from the main screen", fault};
+        return std::nullopt;
+    }
+    if (c == "expect-no-errors") {
+        // Since the start of the scenario, or the last expect-no-errors.
+        if (!Trim(rest).empty()) return Usage(line, "expect-no-errors");
+        const size_t total = engine::Log::ErrorCount();
+        const size_t count = total - errorCursor_;
+        auto errors = engine::Log::ErrorsSince(errorCursor_);
+        errorCursor_ = total;
+        if (count == 0) return std::nullopt;
+        return Failure{"no error line",
+                       std::to_string(count) + (count == 1 ? " error line" : " error lines") +
+                           (errors.empty() ? "" : ", the first " + Quote(errors.front()))};
     }
     if (c == "expect-piece" || c == "expect-empty") {
         bool piece = c == "expect-piece";

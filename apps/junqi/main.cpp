@@ -76,9 +76,10 @@ int main(int argc, char** argv) {
     GameBoot::SetProfilePath(settings.profileFile);
     RegisterScenes();
 
-    int code = !options.script.empty() ? RunScenario(options, settings)
-               : options.headless      ? RunHeadless(options, settings)
-                                       : RunWindow(options, settings);
+    int code = options.soak > 0          ? RunSoak(options, settings)
+               : !options.script.empty() ? RunScenario(options, settings)
+               : options.headless        ? RunHeadless(options, settings)
+                                         : RunWindow(options, settings);
     // Checkpoints the write-ahead log so a clean exit leaves one file behind.
     engine::Preferences::Close();
     return code;

@@ -197,6 +197,24 @@ TEST_F(EngineTest, ExceptionInOneUpdateDoesNotStopOthers) {
     EXPECT_TRUE(Log::ContainsSince(cursor, "boom in update"));
 }
 
+// Whole runs are checked for error lines: only errors count, in order,
+// whether raised by game code or by a failing frame step.
+TEST_F(EngineTest, ErrorLinesAreCountedApartFromOtherLines) {
+    const size_t errors = Log::ErrorCount();
+    Log::Info("an ordinary line");
+    Log::Warn("a warning");
+    EXPECT_EQ(Log::ErrorCount(), errors);
+    EXPECT_TRUE(Log::ErrorsSince(errors).empty());
+    Log::Error("first fault");
+    SceneManager::Active().CreateObject("Bad").AddComponent<Thrower>();
+    Headless::Step();
+    const std::vector<std::string> lines = Log::ErrorsSince(errors);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "first fault");
+    EXPECT_NE(lines[1].find("boom in update"), std::string::npos);
+    EXPECT_EQ(Log::ErrorsSince(Log::ErrorCount()).size(), 0u);
+}
+
 TEST_F(EngineTest, WeakHandlesEmptyAfterDestroyAndDelayedDestroy) {
     auto& s = SceneManager::Active();
     auto& obj = s.CreateObject("Obj");

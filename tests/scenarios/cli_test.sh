@@ -55,6 +55,11 @@ expect 2 "layout" -- --headless --data "$tmp/data1" --frames 1 --profile "$tmp/p
 expect 2 "cannot read scenario file" -- --headless --script "$tmp" --profile "$tmp/p.db"
 expect 2 "cannot read scenario file" -- --headless --script "$tmp/none.txt" --profile "$tmp/p.db"
 
+expect 2 "--soak needs a non-negative integer" -- --headless --soak many
+# A short soak: whole matches from the loading screen, on a scratch profile.
+expect 0 "soak: 2 matches sound" -- --headless --soak 2 --seed 8
+test ! -e "$tmp/data/junqi/profile.db" || { echo "FAIL: the soak wrote the player's profile"; failed=1; }
+
 expect 0 "" -- --headless --frames 3 --profile "$tmp/p.db"
 expect 0 "Status Text \"未点击\"" -- --headless --scene Test/ScenarioScene --frames 2 --dump-tree --profile "$tmp/p.db"
 

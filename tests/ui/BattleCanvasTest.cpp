@@ -215,6 +215,25 @@ TEST_F(BattleCanvasTest, EveryMatchDrawsANicknameAndRankButNeverTheLastNickname)
     EXPECT_EQ(ranks.size(), 99u);
 }
 
+// The match page follows the profile while it exists and stops listening
+// when its scene goes.
+TEST_F(BattleCanvasTest, MatchPageFollowsAStoredNameAndListensOnlyWhileItExists) {
+    const std::string path = "/BattleCanvas/MatePage/Mate/selfNameText";
+    const size_t inBattle = EventManager::ListenerCount(CustomEventType::UpdatePlayerData);
+    PlayerDataManager& profile = PlayerDataManager::Instance();
+    profile.selfName = "新名字";
+    profile.SetValue("gold", 7);
+    EXPECT_NE(TextAt(path), "新名字") << "only the name's own key refreshes it";
+    profile.SetValue("selfName", profile.selfName);
+    EXPECT_EQ(TextAt(path), "新名字");
+
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Test/ButtonScene"));
+    const size_t away = EventManager::ListenerCount(CustomEventType::UpdatePlayerData);
+    EXPECT_LT(away, inBattle);
+    LoadBattle(3);
+    EXPECT_EQ(EventManager::ListenerCount(CustomEventType::UpdatePlayerData), inBattle);
+}
+
 TEST_F(BattleCanvasTest, TipButtonTogglesTheTipFrameAndShowHeadsAlternates) {
     StartPlay();
     Tap("/BattleCanvas/GamePage/Tip");
@@ -251,20 +270,28 @@ TEST_F(BattleCanvasTest, WinPageOpensWithTheRewardAndEndsTheMatch) {
 
 struct RewardCase {
     const char* name;
-    std::vector<std::string> steps;  // "normal", "double", "answer:<id>"
+    // "normal", "double", "again", "back" (taps), "answer:<id>" (the host)
+    std::vector<std::string> steps;
     int paid;
-    bool leaves;
+    const char* scene;  // where the player ends up
 };
 
 TEST_F(BattleCanvasTest, WinRewardIsPaidPlainOrDoubledButNeverBoth) {
+    constexpr const char* kMain = "Scenes/MainScene";
+    constexpr const char* kBattle = "Scenes/BattleScene";
     const std::vector<RewardCase> cases = {
-        {"plain", {"normal"}, 300, true},
-        {"doubled after the video", {"double", "answer:WinDouble"}, 600, true},
-        {"video not completed", {"double"}, 0, false},
-        {"video not completed, then plain", {"double", "normal"}, 300, true},
-        {"another identifier", {"double", "answer:SkillTry", "answer:GetGold"}, 0, false},
-        {"a late answer after the plain one", {"double", "normal", "answer:WinDouble"}, 300, true},
-        {"the answer twice", {"double", "answer:WinDouble", "answer:WinDouble"}, 600, true},
+        {"plain", {"normal"}, 300, kMain},
+        {"doubled after the video", {"double", "answer:WinDouble"}, 600, kMain},
+        {"video not completed", {"double"}, 0, kBattle},
+        {"video not completed, then plain", {"double", "normal"}, 300, kMain},
+        {"another identifier", {"double", "answer:SkillTry", "answer:GetGold"}, 0, kBattle},
+        {"a late answer after the plain one", {"double", "normal", "answer:WinDouble"}, 300, kMain},
+        {"the answer twice", {"double", "answer:WinDouble", "answer:WinDouble"}, 600, kMain},
+        // Leaving never loses the reward: the plain one goes along.
+        {"again without taking it", {"again"}, 300, kBattle},
+        {"back without taking it", {"back"}, 300, kMain},
+        {"video not completed, then back", {"double", "back"}, 300, kMain},
+        {"a late answer after leaving", {"again", "answer:WinDouble"}, 300, kBattle},
     };
     std::vector<std::string> stored;
     EventManager::AddListener(
@@ -284,6 +311,8 @@ TEST_F(BattleCanvasTest, WinRewardIsPaidPlainOrDoubledButNeverBoth) {
         for (const std::string& step : c.steps) {
             if (step == "normal") Tap("/BattleCanvas/CountPageWin/Frame/Normal");
             if (step == "double") Tap("/BattleCanvas/CountPageWin/Frame/Double");
+            if (step == "again") Tap("/BattleCanvas/CountPageWin/Frame/Again");
+            if (step == "back") Tap("/BattleCanvas/CountPageWin/Frame/Back");
             if (step.rfind("answer:", 0) == 0) host->answer({step.substr(7)});
         }
         EXPECT_EQ(profile.gold, 50 + c.paid);
@@ -296,11 +325,55 @@ TEST_F(BattleCanvasTest, WinRewardIsPaidPlainOrDoubledButNeverBoth) {
         }
         Headless::Step(3);
         EXPECT_EQ(PlayTimes(sounds, "reward").size(), c.paid ? 1u : 0u);
-        EXPECT_EQ(engine::SceneManager::Active().name(),
-                  c.leaves ? "Scenes/MainScene" : "Scenes/BattleScene");
-        if (!c.leaves) {
+        EXPECT_EQ(engine::SceneManager::Active().name(), c.scene);
+        if (c.paid == 0) {
             EXPECT_TRUE(Open("/BattleCanvas/CountPageWin"));
         }
+        canvas = BattleCanvas::Instance();
+    }
+}
+
+// The first way out is the one taken, and it pays once: a second button
+// pressed before the next scene is there changes nothing.
+TEST_F(BattleCanvasTest, TheFirstWayOutOfAResultPageIsTheOneTaken) {
+    PlayerDataManager& profile = PlayerDataManager::Instance();
+    profile.gold = 50;
+    canvas->OpenGameWin(300);
+    Headless::StepSeconds(0.3);
+    canvas->OnWinNormalReceive();
+    canvas->Again();
+    canvas->Back();
+    host->answer({"WinDouble"});
+    Headless::Step(3);
+    EXPECT_EQ(profile.gold, 350);
+    EXPECT_EQ(engine::SceneManager::Active().name(), "Scenes/MainScene");
+}
+
+// Collecting a win once left the player on the win page: storing the gold
+// raised "UpdatePlayerData", whose listener chain the main screen had left
+// empty, and the failing broadcast ended the button handler before it left.
+// Now the page leaves whatever the profile's listeners do.
+TEST_F(BattleCanvasTest, CollectingAWinLeavesAfterAVisitToTheMainScreen) {
+    for (bool failingListener : {false, true}) {
+        SCOPED_TRACE(failingListener ? "a listener that fails" : "the scenes' own listeners");
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Scenes/MainScene"));
+        Headless::Step();
+        LoadBattle(3);
+        StartPlay();
+        CallBack<std::string> failing(
+            this, [](const std::string&) { throw std::runtime_error("a refresh that fails"); });
+        if (failingListener) EventManager::AddListener(CustomEventType::UpdatePlayerData, failing);
+        PlayerDataManager& profile = PlayerDataManager::Instance();
+        const int before = profile.gold;
+        canvas->OpenGameWin(300);
+        Headless::StepSeconds(0.3);
+        Tap("/BattleCanvas/CountPageWin/Frame/Normal");
+        Headless::Step(3);
+        EXPECT_EQ(engine::SceneManager::Active().name(), "Scenes/MainScene");
+        EXPECT_EQ(profile.gold, before + 300);
+        EXPECT_EQ(engine::Preferences::GetInt("gold", -1), before + 300);
+        if (failingListener)
+            EventManager::RemoveListener(CustomEventType::UpdatePlayerData, failing);
     }
 }
 

@@ -159,19 +159,21 @@ void BattleCanvas::OpenGameLose() {
     Game::SoundManager::Instance().PlaySound("countFail", kResultSoundDelay);
 }
 
-void BattleCanvas::PayWinReward(int gold) {
+bool BattleCanvas::PayWinReward(int gold) {
     // Once per win page: a late or repeated host answer must not pay again.
     if (!_rewardPending) {
         engine::Log::Warn("BattleCanvas: 奖励已领取或没有胜利奖励，忽略");
-        return;
+        return false;
     }
     _rewardPending = false;
     PlayerDataManager::Instance().AddGold(gold);  // saturating
     Game::SoundManager::Instance().PlaySound("reward", 0.0f);
-    Back();
+    return true;
 }
 
-void BattleCanvas::OnWinNormalReceive() { PayWinReward(_goldNum); }
+void BattleCanvas::OnWinNormalReceive() {
+    if (PayWinReward(_goldNum)) Back();
+}
 
 void BattleCanvas::OnWinDoubleReceive() {
     Game::JavaBridge::Instance().Call("ShowVideoAd", {"WinDouble"});
@@ -179,7 +181,7 @@ void BattleCanvas::OnWinDoubleReceive() {
 
 void BattleCanvas::OnJavaCallBack(std::string posId) {
     if (posId != "WinDouble") return;
-    PayWinReward(2 * _goldNum);
+    if (PayWinReward(2 * _goldNum)) Back();
 }
 
 void BattleCanvas::OpenSurrenderPage1() {
@@ -228,9 +230,17 @@ void BattleCanvas::SkillPlay(int skillId) {
     LoadBannerAd();
 }
 
-void BattleCanvas::Again() { StartCoroutine(LoadScene(kBattleScene)); }
+void BattleCanvas::Again() { Leave(kBattleScene); }
 
-void BattleCanvas::Back() { StartCoroutine(LoadScene(kMainScene)); }
+void BattleCanvas::Back() { Leave(kMainScene); }
+
+void BattleCanvas::Leave(const char* scenePath) {
+    if (_leaving) return;
+    _leaving = true;
+    // A win is never left unpaid; the lose page has nothing pending.
+    if (_rewardPending) PayWinReward(_goldNum);
+    StartCoroutine(LoadScene(scenePath));
+}
 
 engine::Routine BattleCanvas::LoadScene(std::string scenePath) {
     auto op = engine::SceneManager::LoadSceneAsync(scenePath);

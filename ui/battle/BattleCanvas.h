@@ -6,7 +6,10 @@
 // win reward (plain, or doubled after the host's "WinDouble" answer), announces
 // the opponent's skills and leaves for the main menu or a new match.
 //
-// The reward of a win page is paid at most once, whichever way it is taken.
+// The reward of a win page is paid at most once, whichever way it is taken,
+// and never lost: leaving a win page by `Again` or `Back` pays the plain
+// reward first when none was paid. The first way out of a result page is the
+// one taken; later taps while the next scene loads change nothing.
 #include <string>
 
 #include "battle/BattleScreen.h"
@@ -43,6 +46,7 @@ public:
     void SureSurrenderPage2();
     void OpenSkillTry(bool isOpen);
     void SkillPlay(int skillId);
+    // Leave for a new match or the main screen (a win page pays first).
     void Again();
     void Back();
 
@@ -78,7 +82,9 @@ private:
     static void OpenPage(const engine::Ref<engine::Animator>& ani);
     static void ClosePage(const engine::Ref<engine::Animator>& ani);
     static void LoadBannerAd();
-    void PayWinReward(int gold);
+    // Pays gold once per win page; false when it was paid already.
+    bool PayWinReward(int gold);
+    void Leave(const char* scenePath);
     void RemoveListeners();
 
     engine::Ref<UiSelectSkillPage> _uiSelectSkillPage;
@@ -91,6 +97,7 @@ private:
     // A win page is open whose reward has not been paid yet.
     bool _rewardPending = false;
     bool _listening = false;
+    bool _leaving = false;
 
     static engine::Ref<BattleCanvas> _instance;
 };

@@ -3,6 +3,8 @@
 #include <cstddef>
 
 #include "engine/Random.h"
+#include "services/CustomEventType.h"
+#include "services/EventManager.h"
 #include "services/GameDataManager.h"
 #include "services/PlayerDataManager.h"
 #include "ui/battle/BattleCanvas.h"
@@ -25,6 +27,20 @@ void UiMatchPage::Awake() {
         _sure->AddListener([target] {
             if (target) target->onSureBtnClick();
         });
+    EventManager::AddListener(CustomEventType::UpdatePlayerData,
+                              CallBack(this, &UiMatchPage::OnUpdatePlayerData));
+    _listening = true;
+}
+
+void UiMatchPage::OnDestroy() {
+    if (!_listening) return;
+    _listening = false;
+    EventManager::RemoveListener(CustomEventType::UpdatePlayerData,
+                                 CallBack(this, &UiMatchPage::OnUpdatePlayerData));
+}
+
+void UiMatchPage::OnUpdatePlayerData(std::string key) {
+    if (key == "selfName" && _selfName) _selfName->text = PlayerDataManager::Instance().selfName;
 }
 
 engine::Routine UiMatchPage::DrawAfterBoard() {

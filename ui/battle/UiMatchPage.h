@@ -1,7 +1,8 @@
 #pragma once
 // The pairing page the battle scene opens with: the player's name, an
 // invented rank and the opponent's nickname drawn for this match. Its
-// confirm button starts the match.
+// confirm button starts the match. While the page exists it follows the
+// profile: a stored player name shows at once.
 #include <string>
 
 #include "engine/GameObject.h"
@@ -15,7 +16,10 @@ public:
     void onSureBtnClick();
     // Draws the rank (1-99) and the opponent's nickname and shows them.
     void DrawPairing();
+    // "UpdatePlayerData" listener: refreshes what shows the stored key.
+    void OnUpdatePlayerData(std::string key);
     void Awake() override;
+    void OnDestroy() override;
     std::string TypeName() const override { return "UiMatchPage"; }
 
     engine::Ref<BattleCanvas> _battleCanvas;
@@ -27,4 +31,5 @@ private:
     engine::Ref<engine::Text> _selfName;
     engine::Ref<engine::Text> _selfRank;
     engine::Ref<engine::Text> _enemyName;
+    bool _listening = false;
 };

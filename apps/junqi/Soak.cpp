@@ -1,0 +1,137 @@
+// --soak N: whole matches, one after another in one process, played through
+// the real screens by the scripted player from the loading screen. Every
+// move is checked (board, hung turns, error lines, paid gold, listeners left
+// behind); the run prints its pace and memory and exits 1 on the first fault.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "apps/junqi/Game.h"
+#include "battle/PieceSprites.h"
+#include "engine/Format.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/sdl/Backend.h"
+#include "playtest/ScriptedPlayer.h"
+#include "services/GameBoot.h"
+
+namespace {
+
+// Resident set size in MiB, from /proc (0 where it cannot be read).
+double RssMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
+           (1024.0 * 1024.0);
+}
+
+std::string MiB(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MiB", v);
+    return text;
+}
+
+// Every way into and out of a match comes round in a cycle of twelve.
+playtest::MatchPlan PlanFor(int match) {
+    using playtest::Leave;
+    static constexpr Leave kWins[] = {Leave::Normal, Leave::Double, Leave::Again, Leave::Back};
+    static constexpr Leave kLosses[] = {Leave::Again, Leave::Back};
+    playtest::MatchPlan plan;
+    plan.takeTrial = match % 3 == 1;
+    plan.surrenderAtTurn = match % 6 == 5 ? 4 + match % 7 : 0;
+    plan.turnCap = 300;
+    plan.onWin = kWins[match % 4];
+    plan.onLose = kLosses[(match / 2) % 2];
+    return plan;
+}
+
+void PrintLogTail(std::size_t cursor) {
+    const std::vector<std::string> lines = engine::Log::Since(cursor);
+    const std::size_t from = lines.size() > 80 ? lines.size() - 80 : 0;
+    std::cerr << "soak: the last lines of the log:\n";
+    for (std::size_t i = from; i < lines.size(); ++i) std::cerr << "  " << lines[i] << "\n";
+}
+
+}  // namespace
+
+int RunSoak(const Options& options, const Settings& settings) {
+    engine::sdl::SetFontFile(settings.fontFile);
+    RegisterPieceSprites();
+    // A soak never touches the player's own profile unless it is asked to.
+    std::filesystem::path scratch;
+    if (options.profileFile.empty()) {
+        scratch =
+            std::filesystem::temp_directory_path() / ("junqi-soak-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(scratch);
+        GameBoot::SetProfilePath((scratch / "profile.db").string());
+    }
+    struct Cleanup {
+        std::filesystem::path dir;
+        ~Cleanup() {
+            engine::Log::SetStderr(true);
+            std::error_code ec;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        }
+    } cleanup{scratch};
+
+    const unsigned long long seed = settings.seed ? *settings.seed : 1;
+    engine::Random::Seed(seed);
+    const auto playerSeed = static_cast<std::uint32_t>(seed * 2654435761ull + 1);
+    std::cout << "soak: " << options.soak << " matches, --seed " << seed << std::endl;
+    engine::Log::CloseFile();
+    engine::Log::SetStderr(false);
+    const std::size_t logStart = engine::Log::Count();
+
+    if (!StartGame(options)) return 2;
+    playtest::ScriptedPlayer player(playerSeed);
+    if (std::string fault = player.ReachMainScreen(); !fault.empty()) {
+        std::cerr << "soak: fault before the first match: " << fault << "\n";
+        PrintLogTail(logStart);
+        return 1;
+    }
+    const double rssStart = RssMiB();
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    int wins = 0, losses = 0, surrenders = 0;
+    long long moves = 0, kills = 0;
+    for (int match = 0; match < options.soak; ++match) {
+        const std::size_t cursor = engine::Log::Count();
+        const playtest::MatchReport report = player.PlayMatch(PlanFor(match));
+        if (!report.fault.empty()) {
+            std::cerr << "soak: fault in match " << match + 1 << " (--seed " << seed
+                      << "): " << report.Summary() << "\n";
+            PrintLogTail(cursor);
+            return 1;
+        }
+        wins += report.result == "win";
+        losses += report.result == "lose";
+        surrenders += report.result == "surrender";
+        moves += report.turns;
+        kills += report.kills;
+        if ((match + 1) % 50 == 0 && match + 1 < options.soak) {
+            const double minutes =
+                std::chrono::duration<double>(Clock::now() - started).count() / 60.0;
+            std::cout << engine::Format("soak: {0} matches, {1} per minute, RSS {2}", match + 1,
+                                        static_cast<int>((match + 1) / minutes), MiB(RssMiB()))
+                      << std::endl;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    char pace[32];
+    std::snprintf(pace, sizeof pace, "%.1f", options.soak / (seconds / 60.0));
+    std::cout << engine::Format(
+                     "soak: {0} matches sound ({1} won, {2} lost, {3} given up; {4} moves, {5} "
+                     "kills) in {6} s: {7} matches per minute; RSS {8} at the start, {9} at the "
+                     "end",
+                     options.soak, wins, losses, surrenders, moves, kills,
+                     static_cast<int>(seconds), pace, MiB(rssStart), MiB(RssMiB()))
+              << std::endl;
+    return 0;
+}

@@ -1,0 +1,72 @@
+#include "playtest/BoardCheck.h"
+
+#include <set>
+#include <vector>
+
+#include "battle/ChessBoard.h"
+#include "battle/ChessRole.h"
+#include "engine/Format.h"
+#include "engine/Scene.h"
+
+namespace playtest {
+namespace {
+
+std::string At(const ChessPoint* point) {
+    return point ? engine::Format("{0},{1}", point->pos.x, point->pos.y) : "-";
+}
+
+const char* SideName(ChessSide side) {
+    return side == ChessSide::Self ? "the player" : "the opponent";
+}
+
+}  // namespace
+
+std::string CheckBoard(const ChessBoard& board) {
+    std::set<const ChessRole*> inGrid;
+    int flags[2] = {0, 0};
+    const ChessRole* flagIn[2] = {nullptr, nullptr};
+    for (std::size_t y = 0; y < board.chessRoleList.size(); ++y) {
+        for (std::size_t x = 0; x < board.chessRoleList[y].size(); ++x) {
+            const ChessRole* role = board.chessRoleList[y][x].Get();
+            if (role == nullptr) continue;
+            const std::string cell = engine::Format("{0},{1}", x, y);
+            if (role->isDie) return "a dead piece is left in the grid on " + cell;
+            if (role->gameObject().IsPendingDestroy()) return "a removed piece on " + cell;
+            if (role->side != ChessSide::Self && role->side != ChessSide::Enemy)
+                return "a piece without a side on " + cell;
+            if (role->point == nullptr || role->point->pos.x != static_cast<int>(x) ||
+                role->point->pos.y != static_cast<int>(y))
+                return "the piece in cell " + cell + " stands on " + At(role->point);
+            if (!inGrid.insert(role).second) return "a piece in two cells, again on " + cell;
+            if (role->id == ChessID::JunQi) {
+                const int s = role->side == ChessSide::Self ? 0 : 1;
+                ++flags[s];
+                flagIn[s] = role;
+            }
+        }
+    }
+    for (const auto& root : engine::SceneManager::Active().roots()) {
+        std::vector<ChessRole*> roles;
+        root->GetComponentsInChildren(roles, true);
+        for (const ChessRole* role : roles) {
+            if (!role->isDie && !role->gameObject().IsPendingDestroy() && !inGrid.contains(role))
+                return "a live piece on " + At(role->point) + " is not in the grid";
+        }
+    }
+    for (ChessSide side : {ChessSide::Self, ChessSide::Enemy}) {
+        const int s = side == ChessSide::Self ? 0 : 1;
+        // Looting a fallen flag raises flags for the winner: only a match
+        // that goes on must have one flag a side.
+        if (ChessBoard::state == GameState::End) continue;
+        if (flags[s] > 1) return engine::Format("{0} has {1} flags", SideName(side), flags[s]);
+        if (flags[s] == 0) return std::string(SideName(side)) + " has no flag but plays on";
+        const ChessRole* recorded =
+            (side == ChessSide::Self ? board.selfFlag : board.enemyFlag).Get();
+        if (recorded != flagIn[s])
+            return std::string("the flag of ") + SideName(side) + " on " + At(flagIn[s]->point) +
+                   " is not the recorded one";
+    }
+    return "";
+}
+
+}  // namespace playtest

@@ -1,0 +1,211 @@
+// Whole sessions as a player lives them, headless and seeded: the game starts
+// on the loading screen (build position 0) with a profile file of its own,
+// reaches the main screen, and the scripted player plays match after match
+// through the real screens, leaving each result page by another of its
+// buttons. The scripted player checks the board after every move, that no
+// turn hangs, that no error line is written, the gold every result page pays
+// and the event bus on every return to the main screen.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/App.h"
+#include "engine/Clock.h"
+#include "engine/Format.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "playtest/ScriptedPlayer.h"
+#include "scenes/Scenes.h"
+#include "services/CustomEventType.h"
+#include "services/DataManager.h"
+#include "services/EventManager.h"
+#include "services/GameBoot.h"
+#include "services/GameDataManager.h"
+#include "services/JavaBridge.h"
+#include "services/PlayerDataManager.h"
+
+using playtest::Leave;
+using playtest::MatchPlan;
+using playtest::MatchReport;
+using playtest::ScriptedPlayer;
+
+namespace {
+
+void FreshWorld() {
+    engine::App::Reset();
+    EventManager::Clear();
+    engine::Preferences::Close();
+    PlayerDataManager::ResetForTests();
+    Game::GameDataManager::Instance().Reset();
+    DataManager::Instance().Reset();
+    GameBoot::ResetForTests();
+    Game::JavaBridge::SetHostFactory(nullptr);
+}
+
+}  // namespace
+
+class JourneyTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir;
+    size_t logCursor = 0;
+
+    void SetUp() override {
+        FreshWorld();
+        engine::Clock::Set({2026, 3, 5, 10, 0, 0});
+        engine::Screen::width = 720;
+        engine::Screen::height = 1280;
+        dir = std::filesystem::path(::testing::TempDir()) /
+              ("junqi_journey_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        GameBoot::SetProfilePath((dir / "profile.db").string());
+        RegisterScenes();
+        // Thousands of lines a match: kept in memory for a failure, not printed.
+        engine::Log::SetStderr(false);
+        logCursor = engine::Log::Count();
+    }
+
+    void TearDown() override {
+        engine::Log::SetStderr(true);
+        FreshWorld();
+        engine::Clock::UseSystem();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    // As the game starts: the data, then the scene at build position 0.
+    void StartGame(unsigned long long seed) {
+        engine::Random::Seed(seed);
+        std::string error;
+        ASSERT_TRUE(GameBoot::PrepareData(error)) << error;
+        ASSERT_EQ(engine::SceneManager::NameOfBuildIndex(0), "Scenes/LoadScene");
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow(engine::SceneManager::NameOfBuildIndex(0)));
+    }
+
+    // The last lines the game wrote, for a failure message.
+    std::string LogTail() const {
+        std::vector<std::string> lines = engine::Log::Since(logCursor);
+        std::string text;
+        const size_t from = lines.size() > 60 ? lines.size() - 60 : 0;
+        for (size_t i = from; i < lines.size(); ++i) text += lines[i] + "\n";
+        return text;
+    }
+
+    // Plays the plans in one session; one summary line per match.
+    std::vector<MatchReport> Session(unsigned long long seed, uint32_t playerSeed,
+                                     const std::vector<MatchPlan>& plans) {
+        std::vector<MatchReport> reports;
+        StartGame(seed);
+        ScriptedPlayer player(playerSeed);
+        const std::string reached = player.ReachMainScreen();
+        EXPECT_EQ(reached, "") << LogTail();
+        if (!reached.empty()) return reports;
+        for (const MatchPlan& plan : plans) {
+            reports.push_back(player.PlayMatch(plan));
+            if (!reports.back().fault.empty()) break;
+        }
+        return reports;
+    }
+};
+
+namespace {
+
+std::string Summaries(const std::vector<MatchReport>& reports) {
+    std::string text;
+    for (size_t i = 0; i < reports.size(); ++i)
+        text += engine::Format("match {0}: {1}\n", i + 1, reports[i].Summary());
+    return text;
+}
+
+// The soak of the test suite: one long session of several matches, every
+// way into and out of a match, in one process. Bounded so that it stays well
+// inside a minute under the sanitizers.
+TEST_F(JourneyTest, ALongSessionFromTheLoadingScreenStaysSound) {
+    std::vector<MatchPlan> plans;
+    const Leave wins[] = {Leave::Normal, Leave::Double, Leave::Again, Leave::Back};
+    const Leave losses[] = {Leave::Again, Leave::Back};
+    for (int i = 0; i < 8; ++i) {
+        MatchPlan plan;
+        plan.takeTrial = i % 3 == 1;
+        plan.surrenderAtTurn = i % 4 == 3 ? 6 : 0;
+        plan.turnCap = 120;
+        plan.onWin = wins[i % 4];
+        plan.onLose = losses[i % 2];
+        plans.push_back(plan);
+    }
+    const std::vector<MatchReport> reports = Session(8, 808, plans);
+    ASSERT_EQ(reports.size(), plans.size()) << Summaries(reports) << LogTail();
+    ASSERT_EQ(reports.back().fault, "") << Summaries(reports) << LogTail();
+
+    int wins_ = 0, losses_ = 0, surrenders = 0, kills = 0, own = 0, enemy = 0, paid = 0;
+    for (const MatchReport& r : reports) {
+        wins_ += r.result == "win";
+        losses_ += r.result == "lose";
+        surrenders += r.result == "surrender";
+        kills += r.kills;
+        own += r.ownSkills;
+        enemy += r.enemySkills;
+        paid += r.goldPaid;
+    }
+    // The seeds are chosen so that the session has every outcome.
+    EXPECT_GE(wins_, 1) << Summaries(reports);
+    EXPECT_GE(losses_, 1) << Summaries(reports);
+    EXPECT_GE(surrenders, 1) << Summaries(reports);
+    EXPECT_GT(kills, 0);
+    EXPECT_GT(own, 0);
+    EXPECT_GT(enemy, 0);
+    EXPECT_EQ(PlayerDataManager::Instance().gold, paid);
+    EXPECT_EQ(engine::Preferences::GetInt("gold", 0), paid);
+    std::cout << Summaries(reports);
+}
+
+// A session replays move for move from its seeds, so a fault found by a
+// soak can be replayed.
+TEST_F(JourneyTest, ASessionReplaysFromItsSeeds) {
+    MatchPlan plan;
+    plan.turnCap = 40;
+    plan.onWin = Leave::Again;
+    plan.onLose = Leave::Again;
+    const std::vector<MatchPlan> plans(2, plan);
+    const std::string first = Summaries(Session(23, 2323, plans));
+    const size_t firstLines = engine::Log::Count() - logCursor;
+    TearDown();
+    SetUp();
+    const std::string again = Summaries(Session(23, 2323, plans));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(engine::Log::Count() - logCursor, firstLines);
+}
+
+// The scripted player's own checks catch what they are there for.
+TEST_F(JourneyTest, TheScriptedPlayerReportsAnErrorLineAndALeakedListener) {
+    MatchPlan plan;
+    plan.surrenderAtTurn = 2;
+    plan.onLose = Leave::Back;
+    StartGame(5);
+    ScriptedPlayer player(55);
+    ASSERT_EQ(player.ReachMainScreen(), "");
+
+    // A listener left behind by a screen that is gone.
+    CallBack<std::string> stray(this, [](const std::string&) {});
+    EventManager::AddListener(CustomEventType::UpdatePlayerData, stray);
+    MatchReport leaked = player.PlayMatch(plan);
+    EXPECT_NE(leaked.fault.find("listener(s) of \"UpdatePlayerData\""), std::string::npos)
+        << leaked.fault;
+    EventManager::RemoveListener(CustomEventType::UpdatePlayerData, stray);
+
+    // An error line in the middle of a match.
+    ASSERT_EQ(player.EnterMatch(), "");
+    ASSERT_EQ(player.OpenMatch(plan), "");
+    engine::Log::Error("a fault somewhere");
+    MatchReport report;
+    const std::string fault = player.PlayMoves(1, report);
+    EXPECT_NE(fault.find("\"a fault somewhere\""), std::string::npos) << fault;
+}
+
+}  // namespace
