@@ -27,7 +27,8 @@ struct Paths {
     static constexpr const char* kMainScene = "Scenes/MainScene";
     static constexpr const char* kBattleScene = "Scenes/BattleScene";
     // The main screen's controls tapped in turn to open a match.
-    static constexpr const char* kStartMatch[] = {"/MainCanvas/SelectMode/StartButton"};
+    static constexpr const char* kStartMatch[] = {"/MainCanvas/MainPage/FrameStart/Start",
+                                                  "/MainCanvas/SelectMode/StartButton"};
     static constexpr const char* kPairingSure = "/BattleCanvas/MatePage/Sure";
     static constexpr const char* kTrialTry = "/BattleCanvas/SkillTrypage/Frame/TryNow";
     static constexpr const char* kTrialClose = "/BattleCanvas/SkillTrypage/Frame/Close";
