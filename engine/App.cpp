@@ -25,21 +25,23 @@ FrameRenderer* g_renderer = nullptr;
 bool g_quit = false;
 int g_exitCode = 0;
 
-template <typename T>
-void CollectActive(GameObject& o, std::vector<Ref<T>>& out) {
-    if (!o.activeSelf() || o.IsPendingDestroy()) return;
-    for (auto& c : o.components())
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAwake()) out.emplace_back(t);
-    for (auto& ch : o.children()) CollectActive(*ch, out);
-}
+// The components the update phase visits: awake, in an active hierarchy,
+// not yet started or with an Update of their own. Kept as weak handles, so a
+// component destroyed during the phase is skipped; rebuilt (in tree order)
+// only when the trees changed or a component turned out not to update.
+struct UpdateList {
+    std::uint64_t version = 0;
+    bool stale = true;
+    std::vector<Ref<Component>> items;
+};
+UpdateList g_updates;
 
-template <typename T>
-std::vector<Ref<T>> Snapshot() {
-    std::vector<Ref<T>> out;
-    for (Scene* s : {&SceneManager::Active(), &SceneManager::Persistent()})
-        for (auto& r : s->roots()) CollectActive(*r, out);
-    return out;
-}
+// The animators of the active hierarchies, rebuilt when the trees changed.
+struct AnimatorList {
+    std::uint64_t version = 0;
+    std::vector<Ref<Animator>> items;
+};
+AnimatorList g_animators;
 
 void Report(const char* phase, Component& c, const char* what) {
     Log::Error(std::string(phase) + " " + c.TypeName() + " on " + c.gameObject().Path() + ": " +
@@ -59,8 +61,16 @@ void App::Step(float dt, double realDt) {
         Log::Error(std::string("input: ") + e.what());
     }
 
-    // The tree is not changed while walked: components are gathered first.
-    for (auto& ref : Snapshot<Component>()) {
+    // The tree is not changed while walked: the list is taken first, and
+    // what is added during the phase waits for the next frame.
+    if (g_updates.stale || g_updates.version != TreeVersion()) {
+        g_updates.items.clear();
+        for (Component* c : ActiveComponents<Component>())
+            if (c->IsAwake() && (!c->started_ || !c->noUpdate_)) g_updates.items.emplace_back(c);
+        g_updates.version = TreeVersion();
+        g_updates.stale = false;
+    }
+    for (const auto& ref : g_updates.items) {
         Component* c = ref.Get();
         if (!c || !c->enabled || !c->owner()->activeInHierarchy() || c->owner()->IsPendingDestroy())
             continue;
@@ -71,6 +81,7 @@ void App::Step(float dt, double realDt) {
                 if (!ref) continue;
             }
             c->Update(dt);
+            if (c->noUpdate_) g_updates.stale = true;
         } catch (const std::exception& e) {
             if (ref) Report("Update", *c, e.what());
         }
@@ -79,8 +90,14 @@ void App::Step(float dt, double realDt) {
     WebClient::Poll();
     Routines::Step();
 
-    for (auto& ref : Snapshot<Animator>())
-        if (Animator* a = ref.Get(); a && a->enabled) a->Advance(dt);
+    if (g_animators.version != TreeVersion()) {
+        g_animators.items.clear();
+        for (Animator* a : ActiveComponents<Animator>())
+            if (a->IsAwake()) g_animators.items.emplace_back(a);
+        g_animators.version = TreeVersion();
+    }
+    for (const auto& ref : g_animators.items)
+        if (Animator* a = ref.Get(); a && a->enabled && a->isPlaying()) a->Advance(dt);
 
     detail::ProcessDestroyQueue();
     SceneManager::ProcessLoads();
@@ -101,6 +118,8 @@ int App::exitCode() { return g_exitCode; }
 
 void App::Reset() {
     SceneManager::Reset();
+    g_updates = {};
+    g_animators = {};
     Time::Reset();
     Input::Reset();
     EventSystem::Reset();

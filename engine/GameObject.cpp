@@ -47,18 +47,27 @@ std::string Component::TypeName() const {
 void Component::StartCoroutine(Routine routine) { Routines::Start(*this, std::move(routine)); }
 void Component::StopAllCoroutines() { Routines::StopOwnedBy(this); }
 
+namespace {
+std::uint64_t g_treeVersion = 1;
+}
+std::uint64_t TreeVersion() { return g_treeVersion; }
+void TouchTree() { ++g_treeVersion; }
+
 GameObject::GameObject(std::string name) : name_(std::move(name)) {}
-GameObject::~GameObject() = default;
+GameObject::~GameObject() { TouchTree(); }
 
 bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->active_) return false;
-    return true;
+    if (activeCacheVersion_ != g_treeVersion) {
+        activeCache_ = active_ && (!parent_ || parent_->activeInHierarchy());
+        activeCacheVersion_ = g_treeVersion;
+    }
+    return activeCache_;
 }
 
 void GameObject::SetActive(bool active) {
     if (active_ == active) return;
     active_ = active;
+    TouchTree();
     if (active && scene_ && !scene_->building() && activeInHierarchy()) Scene::AwakeTree(*this);
 }
 
@@ -68,6 +77,7 @@ GameObject& GameObject::AddChild(std::string name) {
     raw->parent_ = this;
     raw->scene_ = scene_;
     children_.push_back(std::move(child));
+    TouchTree();
     return *raw;
 }
 
@@ -93,6 +103,7 @@ void GameObject::SetParent(GameObject* newParent) {
         self = scene_->Detach(this);
     }
     if (!self) return;
+    TouchTree();
     if (newParent) {
         parent_ = newParent;
         SetSceneRecursive(newParent->scene_);
@@ -124,6 +135,7 @@ void GameObject::SetAsLastSibling() {
     auto self = std::move(*it);
     list.erase(it);
     list.push_back(std::move(self));
+    TouchTree();
 }
 
 GameObject* GameObject::FindOrNull(std::string_view path) const {
@@ -165,6 +177,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner_ = this;
     components_.push_back(std::move(c));
+    TouchTree();
     if (scene_ && !scene_->building() && activeInHierarchy()) {
         raw->awoken_ = true;
         try {

@@ -11,8 +11,11 @@
 //  - Start: once, before its first Update (at the start of the next update phase).
 //  - Update(dt): every frame while enabled and active in the hierarchy, tree order.
 //    Objects and components added during a frame are first updated next frame.
+//    A component that keeps the empty Update costs the frame nothing after
+//    its first one: the frame loop keeps a list of those that update.
 //  - OnDestroy: when the object is destroyed, only for components that were
 //    awoken; children before their parent.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,7 +42,9 @@ public:
 
     virtual void Awake() {}
     virtual void Start() {}
-    virtual void Update(float /*dt*/) {}
+    // The base Update marks the component as one that does not update, so the
+    // frame loop drops it from its list; overrides never call it.
+    virtual void Update(float /*dt*/) { noUpdate_ = true; }
     virtual void OnDestroy() {}
 
     // Type name for scene dumps.
@@ -61,7 +66,14 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool destroyed_ = false;
+    bool noUpdate_ = false;
 };
+
+// Bumped on every change of the trees' shape or activity (objects and
+// components added or removed, SetActive, SetParent, sibling order, scene
+// loads), so lists derived from the trees are rebuilt only when they changed.
+std::uint64_t TreeVersion();
+void TouchTree();
 
 // Local transform; rotation as Euler angles in degrees applied Z, then X, then Y.
 struct Transform {
@@ -198,6 +210,8 @@ private:
     std::string name_;
     bool active_ = true;
     bool pendingDestroy_ = false;
+    mutable bool activeCache_ = false;
+    mutable std::uint64_t activeCacheVersion_ = 0;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
@@ -225,6 +239,16 @@ void CollectEnabled(GameObject& o, std::vector<T*>& out) {
     for (auto& c : o.components())
         if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled) out.push_back(t);
     for (auto& ch : o.children()) CollectEnabled(*ch, out);
+}
+
+// Every component of type T, enabled or not, in the active hierarchy below
+// (and including) o, in tree order; objects waiting for destruction skipped.
+template <typename T>
+void CollectActive(GameObject& o, std::vector<T*>& out) {
+    if (!o.activeSelf() || o.IsPendingDestroy()) return;
+    for (auto& c : o.components())
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (auto& ch : o.children()) CollectActive(*ch, out);
 }
 
 }  // namespace engine

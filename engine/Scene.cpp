@@ -86,6 +86,7 @@ void Scene::AwakeTree(GameObject& obj) {
         Component* c = obj.components()[i].get();
         if (c->awoken_ || c->destroyed_) continue;
         c->awoken_ = true;
+        TouchTree();
         try {
             c->Awake();
         } catch (const std::exception& e) {
@@ -100,6 +101,7 @@ std::unique_ptr<GameObject> Scene::Detach(GameObject* root) {
     if (it == roots_.end()) return nullptr;
     auto out = std::move(*it);
     roots_.erase(it);
+    TouchTree();
     return out;
 }
 
@@ -107,6 +109,7 @@ void Scene::Adopt(std::unique_ptr<GameObject> obj) {
     obj->parent_ = nullptr;
     obj->SetSceneRecursive(this);
     roots_.push_back(std::move(obj));
+    TouchTree();
 }
 
 // ---- destruction
@@ -115,16 +118,19 @@ void Destroy(GameObject* obj, float delay) {
     if (!obj) return;
     W().destroyQueue.push_back({Ref<GameObject>(obj), Time::time() + delay});
     if (delay <= 0) obj->pendingDestroy_ = true;
+    TouchTree();
 }
 
 void Destroy(Component* c) {
     if (!c || c->destroyed_) return;
     c->destroyed_ = true;
     W().componentRemovals.push_back(Ref<Component>(c));
+    TouchTree();
 }
 
 void DestroyImmediate(GameObject* obj) {
     if (!obj) return;
+    TouchTree();
     CallOnDestroy(*obj);
     if (GameObject* p = obj->parent()) {
         auto& sib = const_cast<std::vector<std::unique_ptr<GameObject>>&>(p->children());
@@ -156,6 +162,7 @@ void ProcessDestroyQueue() {
             const_cast<std::vector<std::unique_ptr<Component>>&>(c->gameObject().components());
         list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
                    list.end());
+        TouchTree();
     }
     double now = Time::time();
     std::vector<PendingDestroy> due;
@@ -221,6 +228,7 @@ bool SceneManager::LoadSceneNow(const std::string& name) {
     // The old scene goes first, so singletons of the new scene start fresh.
     TearDown(*w.active);
     w.active.reset();
+    TouchTree();
     w.active = std::make_unique<Scene>(name);
     Scene& s = *w.active;
     s.building_++;
@@ -258,6 +266,7 @@ void SceneManager::Reset() {
     TearDown(*w.persistent);
     w.active = std::make_unique<Scene>("");
     w.persistent = std::make_unique<Scene>("DontDestroyOnLoad");
+    TouchTree();
     w.loads.clear();
     w.destroyQueue.clear();
     w.componentRemovals.clear();

@@ -20,11 +20,8 @@ Vector3 WorldDir(const GameObject& o, Vector3 v) {
 }  // namespace
 
 Camera* Camera::main() {
-    std::vector<Camera*> cams;
-    for (Scene* s : {&SceneManager::Active(), &SceneManager::Persistent()})
-        for (auto& r : s->roots()) CollectEnabled(*r, cams);
-    for (Camera* c : cams)
-        if (c->isMain) return c;
+    for (Camera* c : ActiveComponents<Camera>())
+        if (c->enabled && c->isMain) return c;
     return nullptr;
 }
 
@@ -51,12 +48,10 @@ Ray Camera::ScreenPointToRay(Vector2 pixel) const {
 }
 
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
-    std::vector<BoxCollider*> colliders;
-    for (Scene* s : {&SceneManager::Active(), &SceneManager::Persistent()})
-        for (auto& r : s->roots()) CollectEnabled(*r, colliders);
     float best = std::numeric_limits<float>::max();
     bool found = false;
-    for (BoxCollider* c : colliders) {
+    for (BoxCollider* c : ActiveComponents<BoxCollider>()) {
+        if (!c->enabled) continue;
         // The ray in the collider's space: a point and a vector through the
         // inverse chain keep the ray parameter t of world space.
         Vector3 o = ray.origin, d = ray.direction;
