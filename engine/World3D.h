@@ -83,6 +83,10 @@ public:
     Vector2 size{1, 1};
     std::vector<Material> materials{Material{}};
     int sortingBias = 0;  // ties at equal depth
+    // Part of the ground: lies on the board under everything that is not
+    // static. The backend draws all static renderers first, as one picture
+    // it keeps until one of them (or the window) changes.
+    bool isStatic = false;
     Material& material() { return materials.front(); }
     std::string TypeName() const override { return "MeshRenderer"; }
 };
@@ -93,7 +97,8 @@ public:
     std::vector<Vector3> points;  // world positions
     float width = 0.1f;
     Color color{1, 1, 1, 1};
-    bool dashed = false;  // railway ties
+    bool dashed = false;    // railway ties
+    bool isStatic = false;  // part of the ground, as for MeshRenderer
     std::string TypeName() const override { return "LineRenderer"; }
 };
 

@@ -96,6 +96,13 @@ MeshRenderer& AddFlatQuad(GameObject& obj, const std::string& sprite, Vector2 si
     return *renderer;
 }
 
+// The board itself: drawn once into a picture of the window and kept there.
+MeshRenderer& AddGroundQuad(GameObject& obj, const std::string& sprite, Vector2 size) {
+    MeshRenderer& renderer = AddFlatQuad(obj, sprite, size);
+    renderer.isStatic = true;
+    return renderer;
+}
+
 void BuildCamera(engine::Scene& scene) {
     GameObject& obj = scene.CreateObject("Main Camera");
     const float pitch = kCameraPitch * engine::kDeg2Rad;
@@ -109,10 +116,10 @@ void BuildCamera(engine::Scene& scene) {
 
 void BuildGround(engine::Scene& scene) {
     GameObject& frame = scene.CreateObject("BoardFrame");
-    AddFlatQuad(frame, "board_frame", {kBoardWidth + 0.8f, kGroundDepth + 0.8f});
+    AddGroundQuad(frame, "board_frame", {kBoardWidth + 0.8f, kGroundDepth + 0.8f});
 
     GameObject& board = scene.CreateObject("Board");
-    AddFlatQuad(board, "board_ground", {kBoardWidth, kGroundDepth});
+    AddGroundQuad(board, "board_ground", {kBoardWidth, kGroundDepth});
     // The tap ray lands on the collider's top face, level with the markers.
     auto* collider = board.AddComponent<engine::BoxCollider>();
     collider->size = {kBoardWidth, 1.0f, kGroundDepth};
@@ -127,13 +134,13 @@ void BuildFront(engine::Scene& scene) {
     constexpr float kInset = 0.45f;
     GameObject& front = scene.CreateObject("Front");
     front.transform.localPosition = {0.0f, 0.0f, (near + far) / 2};
-    AddFlatQuad(front, "board_front", {kBoardWidth - 0.3f, far - near - 2 * kInset});
+    AddGroundQuad(front, "board_front", {kBoardWidth - 0.3f, far - near - 2 * kInset});
     // No crossing at columns 1 and 3. Set toward the far side, clear of the
     // tiles standing on row 6.
     for (int x : {1, 3}) {
         GameObject& mountain = front.AddChild(engine::Format("ShanJie_{0}", x));
         mountain.transform.localPosition = {PointPosition(x, 5).x, 0.0f, 0.5f};
-        AddFlatQuad(mountain, "board_mountain", {1.9f, 1.3f});
+        AddGroundQuad(mountain, "board_mountain", {1.9f, 1.3f});
     }
 }
 
@@ -145,7 +152,7 @@ void BuildPoints(engine::Scene& scene, const ChessBoardGraph& graph) {
                 points.AddChild(engine::Format("Point_{0}_{1}", point->pos.x, point->pos.y));
             marker.transform.localPosition = PointPosition(point->pos.x, point->pos.y);
             const StationLook look = LookOf(*point);
-            AddFlatQuad(marker, look.sprite, look.size);
+            AddGroundQuad(marker, look.sprite, look.size);
         }
     }
 }
@@ -176,18 +183,21 @@ void BuildRoads(engine::Scene& scene, const ChessBoardGraph& graph) {
                     bed->points = {from, to};
                     bed->width = 0.36f;
                     bed->color = Color::RGBA(34, 30, 28);
+                    bed->isStatic = true;
                     GameObject& tiesObj = link.AddChild("Ties");
                     auto* ties = tiesObj.AddComponent<LineRenderer>();
                     ties->points = {from, to};
                     ties->width = 0.2f;
                     ties->dashed = true;
                     ties->color = Color::RGBA(245, 236, 214);
+                    ties->isStatic = true;
                 } else {
                     GameObject& link = roads.AddChild(name);
                     auto* road = link.AddComponent<LineRenderer>();
                     road->points = {from, to};
                     road->width = 0.09f;
                     road->color = Color::RGBA(92, 62, 34);
+                    road->isStatic = true;
                 }
             }
         }

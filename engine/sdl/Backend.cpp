@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -63,6 +64,7 @@ public:
         return SavePng(surface_, path);
     }
     SceneRenderer& scene() override { return *scene_; }
+    const SDL_Surface* surface() const { return surface_; }
 
 private:
     SDL_Surface* surface_;
@@ -84,9 +86,12 @@ public:
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
+    // A frame equal to the one on screen is neither drawn nor presented, so
+    // an idle board costs next to nothing; a window uncovered or resized is
+    // drawn in full.
     void Render() override {
-        Draw();
-        SDL_RenderPresent(renderer_);
+        if (Draw(!repaint_)) SDL_RenderPresent(renderer_);
+        repaint_ = false;
     }
     bool SaveScreenshot(const std::string& path) override {
         // The back buffer is undefined after a present: draw the frame again.
@@ -105,11 +110,12 @@ public:
     SceneRenderer& scene() override { return *scene_; }
 
 private:
-    void Draw() {
+    bool Draw(bool skipUnchanged = false) {
         UpdateSize();
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
-        scene_->Draw(w, h, Screen::width > 0 ? static_cast<float>(w) / Screen::width : 1);
+        return scene_->Draw(w, h, Screen::width > 0 ? static_cast<float>(w) / Screen::width : 1,
+                            skipUnchanged);
     }
     void UpdateSize() {
         int w = 0, h = 0;
@@ -122,6 +128,7 @@ private:
     SDL_Renderer* renderer_;
     std::unique_ptr<SceneRenderer> scene_;
     bool typing_ = false;
+    bool repaint_ = true;
     Ref<InputField> field_;
 };
 
@@ -158,6 +165,11 @@ bool SdlWindow::PumpEvents() {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    repaint_ = true;
                 break;
             // Touch comes as finger events; the mouse copies SDL makes of them are skipped.
             case SDL_MOUSEBUTTONDOWN:
@@ -220,8 +232,30 @@ RenderStats StatsOf(const FrameRenderer& renderer) {
         s.textMisses = sc.text().misses();
         s.textEntries = sc.text().size();
         s.spriteLoads = sc.sprites().loads();
+        s.staticBuilds = sc.staticBuilds();
+        s.spritesMade = sc.spritesMade();
     }
     return s;
+}
+
+void SetCaching(FrameRenderer& renderer, bool on) {
+    if (auto* c = dynamic_cast<Counted*>(&renderer)) c->scene().SetCaching(on);
+}
+
+std::vector<std::uint32_t> PixelsOf(const FrameRenderer& renderer, int& width, int& height) {
+    width = height = 0;
+    std::vector<std::uint32_t> out;
+    auto* o = dynamic_cast<const OffscreenRenderer*>(&renderer);
+    if (!o) return out;
+    const SDL_Surface* s = o->surface();
+    width = s->w;
+    height = s->h;
+    out.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(out.data() + static_cast<size_t>(y) * static_cast<size_t>(s->w),
+                    static_cast<const char*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
+                    static_cast<size_t>(s->w) * 4);
+    return out;
 }
 
 std::unique_ptr<FrameRenderer> CreateOffscreenRenderer(int width, int height, std::string& error) {

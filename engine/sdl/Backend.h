@@ -2,8 +2,10 @@
 // The SDL2 backend: a real window, or an offscreen surface for headless
 // screenshots. Everything SDL stays behind this header.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/App.h"
 
@@ -25,11 +27,21 @@ void RegisterBaseSprites();
 
 // Counters of a renderer made here (zero for any other renderer).
 struct RenderStats {
-    size_t textMisses = 0;   // strings rendered into new textures, ever
-    size_t textEntries = 0;  // strings cached now
-    size_t spriteLoads = 0;  // sprite textures made, ever
+    size_t textMisses = 0;    // strings rendered into new textures, ever
+    size_t textEntries = 0;   // strings cached now
+    size_t spriteLoads = 0;   // sprite textures made, ever
+    size_t staticBuilds = 0;  // times the static ground was drawn into its picture
+    size_t spritesMade = 0;   // commands turned into sprites of their on-screen size
 };
 RenderStats StatsOf(const FrameRenderer& renderer);
+
+// Off: the renderer draws everything afresh each frame (no static picture, no
+// sprites), the same commands in the same order. For tests that compare.
+void SetCaching(FrameRenderer& renderer, bool on);
+
+// The last frame of an offscreen renderer as 0xAARRGGBB pixels, row by row;
+// empty for any other renderer.
+std::vector<std::uint32_t> PixelsOf(const FrameRenderer& renderer, int& width, int& height);
 
 // The game's window: portrait, resizable, HiDPI-sharp; presents each frame.
 class Window : public FrameRenderer {

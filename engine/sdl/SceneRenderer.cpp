@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Input.h"
 #include "engine/Scene.h"
@@ -28,6 +29,20 @@ Vector3 AnimatedWorld(const GameObject& o, Vector3 p) {
     return p;
 }
 
+constexpr uint64_t kSeed = 0x9E3779B97F4A7C15ull;
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+    h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+    return h * 0x94D049BB133111EBull;
+}
+
+uint32_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
 Vector3 AnimatedScale(const GameObject& o) {
     Vector3 s{1, 1, 1};
     for (const GameObject* q = &o; q; q = q->parent())
@@ -39,21 +54,146 @@ Vector3 AnimatedScale(const GameObject& o) {
 
 }  // namespace
 
+SceneRenderer::SceneRenderer(SDL_Renderer* r) : r_(r), sprites_(r), text_(r) {
+    sprites_.onDestroy = [this](SDL_Texture* t) { Forget(t); };
+    text_.onDestroy = [this](SDL_Texture* t) { Forget(t); };
+}
+
+SceneRenderer::~SceneRenderer() {
+    sprites_.onDestroy = nullptr;
+    text_.onDestroy = nullptr;
+    if (staticTex_) SDL_DestroyTexture(staticTex_);
+}
+
+// ---- sprites of commands that stay
+
+SceneRenderer::Blits::~Blits() {
+    for (auto& [k, e] : entries_)
+        if (e.sprite) SDL_DestroyTexture(e.sprite);
+}
+
+bool SceneRenderer::Blits::Same(const Entry& e, const SceneRenderer& r, const Cmd& c) const {
+    if (e.source != c.tex || e.verts.size() != size_t(c.vertexCount) ||
+        e.idx.size() != size_t(c.indexCount) || e.w != c.w || e.h != c.h)
+        return false;
+    const SDL_Vertex* v = r.verts_.data() + c.firstVertex;
+    for (int i = 0; i < c.vertexCount; ++i) {
+        const SDL_Vertex& a = e.verts[size_t(i)];
+        if (a.position.x != v[i].position.x - c.ox || a.position.y != v[i].position.y - c.oy ||
+            a.tex_coord.x != v[i].tex_coord.x || a.tex_coord.y != v[i].tex_coord.y ||
+            std::memcmp(&a.color, &v[i].color, sizeof a.color) != 0)
+            return false;
+    }
+    return std::equal(e.idx.begin(), e.idx.end(), r.idx_.data() + c.firstIndex);
+}
+
+SDL_Texture* SceneRenderer::Blits::Find(SceneRenderer& r, const Cmd& c, uint64_t frame) {
+    auto it = entries_.find(c.key);
+    if (it == entries_.end()) {
+        Entry e;
+        e.source = c.tex;
+        e.w = c.w;
+        e.h = c.h;
+        const SDL_Vertex* v = r.verts_.data() + c.firstVertex;
+        e.verts.assign(v, v + c.vertexCount);
+        for (SDL_Vertex& q : e.verts) q.position.x -= c.ox, q.position.y -= c.oy;
+        e.idx.assign(r.idx_.data() + c.firstIndex, r.idx_.data() + c.firstIndex + c.indexCount);
+        e.lastUsed = frame;
+        entries_.emplace(c.key, std::move(e));
+        return nullptr;
+    }
+    Entry& e = it->second;
+    if (!Same(e, r, c)) return nullptr;  // another look with the same key: drawn directly
+    if (e.sprite) {
+        e.lastUsed = frame;
+        return e.sprite;
+    }
+    const bool steady = e.lastUsed + 1 >= frame;
+    e.lastUsed = frame;
+    if (!steady) return nullptr;
+    // Sprites in all hold a few screens at most; beyond that, commands are drawn directly.
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(r.r_, &outW, &outH);
+    const long long area = static_cast<long long>(c.w) * c.h;
+    if (pixels_ + area > 4LL * std::max(outW * outH, 1 << 20)) return nullptr;
+    SDL_Texture* sprite =
+        SDL_CreateTexture(r.r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, c.w, c.h);
+    if (!sprite) return nullptr;
+    if (SDL_SetRenderTarget(r.r_, sprite) != 0) {
+        SDL_DestroyTexture(sprite);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(sprite, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawBlendMode(r.r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r.r_, 0, 0, 0, 0);
+    SDL_RenderSetClipRect(r.r_, nullptr);
+    SDL_RenderClear(r.r_);
+    // Unblended: the sprite keeps the very colours and coverage the command
+    // would blend onto the frame, so copying it blended draws the same.
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    if (c.tex) {
+        SDL_GetTextureBlendMode(c.tex, &mode);
+        SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_NONE);
+    }
+    r.RenderDirect(c, static_cast<float>(-c.ox), static_cast<float>(-c.oy));
+    if (c.tex) SDL_SetTextureBlendMode(c.tex, mode);
+    SDL_SetRenderDrawBlendMode(r.r_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(r.r_, nullptr);
+    r.ApplyClip(&c);
+    e.sprite = sprite;
+    pixels_ += area;
+    ++made_;
+    return sprite;
+}
+
+void SceneRenderer::Blits::Evict(uint64_t frame) {
+    // Two seconds at 60 frames a second: a piece that moved on leaves its old sprite behind.
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.lastUsed + 120 < frame) {
+            if (it->second.sprite) {
+                SDL_DestroyTexture(it->second.sprite);
+                pixels_ -= static_cast<long long>(it->second.w) * it->second.h;
+            }
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SceneRenderer::Blits::Forget(SDL_Texture* source) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.source == source) {
+            if (it->second.sprite) {
+                SDL_DestroyTexture(it->second.sprite);
+                pixels_ -= static_cast<long long>(it->second.w) * it->second.h;
+            }
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 SceneRenderer::Affine SceneRenderer::Affine::Then(const Affine& i) const {
     return {a * i.a + b * i.c, a * i.b + b * i.d,        c * i.a + d * i.c,
             c * i.b + d * i.d, a * i.tx + b * i.ty + tx, c * i.tx + d * i.ty + ty};
 }
 
-void SceneRenderer::Draw(int outW, int outH, float density) {
+bool SceneRenderer::Draw(int outW, int outH, float density, bool skipUnchanged) {
     density_ = density;
     now_ = Time::realtimeSinceStartup();
     pixelScale_ = Screen::Scale() * density;
+    ++frame_;
+    cmds_.clear();
+    verts_.clear();
+    idx_.clear();
+    staticCount_ = 0;
+    clip_ = {0, 0, outW, outH};
+    clipped_ = false;
+
     Camera* cam = Camera::main();
-    SDL_Color bg = cam ? Col(cam->background, 1) : SDL_Color{0, 0, 0, 255};
-    SDL_RenderSetClipRect(r_, nullptr);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(r_);
+    background_ = cam ? Col(cam->background, 1) : SDL_Color{0, 0, 0, 255};
     if (cam) Draw3D();
 
     Vector2 off = Screen::Offset();
@@ -61,30 +201,176 @@ void SceneRenderer::Draw(int outW, int outH, float density) {
     SDL_Rect clip{0, 0, outW, outH};
     for (GameObject* canvas : EventSystem::CanvasRootsInDrawOrder())
         Walk(*canvas, root, {0, 0, Screen::kRefWidth, Screen::kRefHeight}, 1, clip);
-    SDL_RenderSetClipRect(r_, nullptr);
+
+    // What the frame shows, as one number: the commands (each with its
+    // position), the background and the output size.
+    uint64_t frameKey = Mix(kSeed, (uint64_t(outW) << 32) | uint32_t(outH));
+    frameKey =
+        Mix(frameKey, (uint64_t(background_.r) << 16) | (background_.g << 8) | background_.b);
+    for (const Cmd& c : cmds_) frameKey = Mix(Mix(frameKey, c.key), CmdPlaceKey(c));
+    const bool unchanged = frameKey == lastFrameKey_;
+    lastFrameKey_ = frameKey;
     text_.Evict(now_);
+    if (unchanged && skipUnchanged) return false;
+
+    Execute(outW, outH);
+    blits_.Evict(frame_);
+    return true;
+}
+
+uint64_t SceneRenderer::CmdPlaceKey(const Cmd& c) {
+    uint64_t k = (uint64_t(uint32_t(c.ox)) << 32) | uint32_t(c.oy);
+    if (c.clipped)
+        k = Mix(Mix(k, (uint64_t(uint32_t(c.clip.x)) << 32) | uint32_t(c.clip.y)),
+                (uint64_t(uint32_t(c.clip.w)) << 32) | uint32_t(c.clip.h));
+    return k;
+}
+
+void SceneRenderer::ApplyClip(const Cmd* c) {
+    if (c && c->clipped)
+        SDL_RenderSetClipRect(r_, &c->clip);
+    else
+        SDL_RenderSetClipRect(r_, nullptr);
+}
+
+void SceneRenderer::RenderDirect(const Cmd& c, float dx, float dy) {
+    const SDL_Vertex* v = verts_.data() + c.firstVertex;
+    if (dx == 0 && dy == 0) {
+        SDL_RenderGeometry(r_, c.tex, v, c.vertexCount, idx_.data() + c.firstIndex, c.indexCount);
+        return;
+    }
+    shifted_.assign(v, v + c.vertexCount);
+    for (SDL_Vertex& q : shifted_) q.position.x += dx, q.position.y += dy;
+    SDL_RenderGeometry(r_, c.tex, shifted_.data(), c.vertexCount, idx_.data() + c.firstIndex,
+                       c.indexCount);
+}
+
+void SceneRenderer::Execute(int outW, int outH) {
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    SDL_RenderSetClipRect(r_, nullptr);
+    size_t first = 0;
+    if (caching_ && staticCount_ > 0 && EnsureStaticLayer(outW, outH)) {
+        // The ground is opaque: a plain copy, no blending.
+        SDL_RenderCopy(r_, staticTex_, nullptr, nullptr);
+        first = staticCount_;
+    } else {
+        SDL_SetRenderDrawColor(r_, background_.r, background_.g, background_.b, 255);
+        SDL_RenderClear(r_);
+    }
+    bool clipOn = false;
+    for (size_t i = first; i < cmds_.size(); ++i) {
+        const Cmd& c = cmds_[i];
+        if (c.clipped || clipOn) ApplyClip(&c);
+        clipOn = c.clipped;
+        if (caching_) {
+            if (SDL_Texture* sprite = blits_.Find(*this, c, frame_)) {
+                SDL_Rect dst{c.ox, c.oy, c.w, c.h};
+                SDL_RenderCopy(r_, sprite, nullptr, &dst);
+                continue;
+            }
+        }
+        RenderDirect(c, 0, 0);
+    }
+    SDL_RenderSetClipRect(r_, nullptr);
+}
+
+bool SceneRenderer::EnsureStaticLayer(int outW, int outH) {
+    uint64_t key = Mix(kSeed, (uint64_t(outW) << 32) | uint32_t(outH));
+    key = Mix(key, (uint64_t(background_.r) << 16) | (background_.g << 8) | background_.b);
+    for (size_t i = 0; i < staticCount_; ++i)
+        key = Mix(Mix(key, cmds_[i].key), CmdPlaceKey(cmds_[i]));
+    if (staticTex_ && key == staticKey_ && staticW_ == outW && staticH_ == outH) return true;
+    if (!staticTex_ || staticW_ != outW || staticH_ != outH) {
+        if (staticTex_) SDL_DestroyTexture(staticTex_);
+        staticTex_ =
+            SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outW, outH);
+        staticW_ = outW;
+        staticH_ = outH;
+        if (!staticTex_) {
+            staticKey_ = 0;
+            return false;
+        }
+        SDL_SetTextureBlendMode(staticTex_, SDL_BLENDMODE_NONE);
+    }
+    if (SDL_SetRenderTarget(r_, staticTex_) != 0) return false;
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, background_.r, background_.g, background_.b, 255);
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_RenderClear(r_);
+    staticSources_.clear();
+    for (size_t i = 0; i < staticCount_; ++i) {
+        ApplyClip(&cmds_[i]);
+        RenderDirect(cmds_[i], 0, 0);
+        staticSources_.insert(cmds_[i].tex);
+    }
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_SetRenderTarget(r_, nullptr);
+    staticKey_ = key;
+    ++staticBuilds_;
+    return true;
+}
+
+void SceneRenderer::Forget(SDL_Texture* source) {
+    blits_.Forget(source);
+    if (staticSources_.count(source)) staticKey_ = 0;
+}
+
+void SceneRenderer::Emit(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni) {
+    if (nv <= 0 || ni <= 0) return;
+    Cmd c;
+    c.tex = tex;
+    c.firstVertex = static_cast<uint32_t>(verts_.size());
+    c.vertexCount = nv;
+    c.firstIndex = static_cast<uint32_t>(idx_.size());
+    c.indexCount = ni;
+    float x0 = v[0].position.x, y0 = v[0].position.y, x1 = x0, y1 = y0;
+    for (int i = 1; i < nv; ++i) {
+        x0 = std::min(x0, v[i].position.x), y0 = std::min(y0, v[i].position.y);
+        x1 = std::max(x1, v[i].position.x), y1 = std::max(y1, v[i].position.y);
+    }
+    if (!(x1 > x0) || !(y1 > y0)) return;  // nothing covered (or not a number)
+    // Far off the output: nothing to draw, and no sprite to make.
+    if (x1 < -4096 || y1 < -4096 || x0 > 32768 || y0 > 32768) return;
+    c.ox = static_cast<int>(std::floor(x0));
+    c.oy = static_cast<int>(std::floor(y0));
+    c.w = static_cast<int>(std::ceil(x1)) - c.ox + 1;
+    c.h = static_cast<int>(std::ceil(y1)) - c.oy + 1;
+    c.clipped = clipped_;
+    c.clip = clip_;
+    // The look of the command wherever it is: texture, vertices relative to
+    // its whole-pixel origin, colours, texture coordinates and indices.
+    uint64_t k = Mix(kSeed, reinterpret_cast<uintptr_t>(tex));
+    k = Mix(k, (uint64_t(uint32_t(nv)) << 32) | uint32_t(ni));
+    for (int i = 0; i < nv; ++i) {
+        SDL_Vertex q = v[i];
+        q.position.x -= c.ox;
+        q.position.y -= c.oy;
+        verts_.push_back(v[i]);
+        k = Mix(k, (uint64_t(Bits(q.position.x)) << 32) | Bits(q.position.y));
+        k = Mix(k, (uint64_t(Bits(q.tex_coord.x)) << 32) | Bits(q.tex_coord.y));
+        k = Mix(k, (uint64_t(q.color.r) << 24) | (q.color.g << 16) | (q.color.b << 8) | q.color.a);
+    }
+    for (int i = 0; i < ni; ++i) {
+        idx_.push_back(idx[i]);
+        k = Mix(k, uint32_t(idx[i]));
+    }
+    c.key = k;
+    cmds_.push_back(c);
 }
 
 void SceneRenderer::AddQuad3D(const Vector3 (&w)[4], SDL_Texture* tex, SDL_Color col, float depth,
-                              int bias) {
+                              int bias, bool isStatic) {
     static constexpr float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    items_.push_back({depth, bias, order_++, tex, verts_.size(), 4});
+    items_.push_back({depth, bias, order_++, tex, quadVerts_.size(), 4, isStatic});
     for (int i = 0; i < 4; ++i)
-        verts_.push_back({{w[i].x * density_, w[i].y * density_}, col, {uv[i][0], uv[i][1]}});
+        quadVerts_.push_back({{w[i].x * density_, w[i].y * density_}, col, {uv[i][0], uv[i][1]}});
 }
 
 void SceneRenderer::Draw3D() {
     Camera* cam = Camera::main();
-    verts_.clear();
+    quadVerts_.clear();
     items_.clear();
     order_ = 0;
-    std::vector<MeshRenderer*> meshes;
-    std::vector<LineRenderer*> lines;
-    for (Scene* s : {&SceneManager::Active(), &SceneManager::Persistent()})
-        for (auto& r : s->roots()) {
-            CollectEnabled(*r, meshes);
-            CollectEnabled(*r, lines);
-        }
     const float nearZ = std::max(cam->nearClip, 1e-3f);
     auto project = [&](const Vector3(&world)[4], Vector3(&screen)[4], float& depth) {
         depth = -1e30f;
@@ -98,7 +384,8 @@ void SceneRenderer::Draw3D() {
         return true;
     };
 
-    for (MeshRenderer* mr : meshes) {
+    for (MeshRenderer* mr : ActiveComponents<MeshRenderer>()) {
+        if (!mr->enabled) continue;
         const GameObject& o = mr->gameObject();
         float alpha = o.HierarchyAlpha();
         if (alpha <= 0.002f || mr->materials.empty()) continue;
@@ -128,20 +415,21 @@ void SceneRenderer::Draw3D() {
             SDL_Texture* tex = m.sprite.empty() ? sprites_.White().tex : sprites_.Get(m.sprite).tex;
             SDL_Color col = Col(m.color, alpha);
             if (i == 0) {
-                AddQuad3D(screen, tex, col, depth, mr->sortingBias);
+                AddQuad3D(screen, tex, col, depth, mr->sortingBias, mr->isStatic);
             } else if (m.GetFloat("_OutLine") > 0) {
                 // The glow texture's face fills its inner 80%: grow the quad to match.
                 Vector3 c = (screen[0] + screen[1] + screen[2] + screen[3]) * 0.25f, grown[4];
                 for (int k = 0; k < 4; ++k) grown[k] = c + (screen[k] - c) * 1.25f;
-                AddQuad3D(grown, sprites_.Glow().tex, col, depth, mr->sortingBias);
+                AddQuad3D(grown, sprites_.Glow().tex, col, depth, mr->sortingBias, mr->isStatic);
             } else if (!m.sprite.empty()) {
-                AddQuad3D(screen, tex, col, depth, mr->sortingBias);
+                AddQuad3D(screen, tex, col, depth, mr->sortingBias, mr->isStatic);
             }
         }
     }
 
     SDL_Texture* white = sprites_.White().tex;
-    for (LineRenderer* lr : lines) {
+    for (LineRenderer* lr : ActiveComponents<LineRenderer>()) {
+        if (!lr->enabled) continue;
         float alpha = lr->gameObject().HierarchyAlpha();
         if (alpha <= 0.002f) continue;
         SDL_Color col = Col(lr->color, alpha);
@@ -159,19 +447,25 @@ void SceneRenderer::Draw3D() {
                 Vector3 p0 = a + d * t0, p1 = a + d * t1;
                 Vector3 world[4] = {p0 - n, p1 - n, p1 + n, p0 + n}, screen[4];
                 float depth;
-                if (project(world, screen, depth)) AddQuad3D(screen, white, col, depth, -1);
+                if (project(world, screen, depth))
+                    AddQuad3D(screen, white, col, depth, -1, lr->isStatic);
             }
         }
     }
 
+    // The ground (static renderers) lies under everything else: it is drawn
+    // first, in depth order among itself, then the rest in depth order.
     std::stable_sort(items_.begin(), items_.end(), [](const Item3D& x, const Item3D& y) {
+        if (x.isStatic != y.isStatic) return x.isStatic;
         if (x.depth != y.depth) return x.depth > y.depth;
         if (x.bias != y.bias) return x.bias < y.bias;
         return x.order < y.order;
     });
     static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
-    for (const Item3D& it : items_)
-        SDL_RenderGeometry(r_, it.tex, verts_.data() + it.firstVertex, 4, kIdx, 6);
+    for (const Item3D& it : items_) {
+        Emit(it.tex, quadVerts_.data() + it.firstVertex, 4, kIdx, 6);
+        if (it.isStatic) staticCount_ = cmds_.size();
+    }
 }
 
 void SceneRenderer::Walk(GameObject& o, const Affine& parentM, Rect parent, float alpha,
@@ -231,11 +525,16 @@ void SceneRenderer::Walk(GameObject& o, const Affine& parentM, Rect parent, floa
         SDL_Rect box{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
                      static_cast<int>(std::ceil(x1 - x0)), static_cast<int>(std::ceil(y1 - y0))};
         if (!SDL_IntersectRect(&clip, &box, &inner)) return;
-        SDL_RenderSetClipRect(r_, &inner);
+    }
+    const SDL_Rect savedClip = clip_;
+    const bool savedClipped = clipped_;
+    if (inner.x != clip.x || inner.y != clip.y || inner.w != clip.w || inner.h != clip.h) {
+        clip_ = inner;
+        clipped_ = true;
     }
     for (auto& ch : o.children()) Walk(*ch, m, L, alpha, inner);
-    if (inner.x != clip.x || inner.y != clip.y || inner.w != clip.w || inner.h != clip.h)
-        SDL_RenderSetClipRect(r_, &clip);
+    clip_ = savedClip;
+    clipped_ = savedClipped;
 }
 
 void SceneRenderer::Quad(SDL_Texture* tex, const Affine& m, Rect r, SDL_FRect uv, SDL_Color col) {
@@ -246,7 +545,7 @@ void SceneRenderer::Quad(SDL_Texture* tex, const Affine& m, Rect r, SDL_FRect uv
                        {{p[2].x, p[2].y}, col, {uv.x + uv.w, uv.y + uv.h}},
                        {{p[3].x, p[3].y}, col, {uv.x, uv.y + uv.h}}};
     static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(r_, tex, v, 4, kIdx, 6);
+    Emit(tex, v, 4, kIdx, 6);
 }
 
 void SceneRenderer::DrawImage(const Image& img, const Affine& m, Rect r, float alpha) {
@@ -275,7 +574,7 @@ void SceneRenderer::DrawImage(const Image& img, const Affine& m, Rect r, float a
                 int a = j * 4 + i;
                 for (int k : {a, a + 1, a + 5, a, a + 5, a + 4}) idx[n++] = k;
             }
-        SDL_RenderGeometry(r_, tex, v, 16, idx, 54);
+        Emit(tex, v, 16, idx, 54);
         return;
     }
     if (fill >= 1 || img.fillMethod == FillMethod::Horizontal) {
@@ -307,8 +606,7 @@ void SceneRenderer::DrawImage(const Image& img, const Affine& m, Rect r, float a
     }
     std::vector<int> idx;
     for (int i = 1; i + 1 < static_cast<int>(v.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
-    SDL_RenderGeometry(r_, tex, v.data(), static_cast<int>(v.size()), idx.data(),
-                       static_cast<int>(idx.size()));
+    Emit(tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
 }
 
 void SceneRenderer::DrawText(const std::string& s, int fontSize, Color color, int anchor, bool bold,

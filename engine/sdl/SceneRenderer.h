@@ -1,11 +1,27 @@
 #pragma once
 // Draws the loaded scenes with one SDL_Renderer: the 3D world through the
-// main camera (depth-sorted quads and bands), then the canvases by
-// sortingOrder with their elements in tree order. Shared by the window and
-// the offscreen surface.
+// main camera (the static ground first, then depth-sorted quads and bands),
+// then the canvases by sortingOrder with their elements in tree order.
+// Shared by the window and the offscreen surface.
+//
+// A frame is first gathered into a list of commands (a texture and its
+// triangles), then carried out. Three caches make a frame cost what changed,
+// and none can go stale, because each is keyed by the very commands it stands
+// for:
+//  - the static ground is drawn once into a texture of the output's size and
+//    copied opaque, until one of its commands, the background or the size
+//    changes;
+//  - a command drawn the same way (relative to its whole-pixel position) two
+//    frames running becomes a sprite of its on-screen size, copied 1:1
+//    afterwards; a piece that moves or lifts is drawn directly meanwhile;
+//  - a frame whose commands all equal the last frame's reads as unchanged, so
+//    a window can leave the last picture on screen.
 #include <SDL.h>
 
+#include <cstdint>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -16,17 +32,62 @@ namespace engine::sdl {
 
 class SceneRenderer {
 public:
-    explicit SceneRenderer(SDL_Renderer* r) : r_(r), sprites_(r), text_(r) {}
+    explicit SceneRenderer(SDL_Renderer* r);
+    ~SceneRenderer();
     // Draws a frame into the renderer's target of outW x outH pixels; density
-    // is drawable pixels per window pixel (HiDPI).
-    void Draw(int outW, int outH, float density);
+    // is drawable pixels per window pixel (HiDPI). With skipUnchanged, a frame
+    // equal to the last one is not drawn and false is returned.
+    bool Draw(int outW, int outH, float density, bool skipUnchanged = false);
+    // Off: everything is drawn afresh each frame, the same commands in the
+    // same order (tests compare the two).
+    void SetCaching(bool on) { caching_ = on; }
+    // Times the static ground was drawn into its texture; sprites made.
+    size_t staticBuilds() const { return staticBuilds_; }
+    size_t spritesMade() const { return blits_.made(); }
     TextCache& text() { return text_; }
     // Text the input method is still composing (pinyin); drawn after the
     // focused field's text, not part of it.
     void SetComposition(std::string text) { composition_ = std::move(text); }
     SpriteCache& sprites() { return sprites_; }
 
+    struct Cmd {
+        SDL_Texture* tex = nullptr;
+        uint32_t firstVertex = 0, firstIndex = 0;
+        int vertexCount = 0, indexCount = 0;
+        int ox = 0, oy = 0, w = 0, h = 0;  // whole-pixel box around the triangles
+        bool clipped = false;
+        SDL_Rect clip{};
+        uint64_t key = 0;  // the look, independent of the position
+    };
+
 private:
+    // Commands seen two frames running, as sprites of their on-screen size.
+    class Blits {
+    public:
+        ~Blits();
+        // The sprite for c, made now if c was drawn the same way last frame;
+        // null when c is to be drawn directly.
+        SDL_Texture* Find(SceneRenderer& r, const Cmd& c, uint64_t frame);
+        // Drops the sprites unused for a while.
+        void Evict(uint64_t frame);
+        // Drops what was made from source (a texture about to be destroyed).
+        void Forget(SDL_Texture* source);
+        size_t made() const { return made_; }
+
+    private:
+        struct Entry {
+            SDL_Texture* sprite = nullptr;
+            SDL_Texture* source = nullptr;
+            std::vector<SDL_Vertex> verts;  // relative to the box's origin
+            std::vector<int> idx;
+            uint64_t lastUsed = 0;
+            int w = 0, h = 0;
+        };
+        bool Same(const Entry& e, const SceneRenderer& r, const Cmd& c) const;
+        std::unordered_map<uint64_t, Entry> entries_;
+        size_t made_ = 0;
+        long long pixels_ = 0;
+    };
     struct Affine {
         float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
         Vector2 Apply(Vector2 p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty}; }
@@ -38,10 +99,19 @@ private:
         size_t order;
         SDL_Texture* tex;
         size_t firstVertex, vertexCount;
+        bool isStatic;
     };
     void Draw3D();
     void AddQuad3D(const Vector3 (&corners)[4], SDL_Texture* tex, SDL_Color col, float depth,
-                   int bias);
+                   int bias, bool isStatic);
+    void Emit(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni);
+    void Execute(int outW, int outH);
+    bool EnsureStaticLayer(int outW, int outH);
+    void RenderDirect(const Cmd& c, float dx, float dy);
+    void ApplyClip(const Cmd* c);
+    static uint64_t CmdPlaceKey(const Cmd& c);
+    // A texture of the sprite or text cache is going away.
+    void Forget(SDL_Texture* source);
     void Walk(GameObject& o, const Affine& m, Rect parent, float alpha, SDL_Rect clip);
     void DrawImage(const Image& img, const Affine& m, Rect r, float alpha);
     void DrawText(const std::string& s, int fontSize, Color color, int anchor, bool bold,
@@ -55,10 +125,29 @@ private:
     float pixelScale_ = 1;  // drawable pixels per reference pixel
     float density_ = 1;
     double now_ = 0;
-    std::vector<SDL_Vertex> verts_;
+    std::vector<SDL_Vertex> quadVerts_;  // the 3D quads before sorting
     std::vector<Item3D> items_;
     size_t order_ = 0;
     std::string composition_;
+
+    std::vector<Cmd> cmds_;
+    std::vector<SDL_Vertex> verts_;
+    std::vector<int> idx_;
+    std::vector<SDL_Vertex> shifted_;
+    size_t staticCount_ = 0;  // the first commands are the static ground
+    SDL_Rect clip_{};
+    bool clipped_ = false;
+    SDL_Color background_{0, 0, 0, 255};
+    bool caching_ = true;
+    uint64_t frame_ = 0;
+    uint64_t lastFrameKey_ = 0;
+
+    SDL_Texture* staticTex_ = nullptr;
+    int staticW_ = 0, staticH_ = 0;
+    uint64_t staticKey_ = 0;
+    std::set<SDL_Texture*> staticSources_;
+    size_t staticBuilds_ = 0;
+    Blits blits_;
 };
 
 }  // namespace engine::sdl

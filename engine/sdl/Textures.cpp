@@ -225,7 +225,10 @@ SpriteCache::~SpriteCache() {
 
 void SpriteCache::DropAll() {
     for (auto& [n, t] : byName_)
-        if (t.tex) SDL_DestroyTexture(t.tex);
+        if (t.tex) {
+            if (onDestroy) onDestroy(t.tex);
+            SDL_DestroyTexture(t.tex);
+        }
     byName_.clear();
 }
 
@@ -313,7 +316,10 @@ const Texture& TextCache::Get(const TextKey& key, double now) {
 void TextCache::Evict(double now, double maxIdle) {
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (now - it->second.lastUsed > maxIdle) {
-            if (it->second.t.tex) SDL_DestroyTexture(it->second.t.tex);
+            if (it->second.t.tex) {
+                if (onDestroy) onDestroy(it->second.t.tex);
+                SDL_DestroyTexture(it->second.t.tex);
+            }
             it = entries_.erase(it);
         } else {
             ++it;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -36,6 +37,8 @@ public:
     // Soft ring used for outlines of 3D quads.
     const Texture& Glow();
     size_t loads() const { return loads_; }
+    // Told about every texture of this cache just before it is destroyed.
+    std::function<void(SDL_Texture*)> onDestroy;
 
 private:
     void DropAll();
@@ -70,6 +73,8 @@ public:
     void Evict(double now, double maxIdle = 10);
     size_t misses() const { return misses_; }
     size_t size() const { return entries_.size(); }
+    // Told about every texture of this cache just before it is destroyed.
+    std::function<void(SDL_Texture*)> onDestroy;
 
 private:
     struct Entry {
