@@ -119,6 +119,8 @@ void InputField::Update(float) {
                 next.pop_back();
             if (!next.empty()) next.pop_back();
         } else if (ch == '\n' || ch == '\r') {
+            // What was typed before Enter in the same frame belongs to the edit.
+            SetTextAsTyped(next);
             if (onEndEdit) onEndEdit(text);
             g_focused.Reset();
             return;

@@ -433,6 +433,37 @@ TEST_F(EngineTest, AnimatorPlaysFromStartAndHoldsLastValues) {
     EXPECT_FLOAT_EQ(o.anim.scale.x, 0.5f);
 }
 
+// Keys arrive in batches: whatever one frame brings is applied in order, and
+// Enter ends the edit with everything typed before it.
+TEST_F(EngineTest, InputFieldTakesEveryKeyOfAFrameBeforeEnter) {
+    struct Case {
+        std::vector<std::string> frames;  // text events, one frame each
+        std::string ended;                // the text the edit ended with ("-": not ended)
+    };
+    const Case cases[] = {
+        {{"abcd\b\n"}, "abc"}, {{"abcd", "\b\n"}, "abc"}, {{"ab", "\b", "c\n"}, "ac"},
+        {{"\b\bx\n"}, "x"},    {{"a\nb"}, "a"},  // after Enter the field has let go
+        {{"abc"}, "-"},
+    };
+    for (const Case& c : cases) {
+        App::Reset();
+        GameObject& canvas = SceneManager::Active().CreateObject("Canvas");
+        canvas.AddComponent<Canvas>();
+        auto* field = canvas.AddChild("Field").AddComponent<InputField>();
+        std::string ended = "-";
+        field->onEndEdit = [&](const std::string& t) { ended = t; };
+        field->Focus();
+        for (const std::string& f : c.frames) {
+            Input::Queue({Input::EventType::Text, {}, f});
+            App::Step(Headless::kDt);
+        }
+        EXPECT_EQ(ended, c.ended) << c.frames.front();
+        if (c.ended != "-") {
+            EXPECT_FALSE(field->focused());
+        }
+    }
+}
+
 TEST_F(EngineTest, PointerStateFollowsQueuedEventsOneFrameEach) {
     Input::Queue({Input::EventType::Press, {10, 20}, {}});
     Input::Queue({Input::EventType::Release, {10, 20}, {}});
