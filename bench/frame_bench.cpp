@@ -1,20 +1,43 @@
-// One offscreen frame (540 x 960, software renderer): an empty scene next to
-// a busy board with 60 piece tiles, 60 reach markers and 100 labels.
+// Frames on the software renderer (the one headless screenshots and machines
+// without a GPU use): the real scenes next to their yardsticks, a bare SDL
+// clear and flush and the empty scene, measured in the same run.
+//
+//   BM_BareSdlFrame/W/H        SDL alone: clear the surface, flush
+//   BM_EmptyFrame/W/H          the engine with nothing loaded
+//   BM_BattleSceneReach/W/H    the battle, 50 pieces, a piece lifted with its reach lit
+//   BM_BattleSceneMove/W/H     the same while a piece walks across the board
+//   BM_MainScene/W/H           the main screen
+//   BM_BoardFrame              a synthetic board: 60 tiles, 60 markers, 100 labels
+//   BM_HeadlessFrame           the battle's frame loop with no drawing
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 
+#include "battle/ChessBoard.h"
+#include "battle/ChessRole.h"
 #include "battle/PieceSprites.h"
 #include "engine/App.h"
+#include "engine/Clock.h"
+#include "engine/Format.h"
 #include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Ui.h"
 #include "engine/World3D.h"
 #include "engine/sdl/Backend.h"
+#include "scenes/Scenes.h"
+#include "services/DataManager.h"
+#include "services/EventManager.h"
+#include "services/GameDataManager.h"
+#include "services/PlayerDataManager.h"
 
 namespace {
 
 using engine::GameObject;
+using engine::Headless;
 
 void BuildBoard(engine::Scene& scene) {
     GameObject& cam = scene.CreateObject("Main Camera");
@@ -59,21 +82,156 @@ void BuildBoard(engine::Scene& scene) {
     }
 }
 
-std::unique_ptr<engine::FrameRenderer> Renderer(benchmark::State& state) {
+std::unique_ptr<engine::FrameRenderer> Renderer(benchmark::State& state, int w = 540, int h = 960) {
     engine::Log::SetStderr(false);
     std::string error;
-    auto r = engine::sdl::CreateOffscreenRenderer(540, 960, error);
+    auto r = engine::sdl::CreateOffscreenRenderer(w, h, error);
     if (!r) state.SkipWithError(error.c_str());
     return r;
 }
 
+int W(const benchmark::State& s) { return static_cast<int>(s.range(0)); }
+int H(const benchmark::State& s) { return static_cast<int>(s.range(1)); }
+
+// The game's world as it starts: tables read, an in-memory profile, scenes registered.
+void FreshWorld() {
+    engine::App::Reset();
+    EventManager::Clear();
+    engine::Preferences::Close();
+    PlayerDataManager::ResetForTests();
+    Game::GameDataManager::Instance().Reset();
+    engine::Clock::Set({2026, 3, 5, 10, 0, 0});
+    DataManager::Instance().Init();
+    PlayerDataManager::Instance().Init();
+    RegisterScenes();
+    RegisterPieceSprites();
+}
+
+void EndWorld() {
+    engine::App::SetRenderer(nullptr);
+    engine::App::Reset();
+    EventManager::Clear();
+    DataManager::Instance().Reset();
+    PlayerDataManager::ResetForTests();
+    Game::GameDataManager::Instance().Reset();
+    engine::Preferences::Close();
+    engine::Clock::UseSystem();
+}
+
+GameObject* Shown(const char* path) {
+    GameObject* o = GameObject::FindGlobalOrNull(path);
+    return o && o->activeInHierarchy() ? o : nullptr;
+}
+
+// The seeded match, past the pairing page and the skill trial, with the
+// piece in the middle of the player's front row lifted and its reach lit.
+bool OpenBattleWithReach() {
+    engine::Random::Seed(3);
+    if (!engine::SceneManager::LoadSceneNow("Scenes/BattleScene")) return false;
+    Headless::Step(30);
+    for (const char* path :
+         {"/BattleCanvas/MatePage/Sure", "/BattleCanvas/SkillTrypage/Frame/Close"}) {
+        if (GameObject* b = Shown(path)) Headless::Tap(*b);
+        Headless::Step(30);
+    }
+    GameObject* point = GameObject::FindGlobalOrNull("/Point/Point_2_6");
+    if (!point || !Headless::TapWorld(point->WorldPosition())) return false;
+    Headless::Step(30);
+    return ChessBoard::Instance() != nullptr;
+}
+
+void BM_BareSdlFrame(benchmark::State& state) {
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, W(state), H(state), 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
+    if (!r) {
+        state.SkipWithError(SDL_GetError());
+        if (s) SDL_FreeSurface(s);
+        return;
+    }
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(r, 38, 52, 40, 255);
+        SDL_RenderClear(r);
+        SDL_RenderFlush(r);
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(s);
+}
+BENCHMARK(BM_BareSdlFrame)->Args({540, 960})->Args({720, 1280})->Unit(benchmark::kMicrosecond);
+
 void BM_EmptyFrame(benchmark::State& state) {
     engine::App::Reset();
-    auto r = Renderer(state);
+    auto r = Renderer(state, W(state), H(state));
     if (!r) return;
     for (auto _ : state) r->Render();
 }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmptyFrame)->Args({540, 960})->Args({720, 1280})->Unit(benchmark::kMicrosecond);
+
+// A whole frame (logic and drawing) of the match with a reach lit: the
+// markers pulse, so every frame changes.
+void BM_BattleSceneReach(benchmark::State& state) {
+    FreshWorld();
+    auto r = Renderer(state, W(state), H(state));
+    if (!r) return;
+    engine::App::SetRenderer(r.get());
+    if (!OpenBattleWithReach()) state.SkipWithError("the battle did not open");
+    for (auto _ : state) Headless::Step();
+    EndWorld();
+}
+BENCHMARK(BM_BattleSceneReach)->Args({540, 960})->Args({720, 1280})->Unit(benchmark::kMicrosecond);
+
+// The same while a piece walks: one of the opponent's tiles circles over the
+// board, so it is drawn afresh every frame.
+void BM_BattleSceneMove(benchmark::State& state) {
+    FreshWorld();
+    auto r = Renderer(state, W(state), H(state));
+    if (!r) return;
+    engine::App::SetRenderer(r.get());
+    if (!OpenBattleWithReach()) state.SkipWithError("the battle did not open");
+    GameObject* walker = nullptr;
+    if (ChessBoard* board = ChessBoard::Instance())
+        if (ChessRole* role = board->chessRoleList[2][2].Get()) walker = &role->gameObject();
+    if (!walker) {
+        state.SkipWithError("no piece at 2,2");
+        EndWorld();
+        return;
+    }
+    const engine::Vector3 home = walker->transform.localPosition;
+    float t = 0;
+    for (auto _ : state) {
+        t += Headless::kDt;
+        walker->transform.localPosition = {home.x + 4 * std::sin(t), home.y + 0.6f,
+                                           home.z - 6 * std::abs(std::sin(t * 0.5f))};
+        Headless::Step();
+    }
+    EndWorld();
+}
+BENCHMARK(BM_BattleSceneMove)->Args({540, 960})->Args({720, 1280})->Unit(benchmark::kMicrosecond);
+
+void BM_MainScene(benchmark::State& state) {
+    FreshWorld();
+    auto r = Renderer(state, W(state), H(state));
+    if (!r) return;
+    engine::App::SetRenderer(r.get());
+    engine::Random::Seed(3);
+    if (!engine::SceneManager::LoadSceneNow("Scenes/MainScene"))
+        state.SkipWithError("the main screen did not open");
+    Headless::Step(120);
+    for (auto _ : state) Headless::Step();
+    EndWorld();
+}
+BENCHMARK(BM_MainScene)->Args({540, 960})->Args({720, 1280})->Unit(benchmark::kMicrosecond);
+
+// The battle's frame loop alone (a window that has nothing new to draw, or a
+// headless run between screenshots).
+void BM_HeadlessFrame(benchmark::State& state) {
+    FreshWorld();
+    engine::Log::SetStderr(false);
+    if (!OpenBattleWithReach()) state.SkipWithError("the battle did not open");
+    for (auto _ : state) Headless::Step();
+    EndWorld();
+}
+BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_BoardFrame(benchmark::State& state) {
     engine::App::Reset();

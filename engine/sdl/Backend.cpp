@@ -47,7 +47,7 @@ public:
 class OffscreenRenderer final : public FrameRenderer, public Counted {
 public:
     OffscreenRenderer(SDL_Surface* s, SDL_Renderer* r)
-        : surface_(s), renderer_(r), scene_(std::make_unique<SceneRenderer>(r)) {}
+        : surface_(s), renderer_(r), scene_(std::make_unique<SceneRenderer>(r, true)) {}
     ~OffscreenRenderer() override {
         scene_.reset();  // textures go before their renderer
         SDL_DestroyRenderer(renderer_);
@@ -76,7 +76,7 @@ private:
 class SdlWindow final : public Window, public Counted {
 public:
     SdlWindow(SDL_Window* w, SDL_Renderer* r)
-        : window_(w), renderer_(r), scene_(std::make_unique<SceneRenderer>(r)) {
+        : window_(w), renderer_(r), scene_(std::make_unique<SceneRenderer>(r, false)) {
         SDL_StopTextInput();  // on by default; only a focused field wants it
         UpdateSize();
     }
@@ -90,8 +90,9 @@ public:
     // an idle board costs next to nothing; a window uncovered or resized is
     // drawn in full.
     void Render() override {
-        if (Draw(!repaint_)) SDL_RenderPresent(renderer_);
+        if (repaint_) scene_->Repaint();
         repaint_ = false;
+        if (Draw(true)) SDL_RenderPresent(renderer_);
     }
     bool SaveScreenshot(const std::string& path) override {
         // The back buffer is undefined after a present: draw the frame again.

@@ -37,6 +37,8 @@ uint64_t Mix(uint64_t h, uint64_t v) {
     return h * 0x94D049BB133111EBull;
 }
 
+uint32_t Bits3(SDL_Color c) { return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b; }
+
 uint32_t Bits(float f) {
     uint32_t u;
     std::memcpy(&u, &f, sizeof u);
@@ -54,7 +56,8 @@ Vector3 AnimatedScale(const GameObject& o) {
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(SDL_Renderer* r) : r_(r), sprites_(r), text_(r) {
+SceneRenderer::SceneRenderer(SDL_Renderer* r, bool persistent)
+    : r_(r), sprites_(r), text_(r), persistent_(persistent) {
     sprites_.onDestroy = [this](SDL_Texture* t) { Forget(t); };
     text_.onDestroy = [this](SDL_Texture* t) { Forget(t); };
 }
@@ -63,6 +66,7 @@ SceneRenderer::~SceneRenderer() {
     sprites_.onDestroy = nullptr;
     text_.onDestroy = nullptr;
     if (staticTex_) SDL_DestroyTexture(staticTex_);
+    if (frameTex_) SDL_DestroyTexture(frameTex_);
 }
 
 // ---- sprites of commands that stay
@@ -138,8 +142,8 @@ SDL_Texture* SceneRenderer::Blits::Find(SceneRenderer& r, const Cmd& c, uint64_t
     r.RenderDirect(c, static_cast<float>(-c.ox), static_cast<float>(-c.oy));
     if (c.tex) SDL_SetTextureBlendMode(c.tex, mode);
     SDL_SetRenderDrawBlendMode(r.r_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderTarget(r.r_, nullptr);
-    r.ApplyClip(&c);
+    SDL_SetRenderTarget(r.r_, r.target_);
+    r.RestoreClip();
     e.sprite = sprite;
     pixels_ += area;
     ++made_;
@@ -202,19 +206,117 @@ bool SceneRenderer::Draw(int outW, int outH, float density, bool skipUnchanged) 
     for (GameObject* canvas : EventSystem::CanvasRootsInDrawOrder())
         Walk(*canvas, root, {0, 0, Screen::kRefWidth, Screen::kRefHeight}, 1, clip);
 
-    // What the frame shows, as one number: the commands (each with its
-    // position), the background and the output size.
-    uint64_t frameKey = Mix(kSeed, (uint64_t(outW) << 32) | uint32_t(outH));
-    frameKey =
-        Mix(frameKey, (uint64_t(background_.r) << 16) | (background_.g << 8) | background_.b);
-    for (const Cmd& c : cmds_) frameKey = Mix(Mix(frameKey, c.key), CmdPlaceKey(c));
-    const bool unchanged = frameKey == lastFrameKey_;
-    lastFrameKey_ = frameKey;
     text_.Evict(now_);
-    if (unchanged && skipUnchanged) return false;
-
-    Execute(outW, outH);
+    const bool sameOutput =
+        havePrev_ && prevW_ == outW && prevH_ == outH && prevBackground_ == Bits3(background_);
+    std::vector<SDL_Rect> dirty;
+    bool full = !caching_ || !sameOutput || repaint_;
+    if (!full) full = !DirtyRects(outW, outH, dirty);
+    if (!full && dirty.empty() && skipUnchanged) {
+        Remember(outW, outH);
+        return false;
+    }
+    if (!persistent_ && !EnsureFrameTarget(outW, outH)) full = true;
+    if (full) dirty.assign(1, SDL_Rect{0, 0, outW, outH});
+    Execute(outW, outH, dirty);
+    if (!persistent_ && frameTex_) {
+        SDL_SetRenderTarget(r_, nullptr);
+        SDL_RenderSetClipRect(r_, nullptr);
+        SDL_RenderCopy(r_, frameTex_, nullptr, nullptr);
+    }
+    Remember(outW, outH);
+    repaint_ = !persistent_ && !frameTex_;
     blits_.Evict(frame_);
+    return true;
+}
+
+void SceneRenderer::Remember(int outW, int outH) {
+    prev_.clear();
+    for (const Cmd& c : cmds_) prev_.push_back({c.key, CmdPlaceKey(c), BoxOf(c)});
+    prevW_ = outW;
+    prevH_ = outH;
+    prevBackground_ = Bits3(background_);
+    havePrev_ = true;
+}
+
+SDL_Rect SceneRenderer::BoxOf(const Cmd& c) {
+    SDL_Rect box{c.ox, c.oy, c.w, c.h};
+    SDL_Rect out{0, 0, 0, 0};
+    if (!c.clipped) return box;
+    if (!SDL_IntersectRect(&box, &c.clip, &out)) return SDL_Rect{0, 0, 0, 0};
+    return out;
+}
+
+bool SceneRenderer::EnsureFrameTarget(int outW, int outH) {
+    if (frameTex_ && frameW_ == outW && frameH_ == outH) {
+        target_ = frameTex_;
+        return SDL_SetRenderTarget(r_, frameTex_) == 0;
+    }
+    if (frameTex_) SDL_DestroyTexture(frameTex_);
+    frameTex_ =
+        SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outW, outH);
+    frameW_ = outW;
+    frameH_ = outH;
+    target_ = frameTex_;
+    if (!frameTex_) return false;
+    SDL_SetTextureBlendMode(frameTex_, SDL_BLENDMODE_NONE);
+    if (SDL_SetRenderTarget(r_, frameTex_) != 0) {
+        SDL_DestroyTexture(frameTex_);
+        frameTex_ = target_ = nullptr;
+        return false;
+    }
+    return false;  // new: its pixels are undefined, so everything is drawn
+}
+
+// The parts of the output whose pixels may differ from the last frame: the
+// boxes of the commands that differ, position by position. A pixel outside
+// them is covered by the same commands in the same order as before. False
+// when a full redraw is cheaper or the lists cannot be matched up.
+bool SceneRenderer::DirtyRects(int outW, int outH, std::vector<SDL_Rect>& out) {
+    auto same = [](const Drawn& a, const Cmd& c) {
+        return a.key == c.key && a.place == CmdPlaceKey(c);
+    };
+    std::vector<SDL_Rect> boxes;
+    auto add = [&](SDL_Rect r) {
+        if (r.w > 0 && r.h > 0) boxes.push_back(r);
+    };
+    const size_t n = prev_.size(), m = cmds_.size();
+    if (n == m) {
+        for (size_t i = 0; i < n; ++i)
+            if (!same(prev_[i], cmds_[i])) add(prev_[i].box), add(BoxOf(cmds_[i]));
+    } else {
+        size_t p = 0;
+        while (p < n && p < m && same(prev_[p], cmds_[p])) ++p;
+        size_t q = 0;
+        while (q < n - p && q < m - p && same(prev_[n - 1 - q], cmds_[m - 1 - q])) ++q;
+        for (size_t i = p; i < n - q; ++i) add(prev_[i].box);
+        for (size_t i = p; i < m - q; ++i) add(BoxOf(cmds_[i]));
+    }
+    // Into a few rectangles: overlapping ones merge; many small ones become one.
+    const SDL_Rect screen{0, 0, outW, outH};
+    std::vector<SDL_Rect> merged;
+    for (SDL_Rect b : boxes) {
+        SDL_Rect r;
+        if (!SDL_IntersectRect(&b, &screen, &r)) continue;
+        bool joined = true;
+        while (joined) {
+            joined = false;
+            for (size_t i = 0; i < merged.size(); ++i) {
+                SDL_Rect grown{merged[i].x - 2, merged[i].y - 2, merged[i].w + 4, merged[i].h + 4};
+                if (SDL_HasIntersection(&grown, &r)) {
+                    SDL_UnionRect(&merged[i], &r, &r);
+                    merged.erase(merged.begin() + static_cast<long>(i));
+                    joined = true;
+                    break;
+                }
+            }
+        }
+        merged.push_back(r);
+    }
+    long long area = 0;
+    for (const SDL_Rect& r : merged) area += static_cast<long long>(r.w) * r.h;
+    if (merged.size() > 24 || area * 10 > static_cast<long long>(outW) * outH * 6) return false;
+    out = std::move(merged);
     return true;
 }
 
@@ -233,6 +335,8 @@ void SceneRenderer::ApplyClip(const Cmd* c) {
         SDL_RenderSetClipRect(r_, nullptr);
 }
 
+void SceneRenderer::RestoreClip() { SDL_RenderSetClipRect(r_, &clipNow_); }
+
 void SceneRenderer::RenderDirect(const Cmd& c, float dx, float dy) {
     const SDL_Vertex* v = verts_.data() + c.firstVertex;
     if (dx == 0 && dy == 0) {
@@ -245,31 +349,41 @@ void SceneRenderer::RenderDirect(const Cmd& c, float dx, float dy) {
                        c.indexCount);
 }
 
-void SceneRenderer::Execute(int outW, int outH) {
+void SceneRenderer::Execute(int outW, int outH, const std::vector<SDL_Rect>& rects) {
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     SDL_RenderSetClipRect(r_, nullptr);
-    size_t first = 0;
-    if (caching_ && staticCount_ > 0 && EnsureStaticLayer(outW, outH)) {
-        // The ground is opaque: a plain copy, no blending.
-        SDL_RenderCopy(r_, staticTex_, nullptr, nullptr);
-        first = staticCount_;
-    } else {
-        SDL_SetRenderDrawColor(r_, background_.r, background_.g, background_.b, 255);
-        SDL_RenderClear(r_);
-    }
-    bool clipOn = false;
-    for (size_t i = first; i < cmds_.size(); ++i) {
-        const Cmd& c = cmds_[i];
-        if (c.clipped || clipOn) ApplyClip(&c);
-        clipOn = c.clipped;
-        if (caching_) {
-            if (SDL_Texture* sprite = blits_.Find(*this, c, frame_)) {
-                SDL_Rect dst{c.ox, c.oy, c.w, c.h};
-                SDL_RenderCopy(r_, sprite, nullptr, &dst);
-                continue;
-            }
+    const bool ground = caching_ && staticCount_ > 0 && EnsureStaticLayer(outW, outH);
+    const size_t first = ground ? staticCount_ : 0;
+    for (const SDL_Rect& area : rects) {
+        SDL_RenderSetClipRect(r_, &area);
+        if (ground) {
+            // The ground is opaque: a plain copy, no blending.
+            SDL_RenderCopy(r_, staticTex_, &area, &area);
+        } else {
+            SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r_, background_.r, background_.g, background_.b, 255);
+            SDL_RenderFillRect(r_, &area);
+            SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
         }
-        RenderDirect(c, 0, 0);
+        for (size_t i = first; i < cmds_.size(); ++i) {
+            const Cmd& c = cmds_[i];
+            SDL_Rect box = BoxOf(c), clip;
+            if (!SDL_IntersectRect(&box, &area, &clip)) continue;
+            if (c.clipped)
+                SDL_IntersectRect(&c.clip, &area, &clip);
+            else
+                clip = area;
+            clipNow_ = clip;
+            SDL_RenderSetClipRect(r_, &clip);
+            if (caching_) {
+                if (SDL_Texture* sprite = blits_.Find(*this, c, frame_)) {
+                    SDL_Rect dst{c.ox, c.oy, c.w, c.h};
+                    SDL_RenderCopy(r_, sprite, nullptr, &dst);
+                    continue;
+                }
+            }
+            RenderDirect(c, 0, 0);
+        }
     }
     SDL_RenderSetClipRect(r_, nullptr);
 }
@@ -304,7 +418,7 @@ bool SceneRenderer::EnsureStaticLayer(int outW, int outH) {
         staticSources_.insert(cmds_[i].tex);
     }
     SDL_RenderSetClipRect(r_, nullptr);
-    SDL_SetRenderTarget(r_, nullptr);
+    SDL_SetRenderTarget(r_, target_);
     staticKey_ = key;
     ++staticBuilds_;
     return true;
@@ -312,6 +426,9 @@ bool SceneRenderer::EnsureStaticLayer(int outW, int outH) {
 
 void SceneRenderer::Forget(SDL_Texture* source) {
     blits_.Forget(source);
+    // A new texture may take the old one's address: the last frame's
+    // commands no longer say what is on screen.
+    repaint_ = true;
     if (staticSources_.count(source)) staticKey_ = 0;
 }
 

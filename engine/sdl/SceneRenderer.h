@@ -14,8 +14,9 @@
 //  - a command drawn the same way (relative to its whole-pixel position) two
 //    frames running becomes a sprite of its on-screen size, copied 1:1
 //    afterwards; a piece that moves or lifts is drawn directly meanwhile;
-//  - a frame whose commands all equal the last frame's reads as unchanged, so
-//    a window can leave the last picture on screen.
+//  - only the parts of the output where the commands differ from the last
+//    frame's are drawn again; a frame whose commands all equal the last one's
+//    draws nothing, so a window can leave the last picture on screen.
 #include <SDL.h>
 
 #include <cstdint>
@@ -32,7 +33,9 @@ namespace engine::sdl {
 
 class SceneRenderer {
 public:
-    explicit SceneRenderer(SDL_Renderer* r);
+    // persistent: the renderer's own target keeps its pixels between frames
+    // (a surface); else (a window) frames are drawn into a texture of ours.
+    SceneRenderer(SDL_Renderer* r, bool persistent);
     ~SceneRenderer();
     // Draws a frame into the renderer's target of outW x outH pixels; density
     // is drawable pixels per window pixel (HiDPI). With skipUnchanged, a frame
@@ -41,6 +44,8 @@ public:
     // Off: everything is drawn afresh each frame, the same commands in the
     // same order (tests compare the two).
     void SetCaching(bool on) { caching_ = on; }
+    // The next frame is drawn in full (the window was uncovered).
+    void Repaint() { repaint_ = true; }
     // Times the static ground was drawn into its texture; sprites made.
     size_t staticBuilds() const { return staticBuilds_; }
     size_t spritesMade() const { return blits_.made(); }
@@ -105,7 +110,16 @@ private:
     void AddQuad3D(const Vector3 (&corners)[4], SDL_Texture* tex, SDL_Color col, float depth,
                    int bias, bool isStatic);
     void Emit(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni);
-    void Execute(int outW, int outH);
+    struct Drawn {
+        uint64_t key, place;
+        SDL_Rect box;
+    };
+    void Execute(int outW, int outH, const std::vector<SDL_Rect>& rects);
+    bool DirtyRects(int outW, int outH, std::vector<SDL_Rect>& out);
+    void Remember(int outW, int outH);
+    bool EnsureFrameTarget(int outW, int outH);
+    void RestoreClip();
+    static SDL_Rect BoxOf(const Cmd& c);
     bool EnsureStaticLayer(int outW, int outH);
     void RenderDirect(const Cmd& c, float dx, float dy);
     void ApplyClip(const Cmd* c);
@@ -140,7 +154,6 @@ private:
     SDL_Color background_{0, 0, 0, 255};
     bool caching_ = true;
     uint64_t frame_ = 0;
-    uint64_t lastFrameKey_ = 0;
 
     SDL_Texture* staticTex_ = nullptr;
     int staticW_ = 0, staticH_ = 0;
@@ -148,6 +161,17 @@ private:
     std::set<SDL_Texture*> staticSources_;
     size_t staticBuilds_ = 0;
     Blits blits_;
+
+    bool persistent_;
+    bool repaint_ = false;
+    SDL_Texture* target_ = nullptr;  // where frames are drawn: null is the renderer's own
+    SDL_Texture* frameTex_ = nullptr;
+    int frameW_ = 0, frameH_ = 0;
+    SDL_Rect clipNow_{};
+    std::vector<Drawn> prev_;
+    bool havePrev_ = false;
+    int prevW_ = 0, prevH_ = 0;
+    uint32_t prevBackground_ = 0;
 };
 
 }  // namespace engine::sdl
