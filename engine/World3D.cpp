@@ -29,14 +29,18 @@ Vector3 Camera::Forward() const { return WorldDir(gameObject(), {0, 0, 1}).Norma
 Vector3 Camera::Up() const { return WorldDir(gameObject(), {0, 1, 0}).Normalized(); }
 Vector3 Camera::Right() const { return WorldDir(gameObject(), {1, 0, 0}).Normalized(); }
 
-Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
-    Vector3 rel = world - gameObject().WorldPosition();
-    float z = rel.Dot(Forward());
-    float x = rel.Dot(Right());
-    float y = rel.Dot(Up());
-    float f = (Screen::height / 2.f) / std::tan(fieldOfView * kDeg2Rad / 2);
-    if (z <= 1e-6f) return {0, 0, z};
-    return {Screen::width / 2.f + x * f / z, Screen::height / 2.f - y * f / z, z};
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const { return View().Project(world); }
+
+ViewProjection Camera::View() const {
+    ViewProjection v;
+    v.position = gameObject().WorldPosition();
+    v.forward = Forward();
+    v.right = Right();
+    v.up = Up();
+    v.focal = (Screen::height / 2.f) / std::tan(fieldOfView * kDeg2Rad / 2);
+    v.cx = Screen::width / 2.f;
+    v.cy = Screen::height / 2.f;
+    return v;
 }
 
 Ray Camera::ScreenPointToRay(Vector2 pixel) const {

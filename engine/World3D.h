@@ -22,6 +22,20 @@ struct RaycastHit {
     GameObject* object = nullptr;
 };
 
+// A camera's view frozen for one frame: projecting many points with it costs
+// no trigonometry per point.
+struct ViewProjection {
+    Vector3 position, forward, right, up;
+    float focal = 1, cx = 0, cy = 0;
+    // As Camera::WorldToScreenPoint.
+    Vector3 Project(Vector3 world) const {
+        Vector3 rel = world - position;
+        float z = rel.Dot(forward);
+        if (z <= 1e-6f) return {0, 0, z};
+        return {cx + rel.Dot(right) * focal / z, cy - rel.Dot(up) * focal / z, z};
+    }
+};
+
 // Perspective camera looking along its local +z, local +y up (rotated by the
 // object's Euler angles). The first camera tagged main is Camera::main().
 class Camera : public Component {
@@ -38,6 +52,7 @@ public:
     Vector3 Right() const;
     // Window pixels (y down) of a world point; z holds the depth along the view.
     Vector3 WorldToScreenPoint(Vector3 world) const;
+    ViewProjection View() const;
     Ray ScreenPointToRay(Vector2 pixel) const;
     std::string TypeName() const override { return "Camera"; }
 };

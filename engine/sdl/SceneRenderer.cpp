@@ -489,10 +489,11 @@ void SceneRenderer::Draw3D() {
     items_.clear();
     order_ = 0;
     const float nearZ = std::max(cam->nearClip, 1e-3f);
+    const ViewProjection view = cam->View();
     auto project = [&](const Vector3(&world)[4], Vector3(&screen)[4], float& depth) {
         depth = -1e30f;
         for (int i = 0; i < 4; ++i) {
-            screen[i] = cam->WorldToScreenPoint(world[i]);
+            screen[i] = view.Project(world[i]);
             if (screen[i].z < nearZ || screen[i].z > cam->farClip) return false;
             // The farthest corner orders flat things on the board: what lies on
             // a larger quad is drawn after it.
@@ -511,7 +512,7 @@ void SceneRenderer::Draw3D() {
         if (mr->shape == MeshRenderer::Shape::Billboard) {
             Vector3 c = AnimatedWorld(o, {});
             Vector3 s = AnimatedScale(o);
-            Vector3 r = cam->Right() * (hx * s.x), u = cam->Up() * (hy * s.y);
+            Vector3 r = view.right * (hx * s.x), u = view.up * (hy * s.y);
             world[0] = c - r + u;
             world[1] = c + r + u;
             world[2] = c + r - u;
