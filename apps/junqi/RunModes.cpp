@@ -70,7 +70,10 @@ int RunWindow(const Options& options, const Settings& settings) {
         // A long stall (window dragged, machine asleep) is not game time.
         engine::App::Step(static_cast<float>(std::min(real, 0.1)), real);
         if (engine::App::quitRequested()) break;
-        int fps = engine::Time::targetFrameRate > 0 ? engine::Time::targetFrameRate : 60;
+        // At most 60 frames a second, vertical sync or not: a display without
+        // it would otherwise spin. A frame with nothing new presents nothing.
+        const int wanted = engine::Time::targetFrameRate;
+        const int fps = wanted > 0 && wanted < 60 ? wanted : 60;
         auto next = now + std::chrono::duration_cast<Clock::duration>(
                               std::chrono::duration<double>(1.0 / fps));
         if (next > Clock::now()) std::this_thread::sleep_until(next);

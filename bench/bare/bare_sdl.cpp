@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
         SDL_RenderPresent(r);
         next += period;
         Uint64 now = SDL_GetPerformanceCounter();
-        if (next > now) SDL_Delay(static_cast<Uint32>((next - now) * 1000 / SDL_GetPerformanceFrequency()));
+        if (next > now)
+            SDL_Delay(static_cast<Uint32>((next - now) * 1000 / SDL_GetPerformanceFrequency()));
     }
     SDL_DestroyRenderer(r);
     SDL_DestroyWindow(win);
