@@ -113,6 +113,11 @@ TEST_F(RenderCacheTest, CachedFramesMatchFreshOnesFromLoadingToAFight) {
     StepAndCompare(60, "main screen idle");
     StepAndCompare(1, "main screen, one more idle frame");
 
+    // 开始游戏 on the main page opens the mode selection; its 开始游戏 starts the match.
+    GameObject* open = GameObject::FindGlobalOrNull("/MainCanvas/MainPage/FrameStart/Start");
+    ASSERT_NE(open, nullptr);
+    Headless::Tap(*open);
+    StepAndCompare(15, "mode selection opening");
     GameObject* start = GameObject::FindGlobalOrNull("/MainCanvas/SelectMode/StartButton");
     ASSERT_NE(start, nullptr);
     Headless::Tap(*start);
