@@ -489,6 +489,7 @@ int RunScenario(const Options& options, const Settings& settings) {
     });
     if (!StartGame(options)) return 2;
     Player player(options.script);
+    int quitLine = 0;  // the line during which the game ended
     for (const Line& line : lines) {
         std::optional<Failure> failure;
         try {
@@ -502,18 +503,20 @@ int RunScenario(const Options& options, const Settings& settings) {
             return 1;
         }
         // A game that ended runs no further line: only expect-quit may follow.
-        if (engine::App::quitRequested() && line.command != "expect-quit") {
+        if (engine::App::quitRequested()) {
+            if (quitLine == 0) quitLine = line.number;
             size_t at = static_cast<size_t>(&line - lines.data()) + 1;
-            if (at < lines.size() && lines[at].command == "expect-quit") continue;
+            if (at < lines.size() && lines[at].command == "expect-quit" &&
+                line.command != "expect-quit")
+                continue;
             if (at < lines.size()) {
                 std::cerr << options.script << ":" << lines[at].number << ": expected "
                           << Quote(lines[at].command) << " to run, got the game ended at line "
-                          << line.number << "\n";
+                          << quitLine << "\n";
                 return 1;
             }
             break;
         }
-        if (engine::App::quitRequested()) break;
     }
     if (options.dumpTree) std::cout << DumpSceneTree();
     if (options.dumpBoard) std::cout << DumpBoard();
