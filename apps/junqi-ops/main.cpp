@@ -14,13 +14,14 @@
 #include <thread>
 
 #include "apps/junqi-ops/OpsServer.h"
+#include "engine/Resources.h"
 
 namespace {
 
 const char* kUsage =
     "Usage: junqi-ops [options]\n"
-    "  --config FILE          service configuration (default: " JUNQI_DATA_DIR
-    "/junqi-ops.json)\n"
+    "  --config FILE          service configuration (default: junqi-ops.json of the\n"
+    "                         shipped data, <prefix>/share/junqi or the source tree's data/)\n"
     "  --listen ADDRESS       address to listen on (default: 127.0.0.1)\n"
     "  --port N               port (default: 8765; 0 picks a free one)\n"
     "  --cert FILE --key FILE serve HTTPS with this PEM certificate and key\n"
@@ -66,7 +67,10 @@ bool WriteGameSettings(const std::string& path, const std::string& url, const op
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string config = JUNQI_DATA_DIR "/junqi-ops.json";
+    // Installed, the default lives beside the game's tables in <prefix>/share/junqi.
+    std::string config =
+        engine::Resources::FindFile("junqi-ops.json")
+            .value_or(engine::Resources::ShippedDataDirs().front() + "/junqi-ops.json");
     std::string listen = "127.0.0.1", cert, key, gameSettings;
     int port = 8765;
     for (int i = 1; i < argc; ++i) {

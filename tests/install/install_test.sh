@@ -98,5 +98,22 @@ for lib in SDL2 SDL2_ttf SDL2_image SDL2_mixer libcurl OpenSSL SQLite; do
     grep -qE "^  $lib +[0-9]" <<<"$out" || fail "--version does not name $lib: $out"
 done
 
+# The installed operator service starts on its shipped default configuration.
+if [[ " $programs " == *" junqi-ops "* ]]; then
+    mkfifo "$tmp/ops.out"
+    "$p/bin/junqi-ops" --port 0 >"$tmp/ops.out" 2>"$tmp/ops.log" &
+    ops_pid=$!
+    listening=$(timeout 60 head -n 1 "$tmp/ops.out")
+    kill "$ops_pid" 2>/dev/null
+    wait "$ops_pid" 2>/dev/null
+    grep -q "^junqi-ops listening on http://127.0.0.1:" <<<"$listening" ||
+        fail "the installed junqi-ops did not start on its default configuration: $listening $(cat "$tmp/ops.log")"
+    # ... and that default is the prefix's file, not the source tree's.
+    echo '{not json' >"$p/share/junqi/junqi-ops.json"
+    out=$(timeout 20 "$p/bin/junqi-ops" --port 0 2>&1)
+    grep -qF "$p/share/junqi/junqi-ops.json" <<<"$out" ||
+        fail "the installed junqi-ops does not read $p/share/junqi/junqi-ops.json: $out"
+fi
+
 [ "$failures" = 0 ] && echo PASS
 exit $((failures > 0))
