@@ -219,6 +219,7 @@ private:
     // fights. Without a battle screen the phase still ends, so a match plays
     // on headless.
     friend class SkillPhaseTest;
+    friend class RulesAgreeTest;
     // Ends, in every branch, with "UseSkillFinish".
     void UseSkill();
     // Listener of "UseSkill": carries skillId out for roundSide.

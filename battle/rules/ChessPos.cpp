@@ -1,4 +1,4 @@
-#include "battle/ChessPos.h"
+#include "battle/rules/ChessPos.h"
 
 const char* ToString(ChessDir dir) {
     switch (dir) {

@@ -1,0 +1,339 @@
+#include "battle/rules/Skills.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace rules {
+namespace {
+
+using Kind = BoardChange::Kind;
+using List = std::array<std::int8_t, kPoints>;
+
+// The opponent's new pieces stay hidden like the rest of its army.
+bool HiddenFor(ChessSide side) { return side != ChessSide::Self; }
+
+// The points of mask in grid order.
+int Points(Mask mask, List& out) {
+    int n = 0;
+    for (; mask != 0; mask &= mask - 1) out[static_cast<unsigned>(n++)] = static_cast<std::int8_t>(std::countr_zero(mask));
+    return n;
+}
+
+// Pieces of side in grid order, leaving out the given kinds.
+int PiecesOf(const BoardState& state, ChessSide side, List& out, ChessID except1 = ChessID::None,
+             ChessID except2 = ChessID::None) {
+    int n = 0;
+    for (Mask m = state.Occupied(side); m != 0; m &= m - 1) {
+        const int p = std::countr_zero(m);
+        const ChessID id = state.At(p).id;
+        if (id == except1 || id == except2) continue;
+        out[static_cast<unsigned>(n++)] = static_cast<std::int8_t>(p);
+    }
+    return n;
+}
+
+void PlaceWithBirth(BoardState& state, int point, ChessID id, ChessSide side, bool isHide,
+                    SkillChanges& changes) {
+    const Piece piece = state.Place(point, id, side, isHide);
+    changes.Add({Kind::Born, static_cast<std::int8_t>(point), kNoPoint, piece, {}});
+}
+
+void KillOn(BoardState& state, int point, SkillChanges& changes) {
+    const Piece piece = state.Take(point);
+    state.Kill(piece);
+    changes.Add({Kind::Die, static_cast<std::int8_t>(point), kNoPoint, piece, {}});
+}
+
+void PlaceOnRandomEmptyPoints(BoardState& state, ChessID id, int level, ChessSide side,
+                              RandomSource& random, SkillChanges& changes) {
+    List empty{};
+    int n = Points(~state.Occupied() & ((Mask{1} << kPoints) - 1), empty);
+    List drawn{};
+    const int count = RandomTake(empty, n, level, random, drawn);
+    for (int i = 0; i < count; ++i) {
+        PlaceWithBirth(state, drawn[static_cast<unsigned>(i)], id, side, HiddenFor(side), changes);
+    }
+}
+
+// A shown flag copy stands where its flag died: the record follows the copy.
+void FollowRevealedFlag(BoardState& state, ChessSide side) {
+    FlagRecord& flag = state.flags[static_cast<unsigned>(SideIndex(side))];
+    if (flag.uid == 0 || flag.alive || flag.point == kNoPoint) return;
+    const Piece& copy = state.At(flag.point);
+    if (copy && copy.uid != flag.uid && copy.id == ChessID::JunQi && copy.side == side) {
+        flag.uid = copy.uid;
+        flag.alive = true;
+    }
+}
+
+bool SearchEmpty(const BoardState& state, int point, PointList& suit, Mask& suitMask,
+                 Mask& checked, int limitNum) {
+    checked |= Bit(point);
+    const PointInfo& info = BoardGraph::Get()[point];
+    for (unsigned i = 0; i < info.linkCount; ++i) {
+        const int next = info.links[i].to;
+        if (state.At(next)) continue;
+        if (!(suitMask & Bit(next))) {
+            suitMask |= Bit(next);
+            suit.Push(next);
+            if (suit.size >= limitNum) return true;
+        }
+        if (!(checked & Bit(next)) && SearchEmpty(state, next, suit, suitMask, checked, limitNum)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr std::array<SkillType, 6> kEnemySkills = {
+    SkillType::GaoCengJianDie, SkillType::DiLeiXiaoDui,   SkillType::YiDaLiPao,
+    SkillType::MeiRenGongXin,  SkillType::ShaHuangZhaDan, SkillType::KongJunSiLing};
+constexpr float kEnemyLootChance = 0.35f;
+
+}  // namespace
+
+int RandomTake(List& list, int& size, int num, RandomSource& random, List& drawn) {
+    int count = 0;
+    while (count < num && size > 0) {
+        const int i = random.Int(0, size - 1);
+        drawn[static_cast<unsigned>(count++)] = list[static_cast<unsigned>(i)];
+        std::copy(list.begin() + i + 1, list.begin() + size, list.begin() + i);
+        --size;
+    }
+    return count;
+}
+
+void GaoCengJianDie(BoardState& state, int level, ChessSide side, RandomSource& random,
+                    SkillChanges& changes) {
+    List candidates{};
+    int n = PiecesOf(state, OtherSide(side), candidates, ChessID::JunQi);
+    List drawn{};
+    const int count = RandomTake(candidates, n, level, random, drawn);
+    for (int i = 0; i < count; ++i) {
+        const int point = drawn[static_cast<unsigned>(i)];
+        const Piece old = state.Take(point);
+        state.Kill(old);
+        PlaceWithBirth(state, point, ChessID::ShiZhang, side, HiddenFor(side), changes);
+        changes.Add({Kind::Die, static_cast<std::int8_t>(point), kNoPoint, old, {}});
+    }
+}
+
+void DiLeiXiaoDui(BoardState& state, int level, ChessSide side, RandomSource& random,
+                  SkillChanges& changes) {
+    PlaceOnRandomEmptyPoints(state, ChessID::DiLei, level, side, random, changes);
+}
+
+void YiDaLiPao(BoardState& state, int level, ChessSide side, RandomSource& random,
+               SkillChanges& changes) {
+    PlaceOnRandomEmptyPoints(state, ChessID::ZhaDan, level, side, random, changes);
+}
+
+void KongJunSiLing(BoardState& state, int level, ChessSide side, RandomSource& random,
+                   SkillChanges& changes) {
+    PlaceOnRandomEmptyPoints(state, ChessID::SiLing, level, side, random, changes);
+}
+
+PointList RoundEmptyPoints(const BoardState& state, int checkPoint, int limitNum) {
+    PointList suit;
+    if (checkPoint < 0 || checkPoint >= kPoints || limitNum <= 0) return suit;
+    Mask suitMask = 0;
+    Mask checked = 0;
+    SearchEmpty(state, checkPoint, suit, suitMask, checked, limitNum);
+    return suit;
+}
+
+void ChenHuoDaJie(BoardState& state, int level, ChessSide side, int killPoint, ChessID killId,
+                  SkillChanges& changes) {
+    // Offered or drawn only after a kill; without one there is nothing to loot.
+    if (killPoint == kNoPoint || killId == ChessID::None) return;
+    for (int point : RoundEmptyPoints(state, killPoint, level)) {
+        PlaceWithBirth(state, point, killId, side, HiddenFor(side), changes);
+    }
+}
+
+PointList CharmCandidates(const BoardState& state, ChessSide side) {
+    const ChessSide other = OtherSide(side);
+    const BoardGraph& graph = BoardGraph::Get();
+    PointList result;
+    List pieces{};
+    const int n = PiecesOf(state, other, pieces, ChessID::JunQi, ChessID::DiLei);
+    for (int i = 0; i < n; ++i) {
+        const int p = pieces[static_cast<unsigned>(i)];
+        const int next = graph.Neighbour(p, ForwardOf(side));
+        if (next != kNoPoint && state.At(next) && state.At(next).side == other) continue;
+        result.Push(p);
+    }
+    return result;
+}
+
+void MeiRenGongXin(BoardState& state, int level, ChessSide side, RandomSource& random,
+                   SkillChanges& changes) {
+    const BoardGraph& graph = BoardGraph::Get();
+    const PointList candidates = CharmCandidates(state, side);
+    List list{};
+    int n = candidates.size;
+    std::copy(candidates.begin(), candidates.end(), list.begin());
+    List drawn{};
+    const int count = RandomTake(list, n, level, random, drawn);
+
+    // The game walks the charmed pieces for 1 s and resolves their fights
+    // when the skill's 2 s pause ends, each in list order; the three steps
+    // below are those two moments and the start.
+    struct Charmed {
+        Piece piece;
+        int point = kNoPoint;
+        int front = kNoPoint;
+        Piece frontPiece;  // what stood on the front point when the walk began
+        bool dead = false;
+        bool settled = false;
+    };
+    std::array<Charmed, kPoints> charmed{};
+    std::array<std::uint16_t, kPoints> killed{};
+    int killedCount = 0;
+    const auto gone = [&](const Piece& piece) {
+        return !piece || std::find(killed.begin(), killed.begin() + killedCount, piece.uid) !=
+                             killed.begin() + killedCount;
+    };
+    const auto markDead = [&](const Piece& piece) {
+        killed[static_cast<unsigned>(killedCount++)] = piece.uid;
+        state.Kill(piece);
+    };
+    // Takes whatever stands on point off the grid and puts piece there.
+    const auto settle = [&](Charmed& c, int point) {
+        if (state.At(point)) state.Take(point);
+        changes.Add({Kind::Move, static_cast<std::int8_t>(c.point), static_cast<std::int8_t>(point),
+                     c.piece, {}});
+        c.point = point;
+        state.Put(point, c.piece);
+        c.settled = true;
+    };
+
+    for (int i = 0; i < count; ++i) {
+        Charmed& c = charmed[static_cast<unsigned>(i)];
+        c.point = drawn[static_cast<unsigned>(i)];
+        c.piece = state.Take(c.point);
+        c.front = graph.Neighbour(c.point, ForwardOf(c.piece.side));
+        if (c.front == kNoPoint) {
+            c.dead = true;
+            markDead(c.piece);
+            changes.Add({Kind::Die, static_cast<std::int8_t>(c.point), kNoPoint, c.piece, {}});
+            continue;
+        }
+        c.frontPiece = state.At(c.front);
+        changes.Add({Kind::Charm, static_cast<std::int8_t>(c.point),
+                     static_cast<std::int8_t>(c.front), c.piece, {}});
+    }
+    // After the walk: a free front point is simply taken.
+    for (int i = 0; i < count; ++i) {
+        Charmed& c = charmed[static_cast<unsigned>(i)];
+        if (c.dead || gone(c.piece)) continue;
+        if (gone(c.frontPiece)) settle(c, c.front);
+    }
+    // When the pause ends: the fights.
+    for (int i = 0; i < count; ++i) {
+        Charmed& c = charmed[static_cast<unsigned>(i)];
+        if (c.dead || c.settled || gone(c.piece)) continue;
+        if (gone(c.frontPiece)) {
+            settle(c, c.front);
+            continue;
+        }
+        // The front piece may be charmed itself and have walked on.
+        int frontAt = c.front;
+        for (int k = 0; k < count; ++k) {
+            if (charmed[static_cast<unsigned>(k)].piece.uid == c.frontPiece.uid) {
+                frontAt = charmed[static_cast<unsigned>(k)].point;
+            }
+        }
+        changes.Add({Kind::Fight, static_cast<std::int8_t>(c.point),
+                     static_cast<std::int8_t>(frontAt), c.piece, c.frontPiece});
+        const FightResult result = Fight(c.piece.id, c.frontPiece.id);
+        if (result.right == ChessState::Die) {
+            markDead(c.frontPiece);
+            if (state.At(frontAt).uid == c.frontPiece.uid) state.Take(frontAt);
+            changes.Add({Kind::Die, static_cast<std::int8_t>(frontAt), kNoPoint, c.frontPiece, {}});
+        }
+        if (result.left == ChessState::Die) {
+            c.dead = true;
+            markDead(c.piece);
+            changes.Add({Kind::Die, static_cast<std::int8_t>(c.point), kNoPoint, c.piece, {}});
+        } else {
+            settle(c, c.front);
+        }
+        if (result.right == ChessState::Die) CreditKill(state, c.piece, c.frontPiece);
+    }
+}
+
+void BombBySide(BoardState& state, ChessSide side, int bombNum, RandomSource& random,
+                SkillChanges& changes) {
+    const BoardGraph& graph = BoardGraph::Get();
+    List points{};
+    int n = Points(side == ChessSide::Self ? graph.selfHalf : graph.enemyHalf, points);
+    List drawn{};
+    const int count = RandomTake(points, n, bombNum, random, drawn);
+    for (int i = 0; i < count; ++i) {
+        const int point = drawn[static_cast<unsigned>(i)];
+        if (state.At(point)) KillOn(state, point, changes);
+        changes.Add({Kind::Boom, static_cast<std::int8_t>(point), kNoPoint, {}, {}});
+    }
+}
+
+void ShaHuangZhaDan(BoardState& state, int level, ChessSide side, RandomSource& random,
+                    SkillChanges& changes) {
+    int own = 0;
+    int other = 1;
+    if (level >= 2) {
+        own = random.Int(0, level / 2);
+        other = level - own;
+    }
+    BombBySide(state, side, own, random, changes);
+    BombBySide(state, OtherSide(side), other, random, changes);
+}
+
+void ZhaoMingDan(BoardState& state, int level, ChessSide side, RandomSource& random,
+                 SkillChanges& changes) {
+    List candidates{};
+    int n = PiecesOf(state, OtherSide(side), candidates);
+    List drawn{};
+    const int count = RandomTake(candidates, n, level, random, drawn);
+    for (int i = 0; i < count; ++i) {
+        const int point = drawn[static_cast<unsigned>(i)];
+        const Piece old = state.Take(point);
+        state.Kill(old);
+        PlaceWithBirth(state, point, old.id, old.side, false, changes);
+        changes.Add({Kind::Die, static_cast<std::int8_t>(point), kNoPoint, old, {}});
+    }
+    changes.Add({Kind::Shown, kNoPoint, kNoPoint, {}, {}});
+    FollowRevealedFlag(state, ChessSide::Self);
+    FollowRevealedFlag(state, ChessSide::Enemy);
+}
+
+void ApplySkill(BoardState& state, SkillType skill, int level, ChessSide side,
+                RandomSource& random, SkillChanges& changes) {
+    switch (skill) {
+        case SkillType::GaoCengJianDie:
+            return GaoCengJianDie(state, level, side, random, changes);
+        case SkillType::DiLeiXiaoDui:
+            return DiLeiXiaoDui(state, level, side, random, changes);
+        case SkillType::YiDaLiPao:
+            return YiDaLiPao(state, level, side, random, changes);
+        case SkillType::ChenHuoDaJie:
+            return ChenHuoDaJie(state, level, side, state.killPoint, state.killId, changes);
+        case SkillType::MeiRenGongXin:
+            return MeiRenGongXin(state, level, side, random, changes);
+        case SkillType::ShaHuangZhaDan:
+            return ShaHuangZhaDan(state, level, side, random, changes);
+        case SkillType::KongJunSiLing:
+            return KongJunSiLing(state, level, side, random, changes);
+        case SkillType::ZhaoMingDan:
+            return ZhaoMingDan(state, level, side, random, changes);
+    }
+}
+
+SkillType DrawEnemySkill(bool haveKill, RandomSource& random) {
+    const float r = random.Value();
+    const int i = random.Int(0, static_cast<int>(kEnemySkills.size()) - 1);
+    return haveKill && r <= kEnemyLootChance ? SkillType::ChenHuoDaJie
+                                             : kEnemySkills[static_cast<std::size_t>(i)];
+}
+
+}  // namespace rules

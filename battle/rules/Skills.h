@@ -1,0 +1,97 @@
+#pragma once
+// The eight battle skills as changes of a board state: which pieces appear,
+// die, move or are shown. Draws come from the RandomSource passed in, in the
+// same number and order as the game makes them, so a seeded match plays the
+// same whether the scene carries the skill out or the rules alone do. A view
+// mirrors a skill from the list of changes it returns.
+#include <array>
+#include <cstdint>
+
+#include "battle/rules/BoardState.h"
+#include "battle/rules/RandomSource.h"
+#include "battle/rules/Rules.h"
+#include "battle/rules/SkillType.h"
+
+namespace rules {
+
+// One change of the board, in the order it happened.
+struct BoardChange {
+    enum class Kind : std::uint8_t {
+        Born,   // piece appeared on point
+        Die,    // piece died on point (its cell is already empty or taken)
+        Boom,   // a blast on point (empty or not)
+        Charm,  // piece left its cell on point to walk to `to`
+        Move,   // piece now stands on `to` (from point)
+        Fight,  // piece on point fought `other` standing at `to`
+        Shown,  // the sound of the flare, once after its copies
+    };
+    Kind kind = Kind::Born;
+    std::int8_t point = kNoPoint;
+    std::int8_t to = kNoPoint;
+    Piece piece;
+    Piece other;
+};
+
+// The changes of one skill use. 60 points, each with a few changes at most.
+struct SkillChanges {
+    std::array<BoardChange, 4 * kPoints> list{};
+    std::uint16_t size = 0;
+
+    void Add(const BoardChange& change) {
+        if (size < list.size()) list[size++] = change;
+    }
+    const BoardChange* begin() const { return list.data(); }
+    const BoardChange* end() const { return list.data() + size; }
+};
+
+// Draws min(num, size) of the first `size` entries uniformly without
+// replacement, in draw order, removing them from the list (one draw per
+// item; none for the last when one is left).
+int RandomTake(std::array<std::int8_t, kPoints>& list, int& size, int num, RandomSource& random,
+               std::array<std::int8_t, kPoints>& drawn);
+
+// The skills for caster side at level. Counts are "up to".
+void GaoCengJianDie(BoardState& state, int level, ChessSide side, RandomSource& random,
+                    SkillChanges& changes);
+void DiLeiXiaoDui(BoardState& state, int level, ChessSide side, RandomSource& random,
+                  SkillChanges& changes);
+void YiDaLiPao(BoardState& state, int level, ChessSide side, RandomSource& random,
+               SkillChanges& changes);
+// Around killPoint, pieces of the killed kind; nothing without a kill.
+void ChenHuoDaJie(BoardState& state, int level, ChessSide side, int killPoint, ChessID killId,
+                  SkillChanges& changes);
+// The charm attack, walks and fights included, as it ends when the skill's
+// pause is over.
+void MeiRenGongXin(BoardState& state, int level, ChessSide side, RandomSource& random,
+                   SkillChanges& changes);
+void ShaHuangZhaDan(BoardState& state, int level, ChessSide side, RandomSource& random,
+                    SkillChanges& changes);
+void KongJunSiLing(BoardState& state, int level, ChessSide side, RandomSource& random,
+                   SkillChanges& changes);
+// Shown copies replace opponent pieces; a revealed flag keeps its record.
+void ZhaoMingDan(BoardState& state, int level, ChessSide side, RandomSource& random,
+                 SkillChanges& changes);
+
+// bombNum blasts on random points of side's half, occupied or not.
+void BombBySide(BoardState& state, ChessSide side, int bombNum, RandomSource& random,
+                SkillChanges& changes);
+
+// The charm candidates of caster side, in grid order: the other side's
+// pieces but its flag and landmines, and not those whose point in side's
+// forward direction holds one of their own.
+PointList CharmCandidates(const BoardState& state, ChessSide side);
+// The looting search: up to limitNum empty points found depth first from
+// checkPoint through empty points, in link order.
+PointList RoundEmptyPoints(const BoardState& state, int checkPoint, int limitNum);
+
+// Carries skill out for side at level (looting from the state's kill). A
+// number outside 0-7 changes nothing.
+void ApplySkill(BoardState& state, SkillType skill, int level, ChessSide side,
+                RandomSource& random, SkillChanges& changes);
+
+// The opponent's skill after its move: looting at 35 % when it has just
+// killed, else one of spy, mines, cannon, charm, tsar bomb, air commander;
+// never the flare. Two draws (a value, then an index), always.
+SkillType DrawEnemySkill(bool haveKill, RandomSource& random);
+
+}  // namespace rules
