@@ -20,8 +20,8 @@ namespace engine::detail {
 }  // namespace engine::detail
 
 #if defined(JUNQI_ASSERTS)
-#define JUNQI_ASSERT(condition, message)                                                 \
-    ((condition) ? static_cast<void>(0)                                                  \
+#define JUNQI_ASSERT(condition, message) \
+    ((condition) ? static_cast<void>(0)  \
                  : ::engine::detail::AssertFailed(#condition, (message), __FILE__, __LINE__))
 #define JUNQI_ASSERTS_ON 1
 #else

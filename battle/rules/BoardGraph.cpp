@@ -49,7 +49,8 @@ const BoardGraph& BoardGraph::Get() {
 }
 
 BoardGraph::BoardGraph() {
-    shellPosList = {{{1, 2}, {3, 2}, {2, 3}, {1, 4}, {3, 4}, {1, 7}, {3, 7}, {2, 8}, {1, 9}, {3, 9}}};
+    shellPosList = {
+        {{1, 2}, {3, 2}, {2, 3}, {1, 4}, {3, 4}, {1, 7}, {3, 7}, {2, 8}, {1, 9}, {3, 9}}};
     campPosList = {{{1, 0}, {3, 0}, {1, 11}, {3, 11}}};
     std::size_t n = 0;
     for (int x : {0, 4}) {

@@ -39,7 +39,8 @@ BoardState BoardState::FromLayouts(const SideLayout& self, const SideLayout& ene
             const std::int32_t k = row[static_cast<std::size_t>(x)];
             if (k <= 0 || k > static_cast<std::int32_t>(ChessID::ZhaDan)) continue;
             const ChessSide side = enemyHalf ? ChessSide::Enemy : ChessSide::Self;
-            const Piece piece = state.Place(IndexOf(x, y), static_cast<ChessID>(k), side, enemyHalf);
+            const Piece piece =
+                state.Place(IndexOf(x, y), static_cast<ChessID>(k), side, enemyHalf);
             if (piece.id == ChessID::JunQi) state.RecordFlag(IndexOf(x, y));
         }
     }

@@ -50,7 +50,8 @@ std::uint64_t Perft(const BoardState& state, int depth) {
 }
 
 std::array<BoardState, 3> PerftOpenings() {
-    return {BoardState::FromLayouts(kLayoutA, kLayoutB), BoardState::FromLayouts(kLayoutB, kLayoutC),
+    return {BoardState::FromLayouts(kLayoutA, kLayoutB),
+            BoardState::FromLayouts(kLayoutB, kLayoutC),
             BoardState::FromLayouts(kLayoutC, kLayoutA)};
 }
 

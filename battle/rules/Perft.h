@@ -3,8 +3,8 @@
 // generator: the number of move sequences of a given length, each move the
 // reach of a movable piece of the side to move, applied with its fight and
 // followed by the end-of-turn test (no skills). A move that ends the match
-// ends its line: nothing is counted beyond it. Golden counts from fixed openings catch any change of reach,
-// fights or the end-of-turn test.
+// ends its line: nothing is counted beyond it. Golden counts from fixed openings catch any change
+// of reach, fights or the end-of-turn test.
 #include <array>
 #include <cstdint>
 #include <string>

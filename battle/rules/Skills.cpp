@@ -15,7 +15,8 @@ bool HiddenFor(ChessSide side) { return side != ChessSide::Self; }
 // The points of mask in grid order.
 int Points(Mask mask, List& out) {
     int n = 0;
-    for (; mask != 0; mask &= mask - 1) out[static_cast<unsigned>(n++)] = static_cast<std::int8_t>(std::countr_zero(mask));
+    for (; mask != 0; mask &= mask - 1)
+        out[static_cast<unsigned>(n++)] = static_cast<std::int8_t>(std::countr_zero(mask));
     return n;
 }
 
@@ -66,8 +67,8 @@ void FollowRevealedFlag(BoardState& state, ChessSide side) {
     }
 }
 
-bool SearchEmpty(const BoardState& state, int point, PointList& suit, Mask& suitMask,
-                 Mask& checked, int limitNum) {
+bool SearchEmpty(const BoardState& state, int point, PointList& suit, Mask& suitMask, Mask& checked,
+                 int limitNum) {
     checked |= Bit(point);
     const PointInfo& info = BoardGraph::Get()[point];
     for (unsigned i = 0; i < info.linkCount; ++i) {
@@ -201,8 +202,11 @@ void MeiRenGongXin(BoardState& state, int level, ChessSide side, RandomSource& r
     // Takes whatever stands on point off the grid and puts piece there.
     const auto settle = [&](Charmed& c, int point) {
         if (state.At(point)) state.Take(point);
-        changes.Add({Kind::Move, static_cast<std::int8_t>(c.point), static_cast<std::int8_t>(point),
-                     c.piece, {}});
+        changes.Add({Kind::Move,
+                     static_cast<std::int8_t>(c.point),
+                     static_cast<std::int8_t>(point),
+                     c.piece,
+                     {}});
         c.point = point;
         state.Put(point, c.piece);
         c.settled = true;
@@ -220,8 +224,11 @@ void MeiRenGongXin(BoardState& state, int level, ChessSide side, RandomSource& r
             continue;
         }
         c.frontPiece = state.At(c.front);
-        changes.Add({Kind::Charm, static_cast<std::int8_t>(c.point),
-                     static_cast<std::int8_t>(c.front), c.piece, {}});
+        changes.Add({Kind::Charm,
+                     static_cast<std::int8_t>(c.point),
+                     static_cast<std::int8_t>(c.front),
+                     c.piece,
+                     {}});
     }
     // After the walk: a free front point is simply taken.
     for (int i = 0; i < count; ++i) {
@@ -307,8 +314,8 @@ void ZhaoMingDan(BoardState& state, int level, ChessSide side, RandomSource& ran
     FollowRevealedFlag(state, ChessSide::Enemy);
 }
 
-void ApplySkill(BoardState& state, SkillType skill, int level, ChessSide side,
-                RandomSource& random, SkillChanges& changes) {
+void ApplySkill(BoardState& state, SkillType skill, int level, ChessSide side, RandomSource& random,
+                SkillChanges& changes) {
     switch (skill) {
         case SkillType::GaoCengJianDie:
             return GaoCengJianDie(state, level, side, random, changes);

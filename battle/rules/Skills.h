@@ -86,8 +86,8 @@ PointList RoundEmptyPoints(const BoardState& state, int checkPoint, int limitNum
 
 // Carries skill out for side at level (looting from the state's kill). A
 // number outside 0-7 changes nothing.
-void ApplySkill(BoardState& state, SkillType skill, int level, ChessSide side,
-                RandomSource& random, SkillChanges& changes);
+void ApplySkill(BoardState& state, SkillType skill, int level, ChessSide side, RandomSource& random,
+                SkillChanges& changes);
 
 // The opponent's skill after its move: looting at 35 % when it has just
 // killed, else one of spy, mines, cannon, charm, tsar bomb, air commander;

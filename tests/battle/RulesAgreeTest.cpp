@@ -153,7 +153,8 @@ TEST_F(RulesAgreeTest, FightsAgreeForEveryPairOfKinds) {
         for (int r = 1; r <= 12; ++r) {
             const ChessFightResult scene =
                 ChessRule::GetChessFightResult(static_cast<ChessID>(l), static_cast<ChessID>(r));
-            const rc::FightResult pure = rc::Fight(static_cast<ChessID>(l), static_cast<ChessID>(r));
+            const rc::FightResult pure =
+                rc::Fight(static_cast<ChessID>(l), static_cast<ChessID>(r));
             EXPECT_EQ(scene.left, pure.left) << l << " vs " << r;
             EXPECT_EQ(scene.right, pure.right) << l << " vs " << r;
         }

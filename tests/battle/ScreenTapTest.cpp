@@ -66,7 +66,7 @@ TEST_F(ScreenTapTest, ButtonOverTheBoardDoesNotAlsoTapThePointBeneath) {
     size_t cursor = engine::Log::Count();
     engine::Headless::Tap(*decline);
     EXPECT_EQ(ChessBoard::state, GameState::Ready);
-    EXPECT_FALSE(board->selectRole) << "the tap reached the board at (" << beneath->pos.x << ", "
-                                    << beneath->pos.y << ")";
+    EXPECT_FALSE(board->selectRole)
+        << "the tap reached the board at (" << beneath->pos.x << ", " << beneath->pos.y << ")";
     EXPECT_FALSE(engine::Log::ContainsSince(cursor, "点击了棋盘点"));
 }

@@ -25,8 +25,8 @@ public:
         std::ofstream(dir_ + "/config.json") << configJson;
         int out[2];
         if (pipe(out) != 0) return;
-        std::vector<std::string> args = {JUNQI_OPS_BIN, "--config", dir_ + "/config.json",
-                                         "--port", "0"};
+        std::vector<std::string> args = {JUNQI_OPS_BIN, "--config", dir_ + "/config.json", "--port",
+                                         "0"};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());

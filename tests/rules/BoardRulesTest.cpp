@@ -122,16 +122,8 @@ TEST(ReachTest, RoadsRailwaysEngineersAndCamps) {
          2,
          9,
          {{2, 8}, {2, 10}}},
-        {"a piece in a headquarters stays",
-         {{ID::SiLing, S, 1, 11}},
-         1,
-         11,
-         {}},
-        {"flags and landmines never move",
-         {{ID::DiLei, S, 0, 10}},
-         0,
-         10,
-         {}},
+        {"a piece in a headquarters stays", {{ID::SiLing, S, 1, 11}}, 1, 11, {}},
+        {"flags and landmines never move", {{ID::DiLei, S, 0, 10}}, 0, 10, {}},
     };
     for (const Case& c : cases) {
         const BoardState state = Position(c.pieces);

@@ -85,7 +85,8 @@ MatchEnd PlayMatch(std::uint64_t seed, int moveCap = 600) {
         out.end = EndOfTurn(state);
         if (out.end != TurnEnd::None) {
             // The win's reward is drawn as the game draws it.
-            if (out.end == TurnEnd::PlayerWins) Mix(out.hash, static_cast<std::uint64_t>(random.Int(290, 309)));
+            if (out.end == TurnEnd::PlayerWins)
+                Mix(out.hash, static_cast<std::uint64_t>(random.Int(290, 309)));
             return out;
         }
     }
@@ -101,8 +102,8 @@ TEST(MatchTest, SeededMatchesWithSkillsStaySoundAndEnd) {
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
         const MatchEnd match = PlayMatch(seed);
         ASSERT_EQ(match.fault, "") << "seed " << seed;
-        ASSERT_NE(match.end, TurnEnd::None) << "seed " << seed << " did not end in "
-                                            << match.moves << " moves";
+        ASSERT_NE(match.end, TurnEnd::None)
+            << "seed " << seed << " did not end in " << match.moves << " moves";
         wins += match.end == TurnEnd::PlayerWins;
         losses += match.end == TurnEnd::PlayerLoses;
         fights += match.fights;

@@ -25,8 +25,7 @@ TEST(PerftTest, MoveCountsFromTheFixedOpeningsAreGolden) {
                 << "opening " << i << " depth " << depth;
         }
     }
-    EXPECT_EQ(PerftFingerprint(),
-              "perft a:34/1159/36356 b:34/1125/35127 c:33/1125/34151");
+    EXPECT_EQ(PerftFingerprint(), "perft a:34/1159/36356 b:34/1125/35127 c:33/1125/34151");
 }
 
 TEST(PerftTest, OpeningsAreBothArmiesWithTheOpponentHiddenAndThePlayerToMove) {

@@ -319,7 +319,8 @@ TEST_F(SoundManagerTest, TornDownPlayerStopsListening) {
     engine::DestroyImmediate(obj);
     EXPECT_FALSE(SoundManager::HasInstance());
     EXPECT_EQ(EventManager::ListenerCount(Game::JavaBridge::JavaCallBack), 0u);
-    EXPECT_NO_THROW(EventManager::Broadcast(Game::JavaBridge::JavaCallBack, std::string("muteOpen")));
+    EXPECT_NO_THROW(
+        EventManager::Broadcast(Game::JavaBridge::JavaCallBack, std::string("muteOpen")));
 }
 
 TEST_F(SoundManagerTest, ButtonClickPlaysItsClip) {
