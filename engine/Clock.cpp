@@ -93,33 +93,57 @@ bool DateTime::IsValid() const {
            minute < 60 && second >= 0 && second < 60;
 }
 
-std::optional<DateTime> DateTime::ParseIso(const std::string& text) {
-    DateTime t;
-    char s1, s2, sep, c1, c2;
-    int n = std::sscanf(text.c_str(), "%4d%c%2d%c%2d%c%2d%c%2d%c%2d", &t.year, &s1, &t.month, &s2,
-                        &t.day, &sep, &t.hour, &c1, &t.minute, &c2, &t.second);
-    if (n == 5) {
-        t.hour = t.minute = t.second = 0;
-    } else if (n != 11 || (sep != ' ' && sep != 'T') || c1 != ':' || c2 != ':') {
-        return std::nullopt;
+namespace {
+
+// Reads a date text field by field: sscanf would let signs, spaces and
+// anything after the last number through ("2026-01-01 10:00:00xyz").
+struct DateReader {
+    const std::string& text;
+    size_t at = 0;
+
+    bool Number(size_t minDigits, size_t maxDigits, int& out) {
+        size_t start = at;
+        out = 0;
+        while (at < text.size() && at - start < maxDigits && text[at] >= '0' && text[at] <= '9')
+            out = out * 10 + (text[at++] - '0');
+        return at - start >= minDigits;
     }
-    if ((s1 != '-' && s1 != '/') || s2 != s1 || !t.IsValid()) return std::nullopt;
+    bool Literal(char c) {
+        if (at >= text.size() || text[at] != c) return false;
+        ++at;
+        return true;
+    }
+    bool AtEnd() const { return at == text.size(); }
+    // " HH:MM:SS" or "THH:MM:SS" after the date.
+    bool Time(DateTime& t, bool allowT) {
+        return (Literal(' ') || (allowT && Literal('T'))) && Number(1, 2, t.hour) && Literal(':') &&
+               Number(1, 2, t.minute) && Literal(':') && Number(1, 2, t.second);
+    }
+};
+
+}  // namespace
+
+std::optional<DateTime> DateTime::ParseIso(const std::string& text) {
+    DateReader r{text};
+    DateTime t;
+    if (!r.Number(4, 4, t.year) || r.AtEnd()) return std::nullopt;
+    char sep = text[r.at];
+    if ((sep != '-' && sep != '/') || !r.Literal(sep) || !r.Number(1, 2, t.month) ||
+        !r.Literal(sep) || !r.Number(1, 2, t.day))
+        return std::nullopt;
+    if (!r.AtEnd() && !r.Time(t, true)) return std::nullopt;
+    if (!r.AtEnd() || !t.IsValid()) return std::nullopt;
     return t;
 }
 
 std::optional<DateTime> DateTime::ParseDateText(const std::string& text) {
+    DateReader r{text};
     DateTime t;
-    int used = 0;
-    if (std::sscanf(text.c_str(), "%2d/%2d/%4d%n", &t.month, &t.day, &t.year, &used) != 3)
+    if (!r.Number(1, 2, t.month) || !r.Literal('/') || !r.Number(1, 2, t.day) || !r.Literal('/') ||
+        !r.Number(1, 4, t.year))
         return std::nullopt;
-    if (static_cast<size_t>(used) != text.size()) {
-        int used2 = 0;
-        if (std::sscanf(text.c_str() + used, " %2d:%2d:%2d%n", &t.hour, &t.minute, &t.second,
-                        &used2) != 3 ||
-            static_cast<size_t>(used + used2) != text.size())
-            return std::nullopt;
-    }
-    if (!t.IsValid()) return std::nullopt;
+    if (!r.AtEnd() && !r.Time(t, false)) return std::nullopt;
+    if (!r.AtEnd() || !t.IsValid()) return std::nullopt;
     return t;
 }
 

@@ -1,9 +1,10 @@
 #include "engine/Log.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -13,6 +14,26 @@ namespace {
 
 constexpr size_t kKeep = 20000;
 constexpr size_t kKeepErrors = 200;
+// The log file and its older copies (junqi.log.1 ... .3): at most 4 x 4 MB.
+constexpr size_t kFileBytes = 4 * 1024 * 1024;
+constexpr size_t kOldFiles = 3;
+
+// One record is one line: a line break inside a text (an error message
+// from a library or a server) is written as "\n", so it cannot pass for a
+// line of its own.
+std::string OneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
 
 struct LogState {
     std::mutex mutex;
@@ -37,10 +58,11 @@ LogState& State() {
     return *s;
 }
 
-void Write(spdlog::level::level_enum level, std::string_view line) {
+void Write(spdlog::level::level_enum level, std::string_view text, bool console = true) {
+    std::string line = OneLine(text);
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    s.recent.emplace_back(line);
+    s.recent.push_back(line);
     if (s.recent.size() > kKeep) s.recent.pop_front();
     ++s.total;
     if (level >= spdlog::level::err) {
@@ -48,7 +70,7 @@ void Write(spdlog::level::level_enum level, std::string_view line) {
         if (s.errors.size() > kKeepErrors) s.errors.pop_front();
         ++s.errorTotal;
     }
-    if (s.toStderr) s.console->log(level, "{}", line);
+    if (console && s.toStderr) s.console->log(level, "{}", line);
     if (s.file) s.file->log(level, "{}", line);
 }
 
@@ -57,6 +79,13 @@ void Write(spdlog::level::level_enum level, std::string_view line) {
 void Log::Info(std::string_view line) { Write(spdlog::level::info, line); }
 void Log::Warn(std::string_view line) { Write(spdlog::level::warn, line); }
 void Log::Error(std::string_view line) { Write(spdlog::level::err, line); }
+
+void Log::Fatal(std::string_view line) {
+    Write(spdlog::level::err, line, false);
+    std::string text = OneLine(line) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
 
 bool Log::OpenFile(const std::string& path) {
     namespace fs = std::filesystem;
@@ -68,7 +97,8 @@ bool Log::OpenFile(const std::string& path) {
     }
     try {
         auto logger = std::make_shared<spdlog::logger>(
-            "junqi-file", std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false));
+            "junqi-file",
+            std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, kFileBytes, kOldFiles));
         logger->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
         logger->flush_on(spdlog::level::info);
         std::lock_guard lock(State().mutex);

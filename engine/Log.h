@@ -1,7 +1,9 @@
 #pragma once
 // The platform log: every line goes to stderr and, once a file is opened, to
-// the log file. The most recent lines are also kept in memory so that tests
-// and scenarios can read what was written.
+// the log file, which is rotated (junqi.log, then .1 to .3, a few MB each).
+// One record is always one line: line breaks in a text are written as "\n".
+// The most recent lines are also kept in memory so that tests and scenarios
+// can read what was written.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,6 +16,10 @@ public:
     static void Info(std::string_view line);
     static void Warn(std::string_view line);
     static void Error(std::string_view line);
+    // The one line that explains why the program stops: printed to stderr as
+    // it is (no time stamp, never silenced) and recorded as an error in the
+    // file and in memory, so the player reads it once.
+    static void Fatal(std::string_view line);
 
     // Adds a file sink (directory created private to the user). Returns false
     // and logs a warning when the file cannot be opened.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "engine/Log.h"
@@ -29,9 +31,18 @@ constexpr const char* kGetSql = "SELECT slot, value FROM preferences WHERE key =
 constexpr const char* kDeleteSql = "DELETE FROM preferences WHERE key = ?1";
 constexpr const char* kDeleteAllSql = "DELETE FROM preferences";
 
+// How long a write waits for another connection's lock (an editor or a
+// backup reading the file) before it counts as failed.
+constexpr int kBusyTimeoutMs = 2000;
+// The first bytes of every SQLite database file.
+constexpr char kSqliteMagic[] = "SQLite format 3";  // and its terminating zero
+
 struct Store {
     sqlite3* db = nullptr;
     std::string path;
+    // Holds the lock that keeps a second game off this profile; closed only
+    // after the database, so SQLite's own locks on the file are not dropped.
+    int lockFd = -1;
     sqlite3_stmt* set = nullptr;
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* del = nullptr;
@@ -51,6 +62,32 @@ void Shut(Store& s) {
     if (s.db) sqlite3_close(s.db);
     s.db = nullptr;
     s.path.clear();
+    if (s.lockFd >= 0) ::close(s.lockFd);
+    s.lockFd = -1;
+}
+
+std::function<void(const StoreFailure&)>& FailureHandler() {
+    static std::function<void(const StoreFailure&)> handler;
+    return handler;
+}
+
+StoreFailure::Kind KindOf(int code) {
+    switch (code & 0xFF) {
+        case SQLITE_FULL:
+            return StoreFailure::Kind::DiskFull;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+            return StoreFailure::Kind::ReadOnly;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return StoreFailure::Kind::Busy;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return StoreFailure::Kind::Damaged;
+        default:
+            return StoreFailure::Kind::Other;
+    }
 }
 
 // Runs a statement that returns at most a row we do not need.
@@ -171,33 +208,57 @@ bool PrepareDir(const fs::path& dir, std::string& fault) {
     return true;
 }
 
-// Creates the file with 0600 (whatever the umask) or tightens an existing one.
-bool PrepareFile(const std::string& path, std::string& fault) {
+// Opens (creating it with 0600, whatever the umask) the file, takes the
+// one-game lock and checks that it is empty or starts like a database. Reads
+// only: a file refused here is left exactly as it was, mode included.
+bool OpenAndLock(Store& s, const std::string& path, std::string& fault) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         fault = std::strerror(errno);
         return false;
     }
+    s.lockFd = fd;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
-    if (!ok) {
+    if (::fstat(fd, &st) != 0) {
         fault = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        fault = "not a regular file";
-        ok = false;
-    } else if ((st.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0) {
-        fault = std::string("cannot make the file private: ") + std::strerror(errno);
-        ok = false;
+        return false;
     }
-    ::close(fd);
-    // SQLite gives new -wal and -shm files the mode of the database file, but
-    // leftovers from before keep theirs.
+    if (!S_ISREG(st.st_mode)) {
+        fault = "not a regular file";
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        fault = errno == EWOULDBLOCK
+                    ? "the game is already running with this profile (one game per profile)"
+                    : std::string("cannot lock the file: ") + std::strerror(errno);
+        return false;
+    }
+    // An empty file is a new profile; anything else must be a database, or
+    // SQLite would take a short file of other bytes as empty and write over it.
+    if (st.st_size > 0) {
+        char head[sizeof kSqliteMagic] = {};
+        ssize_t got = ::pread(fd, head, sizeof head, 0);
+        if (got != static_cast<ssize_t>(sizeof head) ||
+            std::memcmp(head, kSqliteMagic, sizeof head) != 0) {
+            fault = "file is not a database";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Tightens the modes of a file that passed every check. SQLite gives new
+// -wal and -shm files the mode of the database file, but leftovers from
+// before keep theirs.
+void MakePrivate(const Store& s, const std::string& path) {
+    struct stat st {};
+    if (::fstat(s.lockFd, &st) == 0 && (st.st_mode & 077) != 0 && ::fchmod(s.lockFd, 0600) != 0)
+        Log::Warn("preferences: cannot make " + path + " private: " + std::strerror(errno));
     for (const char* suffix : {"-wal", "-shm"}) {
         std::string side = path + suffix;
-        if (ok && ::stat(side.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
+        if (::lstat(side.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
             ::chmod(side.c_str(), 0600);
     }
-    return ok;
 }
 
 // The fault as one short line (the integrity check lists every bad page).
@@ -216,7 +277,19 @@ bool ForeignTableFree(sqlite3* db, std::string& fault) {
             db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'preferences'",
             count, fault))
         return false;
-    if (count == "0") return true;
+    if (count == "0") {
+        // Someone else's database: tables of its own and none of ours.
+        if (!PragmaText(db,
+                        "SELECT count(*) FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' "
+                        "ESCAPE '\\'",
+                        count, fault))
+            return false;
+        if (count != "0") {
+            fault = "not a preference store: it holds another program's tables";
+            return false;
+        }
+        return true;
+    }
     for (const char* sql : {kSetSql, kGetSql, kDeleteSql, kDeleteAllSql}) {
         sqlite3_stmt* st = nullptr;
         int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
@@ -232,19 +305,22 @@ bool ForeignTableFree(sqlite3* db, std::string& fault) {
 bool OpenFile(Store& s, const std::string& path, std::string& fault) {
     fs::path dir = fs::path(path).parent_path();
     if (dir.empty()) dir = ".";
-    if (!PrepareDir(dir, fault) || !PrepareFile(path, fault)) return false;
+    if (!PrepareDir(dir, fault) || !OpenAndLock(s, path, fault)) return false;
     if (sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         fault = s.db ? sqlite3_errmsg(s.db) : "cannot open";
         return false;
     }
+    sqlite3_busy_timeout(s.db, kBusyTimeoutMs);
     // Checked before anything is written, so a damaged file stays as it was.
+    // The full check: the quick one passes files whose index and table disagree.
     std::string check;
-    if (!PragmaText(s.db, "PRAGMA quick_check", check, fault)) return false;
+    if (!PragmaText(s.db, "PRAGMA integrity_check", check, fault)) return false;
     if (check != "ok") {
         fault = "damaged database: " + OneLine(check);
         return false;
     }
     if (!ForeignTableFree(s.db, fault)) return false;
+    MakePrivate(s, path);
     std::string mode;
     if (!PragmaText(s.db, "PRAGMA journal_mode=WAL", mode, fault)) return false;
     if (mode != "wal") Log::Warn("preferences: " + path + ": journal mode stays " + mode);
@@ -265,9 +341,12 @@ bool Preferences::Open(const std::string& path, std::string& error) {
         return true;
     }
     Shut(s);
-    error = (path.empty() ? std::string("preferences") : path) + ": " + fault;
-    Log::Error(error);
+    error = (path.empty() ? std::string("preferences") : path) + ": " + OneLine(fault);
     return false;
+}
+
+void Preferences::SetFailureHandler(std::function<void(const StoreFailure&)> handler) {
+    FailureHandler() = std::move(handler);
 }
 
 void Preferences::Close() { Shut(TheStore()); }
@@ -275,6 +354,16 @@ void Preferences::Close() { Shut(TheStore()); }
 const std::string& Preferences::Path() { return TheStore().path; }
 
 namespace {
+
+// The handler must not turn a failed store into a crash of its caller.
+void ReportFailure(const StoreFailure& failure) {
+    if (!FailureHandler()) return;
+    try {
+        FailureHandler()(failure);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("preferences: the failure handler failed: ") + e.what());
+    }
+}
 
 bool Write(const std::string& key, PrefSlot slot, const auto& bindValue) {
     Store* s = Ready();
@@ -284,7 +373,9 @@ bool Write(const std::string& key, PrefSlot slot, const auto& bindValue) {
     sqlite3_bind_int(s->set, 2, static_cast<int>(slot));
     bindValue(s->set);
     if (sqlite3_step(s->set) != SQLITE_DONE) {
-        Log::Error("preferences: storing " + Quoted(key) + " failed: " + sqlite3_errmsg(s->db));
+        StoreFailure failure{key, KindOf(sqlite3_extended_errcode(s->db)), sqlite3_errmsg(s->db)};
+        Log::Error("preferences: storing " + Quoted(key) + " failed: " + failure.message);
+        ReportFailure(failure);
         return false;
     }
     return true;
@@ -393,6 +484,21 @@ bool Preferences::DeleteAll() {
     if (sqlite3_step(s->delAll) == SQLITE_DONE) return true;
     Log::Error(std::string("preferences: deleting all keys failed: ") + sqlite3_errmsg(s->db));
     return false;
+}
+
+bool Preferences::SimulateFailureForTests(StoreFailure::Kind kind) {
+    Store* s = Ready();
+    if (!s) return false;
+    std::string fault, pages;
+    switch (kind) {
+        case StoreFailure::Kind::DiskFull:
+            return PragmaText(s->db, "PRAGMA page_count", pages, fault) &&
+                   PragmaText(s->db, ("PRAGMA max_page_count = " + pages).c_str(), pages, fault);
+        case StoreFailure::Kind::ReadOnly:
+            return Exec(s->db, "PRAGMA query_only = 1", fault);
+        default:
+            return false;
+    }
 }
 
 }  // namespace engine

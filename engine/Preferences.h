@@ -6,6 +6,7 @@
 // yields the caller's default. Until Open() is called (and after Close()) the
 // store is a fresh in-memory database, for code and tests that need no disk.
 // Main thread only.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,22 +14,37 @@ namespace engine {
 
 enum class PrefSlot { Int = 0, Float = 1, String = 2 };
 
+// A write that did not reach the disk.
+struct StoreFailure {
+    enum class Kind { DiskFull, ReadOnly, Busy, Damaged, Other };
+    std::string key;
+    Kind kind = Kind::Other;
+    std::string message;  // the database's own words, for the log
+};
+
 class Preferences {
 public:
     // Opens (or creates) the database at path, closing any store open before.
+    // One process at a time: the file is locked for as long as it is open, and
+    // a second Open of a locked file fails saying the game is already running.
     // A missing directory is created with mode 0700 and the file with 0600;
-    // looser modes of an existing directory or file are tightened (a shared
-    // sticky directory such as /tmp is left as it is). False when the file
-    // cannot be opened or is not a sound database: error is one line naming
-    // the file and the fault, that line is logged, the file is left untouched
-    // and the store stays in memory.
+    // looser modes of an existing directory or of a sound file are tightened
+    // (a shared sticky directory such as /tmp is left as it is). False when
+    // the file cannot be opened, is locked, or is not a sound database of
+    // ours (full integrity check; a non-empty file of other bytes is foreign):
+    // error is one line naming the file and the fault, for the caller to
+    // report; the file is left untouched and the store stays in memory.
     static bool Open(const std::string& path, std::string& error);
     // Closes the database; the store is in memory again (and empty).
     static void Close();
     // The file of the open store; empty while in memory.
     static const std::string& Path();
 
-    // False (with a log line naming the key) when the write was not committed.
+    // Called with each write that fails, after its log line (main thread).
+    static void SetFailureHandler(std::function<void(const StoreFailure&)> handler);
+
+    // False (with a log line naming the key) when the write was not committed;
+    // then the failure handler is called.
     static bool SetInt(const std::string& key, int value);
     static bool SetFloat(const std::string& key, float value);
     static bool SetString(const std::string& key, const std::string& value);
@@ -43,6 +59,11 @@ public:
     static std::optional<PrefSlot> SlotOf(const std::string& key);
     static bool DeleteKey(const std::string& key);
     static bool DeleteAll();
+
+    // Makes the open store fail its writes the way a full disk (no page may
+    // be added) or a read-only file does, through the database's own checks.
+    // Lasts until the store is closed. Tests only.
+    static bool SimulateFailureForTests(StoreFailure::Kind kind);
 };
 
 }  // namespace engine

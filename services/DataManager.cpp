@@ -30,6 +30,24 @@ std::string OneLine(std::string text) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// A value as an error line shows it: scalars as written (cut short), lists
+// and records by kind, so a huge or deeply nested value cannot swamp the line.
+std::string Brief(const nlohmann::ordered_json& v) {
+    if (v.is_array()) return "an array";
+    if (v.is_object()) return "an object";
+    std::string text = v.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    if (text.size() > 48) text = text.substr(0, 45) + "...";
+    return text;
+}
+
+// The library's message without its "[json.exception.parse_error.101] " tag.
+std::string LibraryMessage(const std::exception& e) {
+    std::string what = e.what();
+    if (auto end = what.find("] "); what.rfind("[json.exception", 0) == 0 && end != what.npos)
+        what.erase(0, end + 2);
+    return what;
+}
+
 // Names the file of one table and raises its faults.
 class Table {
 public:
@@ -66,12 +84,10 @@ public:
         try {
             json = Json::parse(*text, watch);
         } catch (const Json::parse_error& e) {
-            std::string what = e.what();
-            // Drop the library's "[json.exception.parse_error.101] " tag.
-            if (auto end = what.find("] ");
-                what.rfind("[json.exception", 0) == 0 && end != what.npos)
-                what.erase(0, end + 2);
-            Fail("malformed JSON: " + what);
+            Fail("malformed JSON: " + LibraryMessage(e));
+        } catch (const Json::exception& e) {
+            // A number too large for a double ("1e999") is not a parse error to the library.
+            Fail("malformed JSON: " + LibraryMessage(e));
         }
         if (!duplicate.empty()) Fail("member name " + Quoted(duplicate) + " appears twice");
         return json;
@@ -108,7 +124,7 @@ int32_t IntMember(const Table& table, const Json& record, const std::string& wha
     const Json& v = Member(table, record, what, key);
     auto i = AsInt32(v);
     if (!i)
-        table.Fail(what + " " + Quoted(key) + " is " + v.dump() + ", expected a 32-bit integer");
+        table.Fail(what + " " + Quoted(key) + " is " + Brief(v) + ", expected a 32-bit integer");
     return *i;
 }
 
@@ -116,7 +132,7 @@ std::string TextMember(const Table& table, const Json& record, const std::string
                        const std::string& key) {
     const Json& v = Member(table, record, what, key);
     if (!v.is_string())
-        table.Fail(what + " " + Quoted(key) + " is " + v.dump() + ", expected a text");
+        table.Fail(what + " " + Quoted(key) + " is " + Brief(v) + ", expected a text");
     return v.get<std::string>();
 }
 
@@ -129,18 +145,18 @@ std::string FormatText(const Table& table, const Json& record, const std::string
 }
 
 TaskData ReadTask(const Table& table, const Json& record, const std::string& what) {
-    if (!record.is_object()) table.Fail(what + " is " + record.dump() + ", expected an object");
+    if (!record.is_object()) table.Fail(what + " is " + Brief(record) + ", expected an object");
     TaskData task;
     task.id = IntMember(table, record, what, "id");
     task.desc = FormatText(table, record, what, "desc");
     const Json& value = Member(table, record, what, "value");
     if (!value.is_array())
-        table.Fail(what + " \"value\" is " + value.dump() + ", expected an array");
+        table.Fail(what + " \"value\" is " + Brief(value) + ", expected an array");
     if (value.empty()) table.Fail(what + " \"value\" is empty");
     for (size_t k = 0; k < value.size(); ++k) {
         auto target = AsInt32(value[k]);
         if (!target)
-            table.Fail(what + " \"value\"[" + std::to_string(k) + "] is " + value[k].dump() +
+            table.Fail(what + " \"value\"[" + std::to_string(k) + "] is " + Brief(value[k]) +
                        ", expected a 32-bit integer");
         task.value.push_back(*target);
     }
@@ -190,11 +206,22 @@ DataManager& DataManager::Instance() {
 
 void DataManager::Init() {
     Reset();
+    using Step = void (DataManager::*)();
+    const std::pair<const char*, Step> steps[] = {{"layout", &DataManager::InitLayoutList},
+                                                  {"skill", &DataManager::InitSkillDataList},
+                                                  {"task", &DataManager::InitTaskDataList},
+                                                  {"holiday", &DataManager::InitHolidayList}};
     try {
-        InitLayoutList();
-        InitSkillDataList();
-        InitTaskDataList();
-        InitHolidayList();
+        for (const auto& [name, step] : steps) {
+            try {
+                (this->*step)();
+            } catch (const DataError&) {
+                throw;
+            } catch (const std::exception& e) {
+                // Whatever else a table can make the reader throw still names the file.
+                throw DataError(Table(name).file(), e.what());
+            }
+        }
     } catch (...) {
         Reset();
         throw;
@@ -242,7 +269,7 @@ void DataManager::InitLayoutList() {
             if (!kind || *kind < 0 || *kind > kMaxKind)
                 table.Fail(what + " number " + std::to_string(k) + " (row " +
                            std::to_string(k / 5) + ", column " + std::to_string(k % 5) + ") is " +
-                           value[k].dump() + ", expected 0-12");
+                           Brief(value[k]) + ", expected 0-12");
             numbers.push_back(*kind);
         }
         // The board records one flag per army; a second one could never end the match.
@@ -266,7 +293,7 @@ void DataManager::InitSkillDataList() {
     std::vector<SkillData> skills;
     for (const auto& [name, record] : root.items()) {
         std::string what = "skill " + Quoted(name);
-        if (!record.is_object()) table.Fail(what + " is " + record.dump() + ", expected an object");
+        if (!record.is_object()) table.Fail(what + " is " + Brief(record) + ", expected an object");
         SkillData skill;
         skill.id = IntMember(table, record, what, "id");
         skill.name = TextMember(table, record, what, "name");
@@ -304,7 +331,7 @@ void DataManager::InitHolidayList() {
         // Today is always written with two-digit month and day, so any other
         // spelling would silently never match.
         if (!v.is_string() || !IsYmdDate(v.get<std::string>()))
-            table.Fail("holiday [" + std::to_string(i) + "] is " + v.dump() +
+            table.Fail("holiday [" + std::to_string(i) + "] is " + Brief(v) +
                        ", expected a \"yyyy/MM/dd\" date");
         days.push_back(v.get<std::string>());
     }

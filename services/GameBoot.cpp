@@ -6,6 +6,7 @@
 #include "engine/Preferences.h"
 #include "services/DataManager.h"
 #include "services/PlayerDataManager.h"
+#include "services/SaveFailureNotice.h"
 
 namespace {
 std::string g_profilePath;
@@ -34,6 +35,7 @@ bool GameBoot::PrepareData(std::string& error) {
     // A profile that cannot be opened stops the start: playing on an empty
     // profile would hide the player's progress, and writing would risk it.
     if (!engine::Preferences::Open(path, error)) return false;
+    SaveFailureNotice::Install();
     if (auto hook = std::exchange(g_beforeProfileLoad, nullptr)) hook();
     PlayerDataManager::Instance().Init();
     g_prepared = true;

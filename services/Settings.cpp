@@ -54,7 +54,18 @@ bool Settings::Load(const std::string& path, Settings& out, std::string& error) 
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+    return Parse(ss.str(), path, out, error);
+}
+
+bool Settings::Parse(const std::string& json, const std::string& path, Settings& out,
+                     std::string& error) {
+    // The reader stops at a NUL as if the text ended there, so whatever
+    // follows it would pass unseen.
+    if (auto nul = json.find('\0'); nul != std::string::npos) {
+        error = path + ": a NUL byte at offset " + std::to_string(nul) + "; not a JSON object";
+        return false;
+    }
+    nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         error = path + ": not a JSON object";
         return false;

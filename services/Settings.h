@@ -40,5 +40,8 @@ struct Settings {
     void LogWarnings() const;
     // Both identity-check values are set and of the right form.
     bool HasIdentityCheckKeys() const;
+    // The same for a text already read; path names it in the error.
+    static bool Parse(const std::string& text, const std::string& path, Settings& out,
+                      std::string& error);
     static std::string DefaultPath();
 };

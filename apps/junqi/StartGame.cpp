@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "apps/junqi/Game.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 #include "services/GameBoot.h"
 
@@ -9,7 +10,8 @@ bool StartGame(const Options& options) {
     // message before any scene exists; the loading screen's own call is then a no-op.
     std::string error;
     if (!GameBoot::PrepareData(error)) {
-        std::cerr << "junqi: " << error << "\n";
+        // Printed once, and kept in the log file next to what led to it.
+        engine::Log::Fatal("junqi: " + error);
         return false;
     }
     if (options.scene.empty())

@@ -284,6 +284,12 @@ std::unique_ptr<FrameRenderer> CreateOffscreenRenderer(int width, int height, st
 
 std::unique_ptr<Window> Window::Open(int width, int height, std::string& error, bool& noDisplay) {
     noDisplay = false;
+    // A size no window system gives is the request's fault, whatever the display.
+    if (width <= 0 || height <= 0 || width > kMaxWindowSide || height > kMaxWindowSide) {
+        error = "window size " + std::to_string(width) + " x " + std::to_string(height) +
+                " is out of range (1 to " + std::to_string(kMaxWindowSide) + " pixels a side)";
+        return nullptr;
+    }
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         noDisplay = true;
         return nullptr;
@@ -302,8 +308,8 @@ std::unique_ptr<Window> Window::Open(int width, int height, std::string& error, 
         SDL_CreateWindow("陆军棋", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w) {
-        noDisplay = true;
-        error = SDL_GetError();
+        error = "cannot open a " + std::to_string(width) + " x " + std::to_string(height) +
+                " window: " + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }

@@ -46,8 +46,10 @@ std::vector<std::uint32_t> PixelsOf(const FrameRenderer& renderer, int& width, i
 // The game's window: portrait, resizable, HiDPI-sharp; presents each frame.
 class Window : public FrameRenderer {
 public:
-    // Null when no display can be opened (noDisplay set) or the renderer or
-    // font fail (error says which).
+    // Largest window side asked for; X11 and the GPU renderers stop below 32768.
+    static constexpr int kMaxWindowSide = 16384;
+    // Null when no display can be opened (noDisplay set), or when the size is
+    // out of range or the window, renderer or font fail (error says which).
     static std::unique_ptr<Window> Open(int width, int height, std::string& error, bool& noDisplay);
     ~Window() override;
     // Feeds pending SDL events to engine::Input; false once the window is closed.

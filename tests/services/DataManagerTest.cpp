@@ -385,6 +385,24 @@ std::vector<FaultCase> FaultCases() {
         {"HolidayNumber", "holiday", Raw("[20260101]"),
          "holiday [0] is 20260101, expected a \"yyyy/MM/dd\" date"},
         {"HolidayTruncated", "holiday", Raw("[\"2026/01/01\""), "malformed JSON: ", true},
+        // A number beyond a double is an out-of-range error to the reader, not a parse error.
+        {"LayoutHugeExponent", "layout", Raw("{\"L3\": [10, 1e999, 1]}"),
+         "malformed JSON: number overflow parsing '1e999'"},
+        {"SkillHugeExponent", "skill", Raw("{\"s0\": {\"id\": 0, \"maxLevel\": -1e999}}"),
+         "malformed JSON: number overflow parsing '-1e999'"},
+        {"TaskHugeExponent", "task", Raw("{\"day\": [{\"value\": [1e999]}]}"),
+         "malformed JSON: number overflow parsing '1e999'"},
+        {"HolidayHugeExponent", "holiday", Raw("[1e999]"),
+         "malformed JSON: number overflow parsing '1e999'"},
+        // A list or record where a scalar belongs is named by kind, not written out.
+        {"SkillNestedRecord", "skill",
+         Edit(DefaultSkill,
+              [](Json& j) {
+                  j["s6"] = Json::array({Json::array({1, 2})});
+              }),
+         "skill \"s6\" is an array, expected an object"},
+        {"HolidayLongText", "holiday", Raw("[\"" + std::string(100, '9') + "\"]"),
+         "holiday [0] is \"" + std::string(44, '9') + "..., expected a \"yyyy/MM/dd\" date"},
     };
     return cases;
 }

@@ -10,8 +10,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -388,6 +390,44 @@ const DamagedCase kDamaged[] = {
          return path;
      },
      true},
+    // SQLite takes a file shorter than its header for an empty database and
+    // would write over it.
+    {"OneByteOfGarbage",
+     [](const fs::path& dir) {
+         std::string path = (dir / "profile.db").string();
+         WriteAll(path, "x");
+         ::chmod(path.c_str(), 0644);
+         return path;
+     },
+     true},
+    // The quick check passes this file: only the full check compares an
+    // index with its table.
+    {"IndexDisagreesWithTable",
+     [](const fs::path& dir) {
+         std::string path = MakeRealDb(dir);
+         RawSql(path,
+                "CREATE INDEX bySlot ON preferences (slot); PRAGMA writable_schema = ON; "
+                "UPDATE sqlite_schema SET sql = 'CREATE INDEX bySlot ON preferences (value)' "
+                "WHERE name = 'bySlot';");
+         return path;
+     },
+     true},
+    {"AnotherProgramsDatabase",
+     [](const fs::path& dir) {
+         std::string path = (dir / "profile.db").string();
+         RawSql(path, "CREATE TABLE highscores (name TEXT, score INTEGER);");
+         return path;
+     },
+     true},
+    // The link is refused like its target, and the target keeps its mode.
+    {"SymlinkToATextFile",
+     [](const fs::path& dir) {
+         WriteAll(dir / "notes.txt", "my notes, not a database\n");
+         ::chmod((dir / "notes.txt").c_str(), 0644);
+         fs::create_symlink(dir / "notes.txt", dir / "profile.db");
+         return (dir / "profile.db").string();
+     },
+     true},
     {"PathIsADirectory",
      [](const fs::path& dir) {
          fs::create_directories(dir / "profile.db");
@@ -408,6 +448,7 @@ TEST_P(DamagedStore, OpenReportsTheFileAndTheFaultAndTouchesNothing) {
     const DamagedCase& c = GetParam();
     std::string path = c.make(_dir);
     std::string before = c.keepsBytes ? ReadAll(path) : "";
+    unsigned modeBefore = c.keepsBytes ? ModeOf(path) : 0;
     size_t cursor = engine::Log::Count();
 
     std::string error;
@@ -415,9 +456,10 @@ TEST_P(DamagedStore, OpenReportsTheFileAndTheFaultAndTouchesNothing) {
     EXPECT_NE(error.find(path), std::string::npos) << error;
     EXPECT_GT(error.size(), path.size() + 2) << "the fault is named";
     EXPECT_EQ(error.find('\n'), std::string::npos);
-    EXPECT_TRUE(engine::Log::ContainsSince(cursor, error));
+    EXPECT_FALSE(engine::Log::ContainsSince(cursor, error)) << "the caller reports it, once";
     if (c.keepsBytes) {
         EXPECT_TRUE(ReadAll(path) == before) << "the file was changed";
+        EXPECT_EQ(ModeOf(path), modeBefore) << "the mode of a refused file was changed";
     }
 
     // The store keeps working, in memory.
@@ -468,6 +510,77 @@ TEST_F(PreferencesTest, DamagedRowsReadAsTheDefaultWithALogLine) {
     // A damaged row is replaced by the next store.
     ASSERT_TRUE(Preferences::SetInt("textInIntSlot", 11));
     EXPECT_EQ(Preferences::GetInt("textInIntSlot", 0), 11);
+}
+
+// A second process on the same profile would lose most of its writes to
+// "database is locked"; it is turned away at the door instead.
+TEST_F(PreferencesTest, ASecondProcessCannotOpenAProfileInUse) {
+    OpenOk(DbPath());
+    ASSERT_TRUE(Preferences::SetInt("gold", 5));
+    auto childOpens = [this] {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            std::string error;
+            bool opened = Preferences::Open(DbPath(), error);
+            bool named = error.find(DbPath()) != std::string::npos &&
+                         error.find("already running") != std::string::npos;
+            ::_exit(opened ? 0 : named ? 1 : 2);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(childOpens(), 1) << "refused, saying the game is already running";
+    EXPECT_TRUE(Preferences::SetInt("gold", 6)) << "the first game goes on";
+    Preferences::Close();
+    EXPECT_EQ(childOpens(), 0) << "free again once the first game closed it";
+    OpenOk(DbPath());
+    EXPECT_EQ(Preferences::GetInt("gold", 0), 6);
+}
+
+TEST_F(PreferencesTest, AFailedWriteIsReportedAsFailedAndReachesTheHandler) {
+    struct Case {
+        const char* label;
+        engine::StoreFailure::Kind kind;
+        std::function<bool()> write;
+    };
+    const Case cases[] = {
+        // A full disk: no page can be added, so a long text cannot go in.
+        {"DiskFull", engine::StoreFailure::Kind::DiskFull,
+         [] { return Preferences::SetString("big", std::string(200000, 'g')); }},
+        {"ReadOnly", engine::StoreFailure::Kind::ReadOnly,
+         [] { return Preferences::SetInt("gold", 99); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Reopen(DbPath());
+        ASSERT_TRUE(Preferences::SetInt("gold", 7));
+        std::vector<engine::StoreFailure> seen;
+        Preferences::SetFailureHandler([&](const engine::StoreFailure& f) { seen.push_back(f); });
+        ASSERT_TRUE(Preferences::SimulateFailureForTests(c.kind));
+        size_t cursor = engine::Log::Count();
+
+        EXPECT_FALSE(c.write()) << "a failed store is never reported as done";
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].kind, c.kind) << seen[0].message;
+        EXPECT_FALSE(seen[0].key.empty());
+        EXPECT_TRUE(engine::Log::ContainsSince(cursor, "failed: " + seen[0].message));
+        Preferences::SetFailureHandler(nullptr);
+        Reopen(DbPath());
+        EXPECT_EQ(Preferences::GetInt("gold", 0), 7);
+        EXPECT_FALSE(Preferences::HasKey("big"));
+    }
+}
+
+TEST_F(PreferencesTest, AThrowingFailureHandlerDoesNotBreakTheCaller) {
+    OpenOk(DbPath());
+    Preferences::SetFailureHandler(
+        [](const engine::StoreFailure&) { throw std::runtime_error("screen gone"); });
+    ASSERT_TRUE(Preferences::SimulateFailureForTests(engine::StoreFailure::Kind::ReadOnly));
+    size_t cursor = engine::Log::Count();
+    EXPECT_FALSE(Preferences::SetInt("gold", 1));
+    EXPECT_TRUE(engine::Log::ContainsSince(cursor, "screen gone"));
+    Preferences::SetFailureHandler(nullptr);
 }
 
 }  // namespace
