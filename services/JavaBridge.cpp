@@ -16,7 +16,7 @@ JavaBridge::HostFactory& Factory() {
 }  // namespace
 
 engine::Ref<JavaBridge> JavaBridge::_instance;
-std::vector<HostCall> JavaBridge::callHistory;
+engine::History<HostCall> JavaBridge::callHistory(JavaBridge::kCallsKept);
 
 std::string HostCall::ToText() const {
     std::string out = function;

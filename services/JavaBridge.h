@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/History.h"
 
 namespace Game {
 
@@ -51,8 +52,10 @@ public:
     // from Settings::Instance().
     static void SetHostFactory(HostFactory factory);
 
-    // Every call the game made, oldest first, across bridges and scenes.
-    static std::vector<HostCall> callHistory;
+    // The calls the game made, oldest first, across bridges and scenes: the
+    // last kCallsKept of them, so a long run does not grow it without end.
+    static constexpr size_t kCallsKept = 1000;
+    static engine::History<HostCall> callHistory;
 
     // Passes the call to the host; expects no result.
     void Call(const std::string& functionName, const std::vector<std::string>& args = {});

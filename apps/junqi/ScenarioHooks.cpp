@@ -77,12 +77,12 @@ std::optional<std::string> PrefText(const std::string& key) {
 
 void HostCallBack(const std::string& text) { Game::JavaBridge::Instance().OnCallBack({text}); }
 
-size_t HostCallCount() { return Game::JavaBridge::callHistory.size(); }
+size_t HostCallCount() { return Game::JavaBridge::callHistory.total(); }
 
 std::vector<std::string> HostCallsSince(size_t cursor) {
     std::vector<std::string> out;
-    const auto& calls = Game::JavaBridge::callHistory;
-    for (size_t i = cursor; i < calls.size(); ++i) out.push_back(calls[i].ToText());
+    for (const auto& call : Game::JavaBridge::callHistory.Since(cursor))
+        out.push_back(call.ToText());
     return out;
 }
 

@@ -273,3 +273,23 @@ TEST_F(JavaBridgeTest, ToastShowsForAboutTwoSecondsAndANewOneReplacesIt) {
     for (auto& r : engine::SceneManager::Persistent().roots()) roots += r->name() == "HostToast";
     EXPECT_EQ(roots, 1);
 }
+
+// Hundreds of matches make tens of thousands of calls; the record keeps the
+// latest ones and still counts them all, so cursors stay right.
+TEST_F(JavaBridgeTest, CallHistoryKeepsTheLatestCallsOnly) {
+    JavaBridge::SetHostFactory(
+        [](JavaBridge::Answer a) { return std::make_unique<RecordingHost>(std::move(a)); });
+    JavaBridge& bridge = JavaBridge::Instance();
+    const size_t calls = JavaBridge::kCallsKept * 3 + 7;
+    for (size_t i = 0; i < calls; ++i) bridge.Call("ShowToast", {std::to_string(i)});
+    EXPECT_EQ(JavaBridge::callHistory.size(), JavaBridge::kCallsKept);
+    EXPECT_EQ(JavaBridge::callHistory.total(), calls);
+    EXPECT_EQ(JavaBridge::callHistory.back().ToText(), "ShowToast " + std::to_string(calls - 1));
+    EXPECT_EQ(JavaBridge::callHistory[0].ToText(),
+              "ShowToast " + std::to_string(calls - JavaBridge::kCallsKept));
+    auto recent = JavaBridge::callHistory.Since(calls - 2);
+    ASSERT_EQ(recent.size(), 2u);
+    EXPECT_EQ(recent[0].ToText(), "ShowToast " + std::to_string(calls - 2));
+    EXPECT_EQ(JavaBridge::callHistory.Since(0).size(), JavaBridge::kCallsKept)
+        << "a cursor older than the record gives what is kept";
+}
