@@ -28,7 +28,11 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+// A name from the file, quoted; a very long one is cut so the line stays short.
+std::string Quoted(const std::string& text) {
+    if (text.size() > 48) return "\"" + text.substr(0, 45) + "...\"";
+    return "\"" + text + "\"";
+}
 
 // A value as an error line shows it: scalars as written (cut short), lists
 // and records by kind, so a huge or deeply nested value cannot swamp the line.

@@ -15,6 +15,7 @@
 
 #include "apps/junqi/Game.h"
 #include "apps/junqi/ScenarioHooks.h"
+#include "apps/junqi/ScenarioScript.h"
 #include "apps/junqi/SceneDump.h"
 #include "engine/App.h"
 #include "engine/Clock.h"
@@ -30,6 +31,8 @@
 
 namespace {
 
+using namespace scenario;
+
 constexpr long long kMaxFrames = 1000000;
 constexpr double kMaxWaitSeconds = 3600;
 // Longer than the web client's time-out, so a stalled endpoint fails first.
@@ -39,74 +42,6 @@ constexpr double kWebWaitSeconds = 30;
 struct Failure {
     std::string expected, got;
 };
-
-struct Line {
-    int number = 0;
-    std::string command;
-    std::string rest;  // everything after the command, trimmed
-};
-
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
-
-// Splits off `count` words; the last one takes the rest of the line (texts may
-// contain spaces). Fewer words than asked is an error.
-std::optional<std::vector<std::string>> Words(const std::string& rest, size_t count,
-                                              bool lastTakesRest) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (out.size() < count) {
-        size_t b = rest.find_first_not_of(' ', at);
-        if (b == std::string::npos) break;
-        if (out.size() + 1 == count && lastTakesRest) {
-            out.push_back(Trim(rest.substr(b)));
-            at = rest.size();
-            break;
-        }
-        size_t e = rest.find(' ', b);
-        if (e == std::string::npos) e = rest.size();
-        out.push_back(rest.substr(b, e - b));
-        at = e;
-    }
-    if (out.size() != count) return std::nullopt;
-    if (!lastTakesRest && rest.find_first_not_of(' ', at) != std::string::npos) return std::nullopt;
-    return out;
-}
-
-// KEY TEXT where TEXT may be empty.
-std::optional<std::vector<std::string>> KeyAndText(const std::string& rest) {
-    if (auto a = Words(rest, 2, true)) return a;
-    if (auto k = Words(rest, 1, false)) return std::vector<std::string>{(*k)[0], ""};
-    return std::nullopt;
-}
-
-std::optional<long long> Integer(const std::string& s) {
-    if (s.empty()) return std::nullopt;
-    size_t used = 0;
-    try {
-        long long v = std::stoll(s, &used, 10);
-        if (used != s.size()) return std::nullopt;
-        return v;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-std::optional<double> Number(const std::string& s) {
-    if (s.empty()) return std::nullopt;
-    size_t used = 0;
-    try {
-        double v = std::stod(s, &used);
-        if (used != s.size() || !std::isfinite(v)) return std::nullopt;
-        return v;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
@@ -456,32 +391,14 @@ int RunScenario(const Options& options, const Settings& settings) {
         std::cerr << "junqi: cannot read scenario file " << options.script << "\n";
         return 2;
     }
-    std::vector<Line> lines;
-    std::vector<std::pair<std::string, std::string>> seeds;  // "#! pref: KEY VALUE"
-    std::string text;
-    for (int n = 1; std::getline(in, text); ++n) {
-        if (text.rfind("#! pref:", 0) == 0) {
-            auto kv = KeyAndText(Trim(text.substr(8)));
-            if (!kv) {
-                std::cerr << options.script << ":" << n << ": expected \"#! pref: KEY VALUE\", got "
-                          << Quote(text) << "\n";
-                return 1;
-            }
-            seeds.emplace_back((*kv)[0], (*kv)[1]);
-        }
-        // A comment starts at a '#' that begins a word, so texts like "第#1" survive.
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t')) {
-                text.resize(i);
-                break;
-            }
-        }
-        text = Trim(text);
-        if (text.empty()) continue;
-        size_t sp = text.find(' ');
-        Line line{n, text.substr(0, sp), sp == std::string::npos ? "" : Trim(text.substr(sp + 1))};
-        lines.push_back(std::move(line));
+    Script script = ParseScenario(in);
+    if (script.badLine) {
+        std::cerr << options.script << ":" << script.badLine
+                  << ": expected \"#! pref: KEY VALUE\", got " << Quote(script.badText) << "\n";
+        return 1;
     }
+    const std::vector<Line>& lines = script.lines;
+    const auto& seeds = script.prefSeeds;
 
     // Written before the profile is read, so the start rolls them over as its own.
     GameBoot::SetBeforeProfileLoad([seeds] {

@@ -11,6 +11,7 @@
 #include "engine/Resources.h"
 #include "engine/sdl/Fonts.h"
 #include "engine/sdl/LineBreak.h"
+#include "engine/sdl/SpriteFile.h"
 
 namespace engine::sdl {
 namespace {
@@ -259,8 +260,13 @@ const Texture& SpriteCache::Get(const std::string& name) {
 Texture SpriteCache::Make(const std::string& name) {
     ++loads_;
     if (auto file = Resources::FindFile("Sprites/" + name, {".png"})) {
-        if (SDL_Surface* s = IMG_Load(file->c_str())) return ToTexture(r_, s);
-        Log::Warn("sprite " + *file + " cannot be read: " + IMG_GetError());
+        if (auto refused = RefuseSpriteFile(*file)) {
+            Log::Warn("sprite " + *file + " " + *refused + "; drawing its recipe");
+        } else if (SDL_Surface* s = IMG_Load(file->c_str())) {
+            return ToTexture(r_, s);
+        } else {
+            Log::Warn("sprite " + *file + " cannot be read: " + IMG_GetError());
+        }
     }
     if (const SpriteRecipe* rc = Sprites::Find(name)) {
         Texture t = ToTexture(r_, RasterizeRecipe(*rc));
