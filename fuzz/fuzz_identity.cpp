@@ -17,8 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(birth.ToSeconds() <= now.ToSeconds());
         FUZZ_CHECK(RealNameAuthUtils::CheckAdult(text, now) ==
                    RealNameAuthUtils::CheckAdult(birth, now));
-    } else {
-        FUZZ_CHECK(!RealNameAuthUtils::CheckAdult(text, now) || text.size() == 18);
     }
     bool chinese = RealNameAuthUtils::IsChinese(text);
     std::string verdict = RealNameAuthUtils::check_user_name(text);

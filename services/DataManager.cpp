@@ -49,6 +49,9 @@ std::string LibraryMessage(const std::exception& e) {
     std::string what = e.what();
     if (auto end = what.find("] "); what.rfind("[json.exception", 0) == 0 && end != what.npos)
         what.erase(0, end + 2);
+    // The reader quotes what it last read, each control character spelled out
+    // ("<U+000A>"): a run of line breaks would make a line of megabytes.
+    if (what.size() > 200) what = what.substr(0, 197) + "...";
     return what;
 }
 
