@@ -141,7 +141,7 @@ struct ClipCase {
 
 // The clips the game plays, with the length each must plausibly have.
 const ClipCase kClips[] = {
-    {"click", 0.03, 0.12},        {"bgm", 20.0, 30.0},       {"matchSuccess", 0.5, 2.5},
+    {"click", 0.03, 0.12},        {"bgm", 40.0, 60.0},       {"matchSuccess", 0.5, 2.5},
     {"countWin", 1.0, 3.5},       {"countFail", 1.0, 3.5},   {"reward", 0.3, 2.0},
     {"chessMove", 0.1, 0.8},      {"trainMove", 0.5, 2.0},   {"chessFight", 0.3, 1.5},
     {"explode", 1.0, 3.0},        {"planeSound", 2.2, 2.8},  {"lightBomb", 0.8, 2.5},
@@ -231,6 +231,48 @@ TEST_F(SfxgenOutput, MusicLoopsWithoutASeam) {
     const double tail = Rms(wav.samples, wav.samples.size() - half, wav.samples.size());
     const double head = Rms(wav.samples, 0, half);
     EXPECT_GT(std::min(head, tail) / std::max(head, tail), 0.5) << head << " vs " << tail;
+}
+
+// Short-term loudness of a written clip: the RMS of its loudest 400 ms, in dBFS.
+double LoudestDb(const Wav& wav) {
+    const std::size_t n = wav.samples.size();
+    const std::size_t window = std::min<std::size_t>(n, wav.rate * 4 / 10);
+    double loudest = 0.0;
+    for (std::size_t from = 0; from + window <= n; from += wav.rate / 10)
+        loudest = std::max(loudest, Rms(wav.samples, from, from + window));
+    return 20.0 * std::log10(loudest / 32767.0);
+}
+
+// The music sits about 6 dB under the game's sounds at its loudest, measured on
+// the files as written; a sound added or changed moves the music with it.
+TEST_F(SfxgenOutput, MusicSitsAboutSixDecibelsUnderTheGameSounds) {
+    std::vector<double> sounds;
+    const auto add = [&](const auto& list) {
+        for (const ClipCase& c : list)
+            if (std::string(c.name) != "bgm") sounds.push_back(LoudestDb(Load(c.name)));
+    };
+    add(kClips);
+    add(kBattleClips);
+    std::sort(sounds.begin(), sounds.end());
+    const double median = sounds.size() % 2
+                              ? sounds[sounds.size() / 2]
+                              : (sounds[sounds.size() / 2 - 1] + sounds[sounds.size() / 2]) / 2;
+    const double music = LoudestDb(Load("bgm"));
+    EXPECT_NEAR(median - music, 6.0, 1.0) << "music " << music << " dB, sounds " << median;
+}
+
+// A long loop with a second section, not one phrase going round.
+TEST_F(SfxgenOutput, MusicLoopIsLongAndItsHalvesDiffer) {
+    const Wav wav = Load("bgm");
+    const std::size_t half = wav.samples.size() / 2;
+    ASSERT_GE(half, 20u * wav.rate);
+    double diff = 0.0, level = 0.0;
+    for (std::size_t i = 0; i < half; ++i) {
+        const double a = wav.samples[i], b = wav.samples[half + i];
+        diff += (a - b) * (a - b);
+        level += a * a;
+    }
+    EXPECT_GT(diff / level, 0.5) << "the second half repeats the first";
 }
 
 TEST_F(SfxgenOutput, LotteryTicksSlowDownLikeABrakingWheel) {

@@ -195,6 +195,13 @@ struct Recipe {
 
 // Every clip, in a fixed order.
 std::span<const Recipe> Recipes();
+// How far the music's loudest stretch sits under the median of the game's sounds.
+constexpr double kMusicUnderSoundsDb = 6.0;
+// Short-term loudness in dBFS: the RMS of the loudest 400 ms window (hop 100 ms),
+// or of the whole clip when it is shorter. Unweighted; enough to balance clips.
+double ShortTermLoudnessDb(const Buffer& buf);
+// The median short-term loudness of every one-shot clip: the level the music is set by.
+double GameSoundsLoudnessDb();
 // The mastered clip, ready to encode. Depends only on the recipe (own noise seed).
 Buffer RenderClip(const Recipe& recipe);
 // Creates `dir` if needed and writes every clip into it. Empty on success, otherwise a

@@ -275,6 +275,21 @@ double Peak(const Buffer& buf) {
     return peak;
 }
 
+double ShortTermLoudnessDb(const Buffer& buf) {
+    const std::size_t n = buf.samples.size();
+    if (n == 0) return -120.0;
+    const std::size_t window = std::min(n, buf.IndexAt(0.4));
+    const std::size_t hop = std::max<std::size_t>(1, buf.IndexAt(0.1));
+    double loudest = 0.0;
+    for (std::size_t from = 0; from + window <= n; from += hop) {
+        double sum = 0.0;
+        for (std::size_t i = from; i < from + window; ++i)
+            sum += static_cast<double>(buf.samples[i]) * buf.samples[i];
+        loudest = std::max(loudest, sum / static_cast<double>(window));
+    }
+    return loudest > 0.0 ? 10.0 * std::log10(loudest) : -120.0;
+}
+
 void Master(Buffer& buf, double peakDb, double drive) {
     const double peak = Peak(buf);
     if (peak <= 0.0 || drive <= 0.0) return;
