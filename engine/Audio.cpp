@@ -1,8 +1,10 @@
 #include "engine/Audio.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -62,16 +64,28 @@ std::vector<AudioLogEntry>& Audio::History() {
     return h;
 }
 
+namespace {
+// A long session plays tens of thousands of sounds: the record keeps the recent
+// ones only, dropping the older half at a time so recording stays cheap.
+constexpr std::size_t kKeepHistory = 8192;
+void Record(AudioLogEntry entry) {
+    auto& h = Audio::History();
+    if (h.size() >= kKeepHistory)
+        h.erase(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(kKeepHistory / 2));
+    h.push_back(std::move(entry));
+}
+}  // namespace
+
 void AudioSource::Play() {
     if (voice_ >= 0) Audio::Device().Stop(voice_);
     voice_ = Audio::Device().Play(clip, loop, mute_, volume);
-    Audio::History().push_back({"play", clip.name, Time::time(), loop});
+    Record({"play", clip.name, Time::time(), loop});
 }
 
 void AudioSource::Stop() {
     if (voice_ >= 0) Audio::Device().Stop(voice_);
     voice_ = -1;
-    Audio::History().push_back({"stop", clip.name, Time::time()});
+    Record({"stop", clip.name, Time::time()});
 }
 
 bool AudioSource::isPlaying() const { return voice_ >= 0 && Audio::Device().IsPlaying(voice_); }
@@ -79,7 +93,7 @@ bool AudioSource::isPlaying() const { return voice_ >= 0 && Audio::Device().IsPl
 void AudioSource::SetMute(bool m) {
     mute_ = m;
     if (voice_ >= 0) Audio::Device().SetMute(voice_, m, volume);
-    Audio::History().push_back({m ? "mute" : "unmute", clip.name, Time::time()});
+    Record({m ? "mute" : "unmute", clip.name, Time::time()});
 }
 
 void AudioSource::OnDestroy() {

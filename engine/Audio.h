@@ -41,6 +41,7 @@ public:
     static AudioClip LoadClip(const std::string& name);
     static void SetDevice(std::unique_ptr<AudioDevice> device);
     static AudioDevice& Device();
+    // What the sources did, oldest first: the most recent 4096 to 8192 entries.
     static std::vector<AudioLogEntry>& History();
 };
 

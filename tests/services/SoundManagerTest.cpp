@@ -379,3 +379,14 @@ TEST_F(SoundManagerTest, DefaultPlayerHasEveryClipTheBuildMakes) {
     }
     EXPECT_EQ(std::string(SoundManager::kButtonClip), "click");
 }
+
+// A long session plays tens of thousands of sounds; their record stays
+// bounded and keeps the latest.
+TEST_F(SoundManagerTest, TheRecordOfPlayedSoundsStaysBounded) {
+    SoundManager& sound = DefaultPlayer();
+    for (int i = 0; i < 20000; ++i) sound.PlaySound("click", 0);
+    Headless::Step(2);
+    EXPECT_LE(Audio::History().size(), 8192u);
+    ASSERT_FALSE(Audio::History().empty());
+    EXPECT_EQ(Audio::History().back().clip, "click");
+}
