@@ -1,38 +1,15 @@
 #include "battle/ChessRule.h"
 
+#include "battle/rules/Rules.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 
 namespace {
 
-bool IsRanked(ChessID id) { return id >= ChessID::GongBing && id <= ChessID::SiLing; }
-
+// The rule itself lives in the rule core; this is its view for the scene.
 ChessFightResult Resolve(ChessID left, ChessID right) {
-    using S = ChessState;
-    if (left == right) return {S::Die, S::Die};
-    const bool leftRanked = IsRanked(left);
-    const bool rightRanked = IsRanked(right);
-    if (leftRanked && rightRanked)
-        return left < right ? ChessFightResult{S::Die, S::Live} : ChessFightResult{S::Live, S::Die};
-    if (!leftRanked && !rightRanked) return {S::Die, S::Die};
-
-    const ChessID ranked = leftRanked ? left : right;
-    const ChessID other = leftRanked ? right : left;
-    ChessState rankedState = S::None;
-    ChessState otherState = S::None;
-    if (other == ChessID::DiLei && ranked == ChessID::GongBing) {
-        // Engineers clear landmines, whichever of the two moves.
-        rankedState = S::Live;
-        otherState = S::Die;
-    } else if (other == ChessID::ZhaDan || other == ChessID::DiLei) {
-        rankedState = S::Die;
-        otherState = S::Die;
-    } else if (other == ChessID::JunQi) {
-        rankedState = S::Live;
-        otherState = S::Die;
-    }
-    return leftRanked ? ChessFightResult{rankedState, otherState}
-                      : ChessFightResult{otherState, rankedState};
+    const rules::FightResult r = rules::Fight(left, right);
+    return {r.left, r.right};
 }
 
 }  // namespace
