@@ -17,27 +17,8 @@
 
 namespace {
 
-const char* const kKeys[] = {"gold",
-                             "score",
-                             "selfName",
-                             "curSkillLevel",
-                             "enemySkillLevel",
-                             "signState",
-                             "signDay",
-                             "signDate",
-                             "registerDate",
-                             "onlineDate",
-                             "dayTaskIndexList",
-                             "dayTaskFinishList",
-                             "dayTaskReceiveList",
-                             "achieveTaskFinishList",
-                             "achieveTaskStageList",
-                             "achieveTaskReceiveList",
-                             "freeLotteryLeftTime",
-                             "realNameCheck",
-                             "realName",
-                             "realId"};
-constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
+const std::span<const char* const> kKeys = PlayerDataManager::StoredKeys();
+const size_t kKeyCount = kKeys.size();
 
 }  // namespace
 

@@ -24,26 +24,32 @@ constexpr int kSignSlots = 7;
 constexpr int kDayTaskPool = 5;  // positions 0-4 of the "day" task table
 
 // Every stored key, in the order Init reads them.
-constexpr const char* kKeys[] = {"gold",
-                                 "score",
-                                 "selfName",
-                                 "curSkillLevel",
-                                 "enemySkillLevel",
-                                 "signState",
-                                 "signDay",
-                                 "signDate",
-                                 "registerDate",
-                                 "onlineDate",
-                                 "dayTaskIndexList",
-                                 "dayTaskFinishList",
-                                 "dayTaskReceiveList",
-                                 "achieveTaskFinishList",
-                                 "achieveTaskStageList",
-                                 "achieveTaskReceiveList",
-                                 "freeLotteryLeftTime",
-                                 "realNameCheck",
-                                 "realName",
-                                 "realId"};
+constexpr const char* const kKeys[] = {"gold",
+                                       "score",
+                                       "selfName",
+                                       "curSkillLevel",
+                                       "enemySkillLevel",
+                                       "signState",
+                                       "signDay",
+                                       "signDate",
+                                       "registerDate",
+                                       "onlineDate",
+                                       "dayTaskIndexList",
+                                       "dayTaskFinishList",
+                                       "dayTaskReceiveList",
+                                       "achieveTaskFinishList",
+                                       "achieveTaskStageList",
+                                       "achieveTaskReceiveList",
+                                       "freeLotteryLeftTime",
+                                       "realNameCheck",
+                                       "realName",
+                                       "realId"};
+
+}  // namespace
+
+std::span<const char* const> PlayerDataManager::StoredKeys() { return kKeys; }
+
+namespace {
 
 std::string Quoted(const std::string& key) { return "\"" + key + "\""; }
 

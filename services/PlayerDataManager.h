@@ -14,12 +14,16 @@
 // falls back to its default with a log line naming the key; stored values themselves are never
 // logged (the identity number and name in particular). Main thread only.
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
 class PlayerDataManager {
 public:
     static PlayerDataManager& Instance();
+
+    // Every profile key the game stores, in the order Init reads them.
+    static std::span<const char* const> StoredKeys();
 
     // Loads every key and rolls over the sign-in, daily tasks and free spin.
     // Runs once per run; later calls return at once.
