@@ -24,7 +24,29 @@ void EventManager::Broadcast(std::string_view eventType) {
     std::shared_ptr<const void> snapshot = Snapshot(eventType, typeid(void));
     if (!snapshot) return;
     const auto chain = std::static_pointer_cast<const Chain<void>>(std::move(snapshot));
-    for (const auto& callBack : *chain) callBack();
+    for (const auto& slot : *chain)
+        if (slot.Armed()) slot.callBack();
+}
+
+void EventManager::Unsubscribe(std::string_view eventType, const bool* armed) noexcept {
+    auto& dict = EventDict();
+    auto it = dict.find(eventType);
+    // Cleared or emptied meanwhile: the registration is gone already.
+    if (it == dict.end() || !it->second.signature || !it->second.eraseOwned) return;
+    try {
+        it->second.eraseOwned(it->second, armed);
+    } catch (...) {
+        // Out of memory copying the chain: the slot stays but is disarmed,
+        // so it is never called again.
+    }
+}
+
+void Subscription::Reset() noexcept {
+    if (!armed_) return;
+    *armed_ = false;
+    EventManager::Unsubscribe(name_, armed_.get());
+    armed_.reset();
+    name_.clear();
 }
 
 std::size_t EventManager::ListenerCount(std::string_view eventType) {

@@ -171,6 +171,44 @@ CallBack(Obj*, void (C::*)(A)) -> CallBack<std::remove_cvref_t<A>>;
 template <class Obj, class C, class A>
 CallBack(const Obj*, void (C::*)(A) const) -> CallBack<std::remove_cvref_t<A>>;
 
+// A listener registration owned by whoever holds it (as a member of the
+// receiver): destroying it or calling Reset() takes the listener out of its
+// chain, so a listener cannot outlive its receiver. It also stops the
+// listener at once, even inside a broadcast that has already begun. Removal
+// after the bus was cleared or the chain emptied does nothing. Move-only.
+class [[nodiscard]] Subscription {
+public:
+    Subscription() = default;
+    Subscription(Subscription&& other) noexcept = default;
+    Subscription& operator=(Subscription&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            name_ = std::move(other.name_);
+            armed_ = std::move(other.armed_);
+        }
+        return *this;
+    }
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    ~Subscription() { Reset(); }
+
+    // Takes the listener out now; later calls do nothing.
+    void Reset() noexcept;
+    // True while this holds a registration (it may since have been cleared
+    // off the bus).
+    bool Active() const { return armed_ != nullptr; }
+    const std::string& EventName() const { return name_; }
+
+private:
+    friend class EventManager;
+    Subscription(std::string name, std::shared_ptr<bool> armed)
+        : name_(std::move(name)), armed_(std::move(armed)) {}
+
+    std::string name_;
+    // Shared with the chain entry; also identifies it there.
+    std::shared_ptr<bool> armed_;
+};
+
 // The event bus: listeners are registered under an event name and called in
 // registration order when the name is raised. Each name's chain is an
 // immutable value replaced on every change, so a broadcast calls exactly the
@@ -184,20 +222,16 @@ public:
     // when the chain is not empty and has another signature.
     template <class T>
     static void AddListener(std::string_view eventType, CallBack<T> callBack) {
-        auto& dict = EventDict();
-        auto it = dict.find(eventType);
-        if (it == dict.end()) {
-            it = dict.emplace(std::string(eventType), Entry{}).first;
-        } else if (it->second.signature && *it->second.signature != typeid(T)) {
-            throw EventError("尝试添加不同类型的委托");
-        }
-        Entry& entry = it->second;
-        auto next = std::make_shared<Chain<T>>();
-        if (entry.chain) *next = *std::static_pointer_cast<const Chain<T>>(entry.chain);
-        next->push_back(std::move(callBack));
-        entry.count = next->size();
-        entry.chain = std::move(next);
-        entry.signature = typeid(T);
+        Append(eventType, std::move(callBack), nullptr);
+    }
+
+    // AddListener, the registration owned by the returned Subscription. Throws
+    // as AddListener does (then nothing is registered).
+    template <class T>
+    [[nodiscard]] static Subscription Subscribe(std::string_view eventType, CallBack<T> callBack) {
+        auto armed = std::make_shared<bool>(true);
+        Append(eventType, std::move(callBack), armed);
+        return Subscription(std::string(eventType), std::move(armed));
     }
 
     // Takes out the last registration equal to callBack. Unknown names and
@@ -214,15 +248,9 @@ public:
         if (*entry.signature != typeid(T)) throw EventError("尝试移除不同类型的委托");
         const auto& chain = *std::static_pointer_cast<const Chain<T>>(entry.chain);
         for (auto i = chain.size(); i-- > 0;) {
-            if (chain[i] == callBack) {
-                if (chain.size() == 1) {
-                    entry = Entry{};
-                } else {
-                    auto next = std::make_shared<Chain<T>>(chain);
-                    next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-                    entry.count = next->size();
-                    entry.chain = std::move(next);
-                }
+            if (chain[i].callBack == callBack) {
+                if (chain[i].armed) *chain[i].armed = false;
+                Erase<T>(entry, i);
                 return;
             }
         }
@@ -242,7 +270,8 @@ public:
         if (!snapshot) return;
         const T& value = arg;
         const auto chain = std::static_pointer_cast<const Chain<T>>(std::move(snapshot));
-        for (const auto& callBack : *chain) callBack(value);
+        for (const auto& slot : *chain)
+            if (slot.Armed()) slot.callBack(value);
     }
 
     // Number of listeners registered under eventType now (0 for unknown names).
@@ -252,16 +281,77 @@ public:
     static void Clear();
 
 private:
-    template <class T>
-    using Chain = std::vector<CallBack<T>>;
+    friend class Subscription;
 
-    // A chain as stored: its signature (none while empty) and the immutable
-    // list of callbacks, a Chain<T> behind a type-erased pointer.
+    // One registration: the callback and, for a Subscription, the flag its
+    // owner clears when it lets go.
+    template <class T>
+    struct Slot {
+        CallBack<T> callBack;
+        std::shared_ptr<bool> armed;
+        bool Armed() const { return !armed || *armed; }
+    };
+    template <class T>
+    using Chain = std::vector<Slot<T>>;
+
+    // A chain as stored: its signature (none while empty), the immutable list
+    // of callbacks (a Chain<T> behind a type-erased pointer) and how to take a
+    // Subscription's slot out of it.
     struct Entry {
         std::optional<std::type_index> signature;
         std::shared_ptr<const void> chain;
         std::size_t count = 0;
+        void (*eraseOwned)(Entry&, const bool* armed) = nullptr;
     };
+
+    template <class T>
+    static void Append(std::string_view eventType, CallBack<T> callBack,
+                       std::shared_ptr<bool> armed) {
+        auto& dict = EventDict();
+        auto it = dict.find(eventType);
+        if (it == dict.end()) {
+            it = dict.emplace(std::string(eventType), Entry{}).first;
+        } else if (it->second.signature && *it->second.signature != typeid(T)) {
+            throw EventError("尝试添加不同类型的委托");
+        }
+        Entry& entry = it->second;
+        auto next = std::make_shared<Chain<T>>();
+        if (entry.chain) *next = *std::static_pointer_cast<const Chain<T>>(entry.chain);
+        next->push_back(Slot<T>{std::move(callBack), std::move(armed)});
+        entry.count = next->size();
+        entry.chain = std::move(next);
+        entry.signature = typeid(T);
+        entry.eraseOwned = &EraseOwned<T>;
+    }
+
+    // Replaces the chain by one without slot i; an emptied chain loses its
+    // signature.
+    template <class T>
+    static void Erase(Entry& entry, std::size_t i) {
+        const auto& chain = *std::static_pointer_cast<const Chain<T>>(entry.chain);
+        if (chain.size() == 1) {
+            entry = Entry{};
+            return;
+        }
+        auto next = std::make_shared<Chain<T>>(chain);
+        next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
+        entry.count = next->size();
+        entry.chain = std::move(next);
+    }
+
+    template <class T>
+    static void EraseOwned(Entry& entry, const bool* armed) {
+        const auto& chain = *std::static_pointer_cast<const Chain<T>>(entry.chain);
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            if (chain[i].armed.get() == armed) {
+                Erase<T>(entry, i);
+                return;
+            }
+        }
+    }
+
+    // Takes the slot flagged by armed out of eventType's chain, if still there.
+    static void Unsubscribe(std::string_view eventType, const bool* armed) noexcept;
 
     // m_EventDict: event name to chain; names are never removed.
     static std::map<std::string, Entry, std::less<>>& EventDict();
