@@ -94,17 +94,14 @@ std::string MatchReport::Summary() const {
 }
 
 ScriptedPlayer::ScriptedPlayer(std::uint32_t seed)
-    : rng_(seed), errorCursor_(engine::Log::ErrorCount()), onUseSkill_(this, [this](int) {
-          const ChessBoard* board = ChessBoard::Instance();
-          if (board == nullptr) return;
-          if (board->roundSide == ChessSide::Self) ++ownSkills_;
-          if (board->roundSide == ChessSide::Enemy) ++enemySkills_;
-      }) {
-    EventManager::AddListener(CustomEventType::UseSkill, onUseSkill_);
-}
-
-ScriptedPlayer::~ScriptedPlayer() {
-    EventManager::RemoveListener(CustomEventType::UseSkill, onUseSkill_);
+    : rng_(seed), errorCursor_(engine::Log::ErrorCount()) {
+    onUseSkill_ =
+        EventManager::Subscribe(CustomEventType::UseSkill, CallBack<int>(this, [this](int) {
+                                    const ChessBoard* board = ChessBoard::Instance();
+                                    if (board == nullptr) return;
+                                    if (board->roundSide == ChessSide::Self) ++ownSkills_;
+                                    if (board->roundSide == ChessSide::Enemy) ++enemySkills_;
+                                }));
 }
 
 std::string ScriptedPlayer::FirstNewError() const {

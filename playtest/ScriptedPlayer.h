@@ -68,7 +68,6 @@ struct MatchReport {
 class ScriptedPlayer {
 public:
     explicit ScriptedPlayer(std::uint32_t seed);
-    ~ScriptedPlayer();
     ScriptedPlayer(const ScriptedPlayer&) = delete;
     ScriptedPlayer& operator=(const ScriptedPlayer&) = delete;
 
@@ -113,7 +112,7 @@ private:
     int enemySkills_ = 0;
     // Listener counts on the first visit of the main screen.
     std::map<std::string, std::size_t> mainListeners_;
-    CallBack<int> onUseSkill_;
+    Subscription onUseSkill_;
 };
 
 }  // namespace playtest

@@ -47,17 +47,16 @@ class HostProbe : public engine::Component {
 public:
     engine::Ref<engine::Text> label;
     void Awake() override {
-        EventManager::AddListener(Game::JavaBridge::JavaCallBack,
-                                  CallBack(this, &HostProbe::OnHost));
-    }
-    void OnDestroy() override {
-        EventManager::RemoveListener(Game::JavaBridge::JavaCallBack,
-                                     CallBack(this, &HostProbe::OnHost));
+        _javaCallBack = EventManager::Subscribe(Game::JavaBridge::JavaCallBack,
+                                                CallBack(this, &HostProbe::OnHost));
     }
     void OnHost(std::string text) {
         if (label) label->text = text;
     }
     std::string TypeName() const override { return "HostProbe"; }
+
+private:
+    Subscription _javaCallBack;
 };
 
 engine::Text& Label(GameObject& parent, const std::string& name, const std::string& text,

@@ -55,17 +55,8 @@ void SoundManager::Awake() {
         source->clip = clip;
         _audioSourceDict[clip.name] = engine::Ref<engine::AudioSource>(source);
     }
-    EventManager::AddListener(JavaBridge::JavaCallBack,
-                              CallBack(this, &SoundManager::OnJavaCallBack));
-    _listening = true;
-}
-
-void SoundManager::OnDestroy() {
-    if (_listening) {
-        _listening = false;
-        EventManager::RemoveListener(JavaBridge::JavaCallBack,
-                                     CallBack(this, &SoundManager::OnJavaCallBack));
-    }
+    _javaCallBack = EventManager::Subscribe(JavaBridge::JavaCallBack,
+                                            CallBack(this, &SoundManager::OnJavaCallBack));
 }
 
 engine::AudioSource* SoundManager::SourceOf(const std::string& clipName) const {

@@ -10,6 +10,7 @@
 #include "engine/Audio.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
+#include "services/EventManager.h"
 
 namespace Game {
 
@@ -54,7 +55,6 @@ public:
     engine::AudioSource* lastMusicAudioSource() const { return _lastMusicAudioSource.Get(); }
 
     void Awake() override;
-    void OnDestroy() override;
     std::string TypeName() const override { return "SoundManager"; }
 
 private:
@@ -66,9 +66,11 @@ private:
     engine::Ref<engine::AudioSource> _lastMusicAudioSource;
     bool _isOpenMusic = true;
     bool _isOpenSound = true;
-    bool _listening = false;
 
     static engine::Ref<SoundManager> m_Instance;
+
+    // Last, so it goes first: no call reaches a half-destroyed player.
+    Subscription _javaCallBack;
 };
 
 }  // namespace Game

@@ -96,26 +96,15 @@ void BattleCanvas::Awake() {
         engine::Log::Warn("BattleCanvas: 没有找到显示军衔按钮 \"Shou\"");
     }
 
-    EventManager::AddListener(CustomEventType::PlaySkillAni,
-                              CallBack(this, &BattleCanvas::OnPlaySkillAni));
+    _skillAnnounced = EventManager::Subscribe(CustomEventType::PlaySkillAni,
+                                              CallBack(this, &BattleCanvas::OnPlaySkillAni));
     Game::SoundManager::Instance().PlaySound("matchSuccess", 0.0f);
-    EventManager::AddListener(Game::JavaBridge::JavaCallBack,
-                              CallBack(this, &BattleCanvas::OnJavaCallBack));
-    _listening = true;
+    _javaCallBack = EventManager::Subscribe(Game::JavaBridge::JavaCallBack,
+                                            CallBack(this, &BattleCanvas::OnJavaCallBack));
 }
 
 void BattleCanvas::OnDestroy() {
-    RemoveListeners();
     if (_instance.Get() == this) _instance.Reset();
-}
-
-void BattleCanvas::RemoveListeners() {
-    if (!_listening) return;
-    _listening = false;
-    EventManager::RemoveListener(CustomEventType::PlaySkillAni,
-                                 CallBack(this, &BattleCanvas::OnPlaySkillAni));
-    EventManager::RemoveListener(Game::JavaBridge::JavaCallBack,
-                                 CallBack(this, &BattleCanvas::OnJavaCallBack));
 }
 
 // ---- pages

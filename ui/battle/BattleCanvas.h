@@ -17,6 +17,7 @@
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/Ui.h"
+#include "services/EventManager.h"
 
 namespace Ui {
 class UiSkillTryPage;
@@ -85,7 +86,6 @@ private:
     // Pays gold once per win page; false when it was paid already.
     bool PayWinReward(int gold);
     void Leave(const char* scenePath);
-    void RemoveListeners();
 
     engine::Ref<UiSelectSkillPage> _uiSelectSkillPage;
     engine::Ref<UiSkillPlayPage> _uiSkillPlayPage;
@@ -96,8 +96,11 @@ private:
     bool _isShowHead = false;
     // A win page is open whose reward has not been paid yet.
     bool _rewardPending = false;
-    bool _listening = false;
     bool _leaving = false;
 
     static engine::Ref<BattleCanvas> _instance;
+
+    // Last, so they go first: no call reaches a half-destroyed screen.
+    Subscription _skillAnnounced;
+    Subscription _javaCallBack;
 };

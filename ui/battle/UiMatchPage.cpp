@@ -27,16 +27,8 @@ void UiMatchPage::Awake() {
         _sure->AddListener([target] {
             if (target) target->onSureBtnClick();
         });
-    EventManager::AddListener(CustomEventType::UpdatePlayerData,
-                              CallBack(this, &UiMatchPage::OnUpdatePlayerData));
-    _listening = true;
-}
-
-void UiMatchPage::OnDestroy() {
-    if (!_listening) return;
-    _listening = false;
-    EventManager::RemoveListener(CustomEventType::UpdatePlayerData,
-                                 CallBack(this, &UiMatchPage::OnUpdatePlayerData));
+    _playerDataChanged = EventManager::Subscribe(CustomEventType::UpdatePlayerData,
+                                                 CallBack(this, &UiMatchPage::OnUpdatePlayerData));
 }
 
 void UiMatchPage::OnUpdatePlayerData(std::string key) {

@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/Ui.h"
+#include "services/EventManager.h"
 
 class BattleCanvas;
 
@@ -19,7 +20,6 @@ public:
     // "UpdatePlayerData" listener: refreshes what shows the stored key.
     void OnUpdatePlayerData(std::string key);
     void Awake() override;
-    void OnDestroy() override;
     std::string TypeName() const override { return "UiMatchPage"; }
 
     engine::Ref<BattleCanvas> _battleCanvas;
@@ -31,5 +31,6 @@ private:
     engine::Ref<engine::Text> _selfName;
     engine::Ref<engine::Text> _selfRank;
     engine::Ref<engine::Text> _enemyName;
-    bool _listening = false;
+    // Last, so it goes first: no call reaches a half-destroyed page.
+    Subscription _playerDataChanged;
 };

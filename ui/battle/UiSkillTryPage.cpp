@@ -37,16 +37,8 @@ void UiSkillTryPage::Awake() {
         _desc = o->GetComponent<engine::Text>();
     if (engine::GameObject* o = self.FindOrNull("Frame/Skill/Name"))
         _name = o->GetComponent<engine::Text>();
-    EventManager::AddListener(Game::JavaBridge::JavaCallBack,
-                              CallBack(this, &UiSkillTryPage::OnJavaCallBack));
-    _listening = true;
-}
-
-void UiSkillTryPage::OnDestroy() {
-    if (!_listening) return;
-    _listening = false;
-    EventManager::RemoveListener(Game::JavaBridge::JavaCallBack,
-                                 CallBack(this, &UiSkillTryPage::OnJavaCallBack));
+    _javaCallBack = EventManager::Subscribe(Game::JavaBridge::JavaCallBack,
+                                            CallBack(this, &UiSkillTryPage::OnJavaCallBack));
 }
 
 void UiSkillTryPage::SetSkillId() {

@@ -8,6 +8,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
+#include "services/EventManager.h"
 #include "services/SkillType.h"
 
 class BattleCanvas;
@@ -22,7 +23,6 @@ public:
     void OnJavaCallBack(std::string posId);
 
     void Awake() override;
-    void OnDestroy() override;
     std::string TypeName() const override { return "UiSkillTryPage"; }
 
     engine::Ref<BattleCanvas> _battleCanvas;
@@ -37,7 +37,8 @@ private:
     engine::Ref<engine::Text> _lvText;
     engine::Ref<engine::Text> _desc;
     engine::Ref<engine::Text> _name;
-    bool _listening = false;
+    // Last, so it goes first: no call reaches a half-destroyed page.
+    Subscription _javaCallBack;
 };
 
 }  // namespace Ui

@@ -114,11 +114,11 @@ void MainCanvas::Awake() {
     commingSoonAni = HiddenPage("/MainCanvas/CommingSoon");
 
     // 6. listeners
-    EventManager::AddListener(CustomEventType::UpdatePlayerData,
-                              CallBack<std::string>(this, &MainCanvas::OnUpdatePlayerData));
-    EventManager::AddListener(CustomEventType::UpdateRedPoint,
-                              CallBack<std::string>(this, &MainCanvas::OnUpdateRed));
-    _listening = true;
+    _playerDataChanged =
+        EventManager::Subscribe(CustomEventType::UpdatePlayerData,
+                                CallBack<std::string>(this, &MainCanvas::OnUpdatePlayerData));
+    _redPointChanged = EventManager::Subscribe(
+        CustomEventType::UpdateRedPoint, CallBack<std::string>(this, &MainCanvas::OnUpdateRed));
 
     // 7. gold and red dots
     UpdateGoldValue();
@@ -134,17 +134,7 @@ void MainCanvas::Awake() {
 }
 
 void MainCanvas::OnDestroy() {
-    RemoveListeners();
     if (_instance.Get() == this) _instance.Reset();
-}
-
-void MainCanvas::RemoveListeners() {
-    if (!_listening) return;
-    _listening = false;
-    EventManager::RemoveListener(CustomEventType::UpdatePlayerData,
-                                 CallBack<std::string>(this, &MainCanvas::OnUpdatePlayerData));
-    EventManager::RemoveListener(CustomEventType::UpdateRedPoint,
-                                 CallBack<std::string>(this, &MainCanvas::OnUpdateRed));
 }
 
 // ---- start-up checks

@@ -15,6 +15,7 @@
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
+#include "services/EventManager.h"
 
 class UiSigninPage;
 class UiTaskPage;
@@ -110,7 +111,6 @@ private:
                      const std::function<void()>& refresh);
     // Called by the start-up checks once the remote switches have answered or failed.
     void OpenMain();
-    void RemoveListeners();
     // The start-up identity decision, by the stored verdict.
     void CheckRealName();
     void OnNetConfig(const std::string& body);
@@ -121,7 +121,6 @@ private:
     bool _musicIsOn = true;
     bool _soundIsOn = true;
     bool _setIsOpen = false;
-    bool _listening = false;
 
     engine::Ref<engine::GameObject> _privacyBtn;
     engine::Ref<engine::GameObject> _mainPage;
@@ -139,4 +138,8 @@ private:
     std::vector<std::string> _blockArea;  // of the switches answer, for the lookup
 
     static engine::Ref<MainCanvas> _instance;
+
+    // Last, so they go first: no call reaches a half-destroyed screen.
+    Subscription _playerDataChanged;
+    Subscription _redPointChanged;
 };

@@ -14,16 +14,9 @@ void UiGoldGetPage::Awake() {
         _goldText = label->GetComponent<engine::Text>();
         if (_goldText) _goldText->text = std::to_string(_moneyNum);
     }
-    EventManager::AddListener(Game::JavaBridge::JavaCallBack,
-                              CallBack<std::string>(this, &UiGoldGetPage::OnJavaCallBack));
-    _listening = true;
-}
-
-void UiGoldGetPage::OnDestroy() {
-    if (!_listening) return;
-    _listening = false;
-    EventManager::RemoveListener(Game::JavaBridge::JavaCallBack,
-                                 CallBack<std::string>(this, &UiGoldGetPage::OnJavaCallBack));
+    _javaCallBack =
+        EventManager::Subscribe(Game::JavaBridge::JavaCallBack,
+                                CallBack<std::string>(this, &UiGoldGetPage::OnJavaCallBack));
 }
 
 void UiGoldGetPage::GetMoney() { Game::JavaBridge::Instance().Call("ShowVideoAd", {kAdPosition}); }

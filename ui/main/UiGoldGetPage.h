@@ -5,6 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
+#include "services/EventManager.h"
 
 class MainCanvas;
 
@@ -19,10 +20,10 @@ public:
     void RefreshUi() {}
 
     void Awake() override;
-    void OnDestroy() override;
     std::string TypeName() const override { return "UiGoldGetPage"; }
 
 private:
     engine::Ref<engine::Text> _goldText;
-    bool _listening = false;
+    // Last, so it goes first: no call reaches a half-destroyed page.
+    Subscription _javaCallBack;
 };

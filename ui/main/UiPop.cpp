@@ -41,16 +41,8 @@ void UiPop::Awake() {
                 if (me) me->onBoubleBtnClick();
             });
     }
-    EventManager::AddListener(Game::JavaBridge::JavaCallBack,
-                              CallBack<std::string>(this, &UiPop::OnJavaCallBack));
-    _listening = true;
-}
-
-void UiPop::OnDestroy() {
-    if (!_listening) return;
-    _listening = false;
-    EventManager::RemoveListener(Game::JavaBridge::JavaCallBack,
-                                 CallBack<std::string>(this, &UiPop::OnJavaCallBack));
+    _javaCallBack = EventManager::Subscribe(Game::JavaBridge::JavaCallBack,
+                                            CallBack<std::string>(this, &UiPop::OnJavaCallBack));
 }
 
 void UiPop::OpenPopUi(int type, int reward) {

@@ -13,6 +13,7 @@
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
+#include "services/EventManager.h"
 
 class MainCanvas;
 
@@ -37,7 +38,6 @@ public:
     bool unpaid() const { return _unpaid; }
 
     void Awake() override;
-    void OnDestroy() override;
     std::string TypeName() const override { return "UiPop"; }
 
 private:
@@ -52,5 +52,6 @@ private:
     int _reward = 0;
     int _type = 0;
     bool _unpaid = false;
-    bool _listening = false;
+    // Last, so it goes first: no call reaches a half-destroyed page.
+    Subscription _javaCallBack;
 };

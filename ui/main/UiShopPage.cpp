@@ -7,17 +7,10 @@
 void UiShopPage::Awake() {
     if (engine::GameObject* label = gameObject().Find("Frame/Money/MoneyNum"))
         _goldText = label->GetComponent<engine::Text>();
-    EventManager::AddListener(CustomEventType::UpdatePlayerData,
-                              CallBack<std::string>(this, &UiShopPage::OnUpdatePlayerData));
-    _listening = true;
+    _playerDataChanged =
+        EventManager::Subscribe(CustomEventType::UpdatePlayerData,
+                                CallBack<std::string>(this, &UiShopPage::OnUpdatePlayerData));
     RefreshUi();
-}
-
-void UiShopPage::OnDestroy() {
-    if (!_listening) return;
-    _listening = false;
-    EventManager::RemoveListener(CustomEventType::UpdatePlayerData,
-                                 CallBack<std::string>(this, &UiShopPage::OnUpdatePlayerData));
 }
 
 void UiShopPage::OpenMe() { RefreshUi(); }

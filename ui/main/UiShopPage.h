@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
+#include "services/EventManager.h"
 
 class MainCanvas;
 
@@ -16,10 +17,10 @@ public:
     void OnUpdatePlayerData(std::string key);
 
     void Awake() override;
-    void OnDestroy() override;
     std::string TypeName() const override { return "UiShopPage"; }
 
 private:
     engine::Ref<engine::Text> _goldText;
-    bool _listening = false;
+    // Last, so it goes first: no call reaches a half-destroyed page.
+    Subscription _playerDataChanged;
 };

@@ -109,16 +109,9 @@ void UiSkillCell::UpgradeSkillLevel(const SkillData& skillData, int addLevel) {
 void UiSkillBookPage::Awake() {
     skillList = engine::GameObject::FindGlobal("/MainCanvas/SkillBookPage/Frame/Skills");
     if (skillList) content = skillList->Find("Content");
-    EventManager::AddListener(CustomEventType::UpdatePlayerData,
-                              CallBack<std::string>(this, &UiSkillBookPage::OnUpdatePlayerData));
-    _listening = true;
-}
-
-void UiSkillBookPage::OnDestroy() {
-    if (!_listening) return;
-    _listening = false;
-    EventManager::RemoveListener(CustomEventType::UpdatePlayerData,
-                                 CallBack<std::string>(this, &UiSkillBookPage::OnUpdatePlayerData));
+    _playerDataChanged =
+        EventManager::Subscribe(CustomEventType::UpdatePlayerData,
+                                CallBack<std::string>(this, &UiSkillBookPage::OnUpdatePlayerData));
 }
 
 void UiSkillBookPage::OnUpdatePlayerData(std::string key) {

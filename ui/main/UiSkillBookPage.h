@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
 #include "services/DataManager.h"
+#include "services/EventManager.h"
 
 class MainCanvas;
 
@@ -53,9 +54,9 @@ public:
     void OnUpdatePlayerData(std::string key);
 
     void Awake() override;
-    void OnDestroy() override;
     std::string TypeName() const override { return "UiSkillBookPage"; }
 
 private:
-    bool _listening = false;
+    // Last, so it goes first: no call reaches a half-destroyed page.
+    Subscription _playerDataChanged;
 };

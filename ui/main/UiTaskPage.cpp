@@ -121,16 +121,9 @@ void UiTaskPage::Awake() {
     dailyOffBtn = engine::GameObject::FindGlobal("/MainCanvas/TaskPage/Frame/DailyOff");
     achievemenOnBtn = engine::GameObject::FindGlobal("/MainCanvas/TaskPage/Frame/AchievementOn");
     achievemenOffBtn = engine::GameObject::FindGlobal("/MainCanvas/TaskPage/Frame/AchievementOff");
-    EventManager::AddListener(CustomEventType::UpdatePlayerData,
-                              CallBack<std::string>(this, &UiTaskPage::OnUpdatePlayerData));
-    _listening = true;
-}
-
-void UiTaskPage::OnDestroy() {
-    if (!_listening) return;
-    _listening = false;
-    EventManager::RemoveListener(CustomEventType::UpdatePlayerData,
-                                 CallBack<std::string>(this, &UiTaskPage::OnUpdatePlayerData));
+    _playerDataChanged =
+        EventManager::Subscribe(CustomEventType::UpdatePlayerData,
+                                CallBack<std::string>(this, &UiTaskPage::OnUpdatePlayerData));
 }
 
 void UiTaskPage::OpenMe() { OpenDaily(); }

@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
 #include "services/DataManager.h"
+#include "services/EventManager.h"
 
 class MainCanvas;
 
@@ -59,11 +60,11 @@ public:
     static bool HaveRed();
 
     void Awake() override;
-    void OnDestroy() override;
     std::string TypeName() const override { return "UiTaskPage"; }
 
 private:
     static bool DailyTaskHaveRed();
     static bool AchieveTaskHaveRed();
-    bool _listening = false;
+    // Last, so it goes first: no call reaches a half-destroyed page.
+    Subscription _playerDataChanged;
 };

@@ -23,17 +23,9 @@ void UiTurnPage::Awake() {
     closeBtn = self.Find("Frame/Close");
     if (!adUi && goBtn) adUi = goBtn->FindOrNull("Ad");
     freeTurnNum = PlayerDataManager::Instance().freeLotteryLeftTime;
-    EventManager::AddListener(Game::JavaBridge::JavaCallBack,
-                              CallBack<std::string>(this, &UiTurnPage::OnJavaCallBack));
-    _listening = true;
+    _javaCallBack = EventManager::Subscribe(
+        Game::JavaBridge::JavaCallBack, CallBack<std::string>(this, &UiTurnPage::OnJavaCallBack));
     RefreshUI();
-}
-
-void UiTurnPage::OnDestroy() {
-    if (!_listening) return;
-    _listening = false;
-    EventManager::RemoveListener(Game::JavaBridge::JavaCallBack,
-                                 CallBack<std::string>(this, &UiTurnPage::OnJavaCallBack));
 }
 
 void UiTurnPage::OpenMe() { RefreshUI(); }

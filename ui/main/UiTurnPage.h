@@ -13,6 +13,7 @@
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
+#include "services/EventManager.h"
 
 class MainCanvas;
 
@@ -39,7 +40,6 @@ public:
     bool videoAsked() const { return _videoAsked; }
 
     void Awake() override;
-    void OnDestroy() override;
     std::string TypeName() const override { return "UiTurnPage"; }
 
 private:
@@ -48,5 +48,6 @@ private:
 
     bool _canTurnGo = true;
     bool _videoAsked = false;
-    bool _listening = false;
+    // Last, so it goes first: no call reaches a half-destroyed page.
+    Subscription _javaCallBack;
 };
