@@ -11,7 +11,9 @@
 #include "battle/BattleFx.h"
 #include "battle/MouseEvent.h"
 #include "battle/MouseManager.h"
+#include "battle/rules/Rules.h"
 #include "battle/zephal/Tween.h"
+#include "engine/Assert.h"
 #include "engine/Format.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -36,10 +38,6 @@ constexpr float kBoomEffectSeconds = 2.0f;
 
 bool Contains(const std::vector<ChessPoint*>& list, const ChessPoint* point) {
     return std::find(list.begin(), list.end(), point) != list.end();
-}
-
-void AddUnique(std::vector<ChessPoint*>& list, ChessPoint* point) {
-    if (!Contains(list, point)) list.push_back(point);
 }
 
 // The face of a piece shows its side's picture and is turned back towards the
@@ -87,7 +85,7 @@ void ChessBoard::Start() {
     // The battle screen controller is looked up on this element.
     canvas = engine::GameObject::FindGlobal("/BattleCanvas");
     selectPointParent = engine::GameObject::FindGlobal("/Point");
-    chessSkill = std::make_unique<ChessSkill>(chessPointList, chessRoleList);
+    chessSkill = std::make_unique<ChessSkill>(*this);
 
     state = GameState::Ready;
     roundSide = ChessSide::Self;
@@ -130,28 +128,202 @@ ChessBoard::Layout ChessBoard::GetChessBoardLayout() const {
 
 void ChessBoard::PlaceChessRole() {
     const Layout layout = GetChessBoardLayout();
-    chessRoleList.clear();
+    ClearChessRoles();
     for (std::int32_t y = 0; y < height; ++y) {
-        ChessRoleRow& row = chessRoleList.emplace_back();
         const auto& numbers = layout[static_cast<std::size_t>(y)];
         const bool enemyHalf = y <= kLayoutRows - 1;
         for (std::int32_t x = 0; x < width; ++x) {
             const std::int32_t k = x < static_cast<std::int32_t>(numbers.size())
                                        ? numbers[static_cast<std::size_t>(x)]
                                        : 0;
-            if (k == 0) {
-                row.emplace_back();
-                continue;
-            }
-            ChessRole* role = PlaceChessRoleOnChessPoint(
-                static_cast<ChessID>(k), enemyHalf ? ChessSide::Enemy : ChessSide::Self,
-                GetChessPointByPos({x, y}), enemyHalf);
-            row.emplace_back(role);
-            if (role != nullptr && role->id == ChessID::JunQi) {
-                (enemyHalf ? enemyFlag : selfFlag) = role;
-            }
+            if (k == 0) continue;
+            ChessPoint* point = GetChessPointByPos({x, y});
+            ChessRole* role =
+                AddChessRole(static_cast<ChessID>(k),
+                             enemyHalf ? ChessSide::Enemy : ChessSide::Self, point, enemyHalf);
+            if (role != nullptr && role->id == ChessID::JunQi) RecordFlag(point);
         }
     }
+}
+
+// ---- the state and its actors
+
+void ChessBoard::ClearChessRoles() {
+    for (auto& row : chessRoleList) {
+        for (auto& cell : row) {
+            if (cell) engine::DestroyImmediate(&cell->gameObject());
+            cell.Reset();
+        }
+    }
+    chessRoleList.assign(static_cast<std::size_t>(rules::kHeight),
+                         ChessRoleRow(static_cast<std::size_t>(rules::kWidth)));
+    const ChessSide side = boardState.roundSide;
+    boardState = rules::BoardState{};
+    boardState.roundSide = side;
+    actors_.clear();
+    killRolePoint = nullptr;
+    killRoleId = ChessID::None;
+    selfFlag.Reset();
+    enemyFlag.Reset();
+}
+
+ChessRole* ChessBoard::AddChessRole(ChessID id, ChessSide side, ChessPoint* point, bool isHide) {
+    const bool realKind = id >= ChessID::GongBing && id <= ChessID::ZhaDan;
+    const bool realSide = side == ChessSide::Self || side == ChessSide::Enemy;
+    if (point == nullptr || !realKind || !realSide || boardState.At(IndexOf(point))) {
+        engine::Log::Error(
+            engine::Format("AddChessRole: {0} 不能放在{1}", ToString(id),
+                           point ? engine::Format("({0},{1})", point->pos.x, point->pos.y)
+                                 : std::string("没有的点")));
+        return nullptr;
+    }
+    ChessRole* role = PlaceChessRoleOnChessPoint(id, side, point, isHide);
+    if (role == nullptr) return nullptr;
+    role->uid = boardState.Place(IndexOf(point), id, side, isHide).uid;
+    Register(role);
+    SetCell(point, role);
+    return role;
+}
+
+void ChessBoard::RecordFlag(const ChessPoint* point) {
+    if (point == nullptr || !boardState.At(IndexOf(point))) return;
+    boardState.RecordFlag(IndexOf(point));
+    MirrorFlags();
+}
+
+void ChessBoard::KillChessRole(const ChessPoint* point) {
+    if (point == nullptr) return;
+    const rules::Piece piece = boardState.Take(IndexOf(point));
+    if (!piece) return;
+    boardState.Kill(piece);
+    if (ChessRole* role = GetChessRoleByUid(piece.uid)) {
+        ClearCellOf(point, role);
+        role->SetDie();
+    }
+}
+
+void ChessBoard::Register(ChessRole* role) {
+    if (role->uid >= actors_.size()) actors_.resize(role->uid + 1u);
+    actors_[role->uid] = role;
+}
+
+ChessRole* ChessBoard::GetChessRoleByUid(std::uint16_t uid) const {
+    return uid != 0 && uid < actors_.size() ? actors_[uid].Get() : nullptr;
+}
+
+void ChessBoard::SetCell(const ChessPoint* point, ChessRole* role) {
+    if (point == nullptr) return;
+    const auto y = static_cast<std::size_t>(point->pos.y);
+    const auto x = static_cast<std::size_t>(point->pos.x);
+    if (y < chessRoleList.size() && x < chessRoleList[y].size()) chessRoleList[y][x] = role;
+}
+
+void ChessBoard::ClearCellOf(const ChessPoint* point, const ChessRole* role) {
+    if (role != nullptr && GetChessRoleOnPoint(point) == role) SetCell(point, nullptr);
+}
+
+void ChessBoard::MirrorFlags() {
+    for (ChessSide side : {ChessSide::Self, ChessSide::Enemy}) {
+        engine::Ref<ChessRole>& flag = side == ChessSide::Self ? selfFlag : enemyFlag;
+        const std::uint16_t uid = boardState.Flag(side).uid;
+        if (uid == 0) {
+            flag.Reset();
+        } else if (flag.Get() == nullptr || flag->uid != uid) {
+            flag = GetChessRoleByUid(uid);
+        }
+    }
+}
+
+void ChessBoard::ShowChanges(const rules::SkillChanges& changes, int step) {
+    using Kind = rules::BoardChange::Kind;
+    for (const rules::BoardChange& change : changes) {
+        if (change.step != step) continue;
+        ChessPoint* point = PointOfIndex(change.point);
+        switch (change.kind) {
+            case Kind::Born: {
+                ChessRole* role = PlaceChessRoleOnChessPoint(change.piece.id, change.piece.side,
+                                                             point, change.piece.isHide);
+                if (role == nullptr) break;
+                role->uid = change.piece.uid;
+                Register(role);
+                EventManager::Broadcast(CustomEventType::PlayBornEffect, point->vec3);
+                SetCell(point, role);
+                break;
+            }
+            case Kind::Die:
+                if (ChessRole* role = GetChessRoleByUid(change.piece.uid)) {
+                    ClearCellOf(point, role);
+                    role->SetDie();
+                }
+                break;
+            case Kind::Boom:
+                if (point != nullptr) {
+                    EventManager::Broadcast(CustomEventType::PlayBoomEffect, point->vec3);
+                }
+                break;
+            case Kind::Shown:
+                Game::SoundManager::Instance().PlaySound("lightBomb", 0.0f);
+                break;
+            case Kind::Move:
+                if (ChessRole* role = GetChessRoleByUid(change.piece.uid)) {
+                    ChessPoint* to = PointOfIndex(change.to);
+                    ClearCellOf(role->point, role);
+                    role->point = to;
+                    SetCell(to, role);
+                }
+                break;
+            case Kind::Charm:
+            case Kind::Fight:
+                // The charm attack's walks and clashes are its own to show.
+                break;
+        }
+    }
+    MirrorFlags();
+}
+
+std::string ChessBoard::CheckAgainstState() const {
+    std::string fault = rules::Validate(boardState);
+    if (!fault.empty()) return "state: " + fault;
+    std::vector<const ChessRole*> seen;
+    for (int p = 0; p < rules::kPoints; ++p) {
+        const ChessPos pos = rules::PosOf(p);
+        const std::string at = engine::Format("({0},{1})", pos.x, pos.y);
+        const rules::Piece& piece = boardState.At(p);
+        const ChessRole* role = GetChessRoleOnPoint(GetChessPointByPos(pos));
+        if (!piece) {
+            if (role != nullptr) return "an actor stands on the empty point " + at;
+            continue;
+        }
+        if (role == nullptr) return "the piece on " + at + " has no actor";
+        if (role->uid != piece.uid) return "the actor on " + at + " shows another piece";
+        if (role->isDie) return "the actor on " + at + " is dead";
+        if (role->point == nullptr || role->point->pos != pos) {
+            return "the actor of " + at + " stands elsewhere";
+        }
+        if (role->id != piece.id || role->side != piece.side || role->isHide != piece.isHide) {
+            return "the actor on " + at + " shows another kind, side or face";
+        }
+        if (std::find(seen.begin(), seen.end(), role) != seen.end()) {
+            return "an actor in two cells, again on " + at;
+        }
+        seen.push_back(role);
+    }
+    for (ChessSide side : {ChessSide::Self, ChessSide::Enemy}) {
+        const rules::FlagRecord& record = boardState.Flag(side);
+        const engine::Ref<ChessRole>& flag = side == ChessSide::Self ? selfFlag : enemyFlag;
+        if (record.alive && flag.Get() != GetChessRoleByUid(record.uid)) {
+            return std::string("the flag handle of ") + ToString(side) + " is not its flag";
+        }
+    }
+    return {};
+}
+
+void ChessBoard::AssertMirror() const {
+#if JUNQI_ASSERTS_ON
+    const std::string fault = CheckAgainstState();
+    if (!fault.empty()) engine::Log::Error("棋盘与状态不一致: " + fault);
+    JUNQI_ASSERT(fault.empty(), "the actors show the board state");
+#endif
 }
 
 ChessRole* ChessBoard::PlaceChessRoleOnChessPoint(ChessID id, ChessSide side, ChessPoint* point,
@@ -208,79 +380,20 @@ ChessRole* ChessBoard::GetChessRoleOnPoint(const ChessPoint* point) const {
 
 // ---- reach
 
+std::vector<ChessPoint*> ChessBoard::PointsOf(const rules::PointList& list) const {
+    std::vector<ChessPoint*> points;
+    points.reserve(list.size);
+    for (int p : list) points.push_back(PointOfIndex(p));
+    return points;
+}
+
 std::vector<ChessPoint*> ChessBoard::GetChessRoleCanReachPoint(const ChessRole& role) const {
-    const ChessPoint* point = role.point;
-    if (point == nullptr || role.id == ChessID::JunQi || role.id == ChessID::DiLei ||
-        point->isCampPoint) {
+    // Only the actor of the piece the state has there can move from there.
+    const int point = IndexOf(role.point);
+    if (point == rules::kNoPoint || boardState.At(point).uid != role.uid || role.uid == 0) {
         return {};
     }
-    std::vector<ChessPoint*> roads = FindRoleCanReachPointOnHighWay(role);
-    if (!point->isTrainPoint) return roads;
-    if (role.id == ChessID::GongBing) {
-        std::vector<ChessPoint*> checked;
-        FindGongBingCanReachPointOnTrain(role.side, role.point, roads, checked);
-        return roads;
-    }
-    std::vector<ChessPoint*> result = FindNotGongBingCanReachPointOnTrain(role);
-    for (ChessPoint* p : roads) AddUnique(result, p);
-    return result;
-}
-
-std::vector<ChessPoint*> ChessBoard::FindRoleCanReachPointOnHighWay(const ChessRole& role) const {
-    std::vector<ChessPoint*> result;
-    for (const auto& [dir, neighbour] : role.point->linkChessPoint) {
-        const ChessRole* occupant = GetChessRoleOnPoint(neighbour);
-        // A piece in a safe camp cannot be attacked.
-        if (occupant == nullptr || (occupant->side != role.side && !neighbour->isShellPoint)) {
-            result.push_back(neighbour);
-        }
-    }
-    return result;
-}
-
-void ChessBoard::FindGongBingCanReachPointOnTrain(
-    ChessSide side, ChessPoint* checkPoint, std::vector<ChessPoint*>& suitPointList,
-    std::vector<ChessPoint*>& checkedPointList) const {
-    checkedPointList.push_back(checkPoint);
-    for (const auto& [dir, neighbour] : checkPoint->linkChessPoint) {
-        if (!neighbour->isTrainPoint) continue;
-        const ChessRole* occupant = GetChessRoleOnPoint(neighbour);
-        if (occupant == nullptr) {
-            AddUnique(suitPointList, neighbour);
-            if (!Contains(checkedPointList, neighbour)) {
-                FindGongBingCanReachPointOnTrain(side, neighbour, suitPointList, checkedPointList);
-            }
-        } else if (occupant->side != side) {
-            AddUnique(suitPointList, neighbour);
-        }
-    }
-}
-
-std::vector<ChessPoint*> ChessBoard::FindNotGongBingCanReachPointOnTrain(
-    const ChessRole& role) const {
-    std::vector<ChessPoint*> result;
-    for (const auto& [dir, neighbour] : role.point->linkChessPoint) {
-        if (!neighbour->isTrainPoint) continue;
-        for (ChessPoint* p : FindPointListOnTrainByDir(role, dir)) result.push_back(p);
-    }
-    return result;
-}
-
-std::vector<ChessPoint*> ChessBoard::FindPointListOnTrainByDir(const ChessRole& startRole,
-                                                               ChessDir dir) const {
-    std::vector<ChessPoint*> run;
-    const ChessPoint* current = startRole.point;
-    while (ChessPoint* next = current->linkChessPoint.Get(dir)) {
-        if (!next->isTrainPoint) break;
-        const ChessRole* occupant = GetChessRoleOnPoint(next);
-        if (occupant != nullptr) {
-            if (occupant->side != startRole.side) run.push_back(next);
-            break;
-        }
-        run.push_back(next);
-        current = next;
-    }
-    return run;
+    return PointsOf(rules::Reach(boardState, point));
 }
 
 // ---- walk path

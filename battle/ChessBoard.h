@@ -1,6 +1,7 @@
 #pragma once
-// The board controller of a battle: the point graph, the occupancy grid, the
-// placement of both armies, the reach of a piece and its walk path.
+// The board controller of a battle: the scene's view of one board state. It
+// places both armies, turns taps into calls on the rules and mirrors every
+// change of the state into the piece actors.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -16,6 +17,10 @@
 #include "battle/ChessRule.h"
 #include "battle/ChessSkill.h"
 #include "battle/ChessTypes.h"
+#include "battle/GameRandom.h"
+#include "battle/rules/BoardState.h"
+#include "battle/rules/Rules.h"
+#include "battle/rules/Skills.h"
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
@@ -24,8 +29,12 @@
 
 // One per battle scene, on the object "ChessBoard". Start builds the graph
 // from the scene's "Point_x_y" markers and places both armies from random
-// opening layouts; from then on `chessRoleList` is the single record of who
-// stands where, and reach queries read it without changing anything.
+// opening layouts. From then on `boardState` is the one record of the match
+// (who stands where, whose turn, the flags, the last kill); every rule is a
+// call on it (battle/rules), and the board mirrors each change into the
+// actors: `chessRoleList` holds the actor of each occupied cell, in step
+// with the state once a change's animation has caught up (a fight is shown
+// 0.3 s after the state has it, a charmed piece after its walk).
 //
 // The point graph lives in `graph` (kept free of scene objects so that rules
 // and tests can use it alone); the graph fields below alias it so the board
@@ -46,7 +55,11 @@ public:
     std::int32_t& width = graph.width;
     std::int32_t& height = graph.height;
     decltype(ChessBoardGraph::chessPointList)& chessPointList = graph.chessPointList;
-    ChessRoleGrid chessRoleList;
+    // The match as the rules see it. The scene's fields below that hold rule
+    // data are views of it.
+    rules::BoardState boardState;
+    // The actor of each cell, row y, entry x (weak handles).
+    ChessRoleGrid chessRoleList = ChessRoleGrid(12, ChessRoleRow(5));
     std::vector<ChessPos>& trainPosList = graph.trainPosList;
     std::vector<ChessPos>& campPosList = graph.campPosList;
     std::vector<ChessPos>& shellPosList = graph.shellPosList;
@@ -55,8 +68,8 @@ public:
     std::vector<ChessPoint*> canReachPointList;
     std::vector<ChessPoint*> walkPointList;
     NodeMap nodeMap{};
-    // Recorded at placement. A handle reads empty once its flag was removed,
-    // which happens only after the flag died.
+    // The actors of the state's two flag records. A handle reads empty once
+    // its flag was removed, which happens only after the flag died.
     engine::Ref<ChessRole> selfFlag;
     engine::Ref<ChessRole> enemyFlag;
     ChessPoint* startPoint = nullptr;
@@ -64,12 +77,17 @@ public:
     engine::Ref<ChessRole> selectRole;
     // Shared by the whole program: it outlives a board, and a new board sets it.
     static GameState state;
-    ChessSide roundSide = ChessSide::None;
+    // The state's turn.
+    ChessSide& roundSide = boardState.roundSide;
     bool isRoundRunning = false;
     // The element "BattleCanvas"; the battle screen controller is found on it.
     engine::Ref<engine::GameObject> canvas;
+    // The kill of this turn as shown (the looting skill reads it): set when
+    // the fight is shown, cleared when a move arrives.
     ChessPoint* killRolePoint = nullptr;
     ChessID killRoleId = ChessID::None;
+    // Every draw of the match goes through it.
+    GameRandom matchRandom;
     std::vector<engine::Ref<engine::GameObject>> showSelectPoint;
     engine::Ref<engine::GameObject> selectPointParent;
     engine::Ref<engine::Animator> planeAnimator;
@@ -94,6 +112,38 @@ public:
     // line) without a point.
     static ChessRole* PlaceChessRoleOnChessPoint(ChessID id, ChessSide side, ChessPoint* point,
                                                  bool isHide);
+
+    // ---- the state and its actors
+
+    // Every piece off the board: the state emptied (whose turn it is stays),
+    // the actors removed at once.
+    void ClearChessRoles();
+    // A new piece of the state on an empty point, with its actor in the grid
+    // (no effect); null with a log line when the point is missing or taken.
+    ChessRole* AddChessRole(ChessID id, ChessSide side, ChessPoint* point, bool isHide);
+    // The piece on point becomes its side's flag record.
+    void RecordFlag(const ChessPoint* point);
+    // The piece on point dies in the state and its actor plays its death.
+    void KillChessRole(const ChessPoint* point);
+    // The actor of the state's piece uid while it exists, or null.
+    ChessRole* GetChessRoleByUid(std::uint16_t uid) const;
+    // Shows the changes of a skill (or the part of them at one step):
+    // births with their effect, deaths, blasts, the flare's sound; then the
+    // flag records.
+    void ShowChanges(const rules::SkillChanges& changes, int step = 0);
+    // The first disagreement of the state with itself (rules::Validate) or
+    // with its actors (a cell whose actor is missing, dead, elsewhere or of
+    // another piece; an actor in two cells; a flag handle of another
+    // piece); empty when they agree. Meaningful once the animations of the
+    // last change have caught up.
+    std::string CheckAgainstState() const;
+    static int IndexOf(const ChessPoint* point) {
+        return point != nullptr ? rules::IndexOf(point->pos) : rules::kNoPoint;
+    }
+    ChessPoint* PointOfIndex(int index) const {
+        return index >= 0 && index < rules::kPoints ? GetChessPointByPos(rules::PosOf(index))
+                                                    : nullptr;
+    }
 
     ChessPoint* GetChessPointByPos(const ChessPos& pos) const {
         return graph.GetChessPointByPos(pos);
@@ -151,13 +201,17 @@ private:
         return graph.GetHitChessPoint(worldPoint);
     }
 
-    std::vector<ChessPoint*> FindRoleCanReachPointOnHighWay(const ChessRole& role) const;
-    void FindGongBingCanReachPointOnTrain(ChessSide side, ChessPoint* checkPoint,
-                                          std::vector<ChessPoint*>& suitPointList,
-                                          std::vector<ChessPoint*>& checkedPointList) const;
-    std::vector<ChessPoint*> FindNotGongBingCanReachPointOnTrain(const ChessRole& role) const;
-    std::vector<ChessPoint*> FindPointListOnTrainByDir(const ChessRole& startRole,
-                                                       ChessDir dir) const;
+    std::vector<ChessPoint*> PointsOf(const rules::PointList& list) const;
+    // The grid cell's actor is set to role (null empties it).
+    void SetCell(const ChessPoint* point, ChessRole* role);
+    // Empties the cell of point if it holds role.
+    void ClearCellOf(const ChessPoint* point, const ChessRole* role);
+    void Register(ChessRole* role);
+    // The flag handles follow the state's flag records.
+    void MirrorFlags();
+    // In the configurations with asserts, stops at a state that its actors
+    // do not show.
+    void AssertMirror() const;
 
     // Path grid: board rows 0-5 are grid rows 0-5, rows 6-11 grid rows 7-12;
     // grid row 6 is the gap between the halves.
@@ -192,11 +246,11 @@ private:
     // Listener of "MoveToLastPoint": a plain move, or the fight with the piece
     // standing on the target.
     void OnMoveToLastPoint();
-    engine::Routine StartFight(engine::Ref<ChessRole> lastRole);
-    void FightCount(ChessRole& lastRole);
+    engine::Routine StartFight(engine::Ref<ChessRole> lastRole, rules::MoveResult move);
+    // Shows the fight the state has resolved.
+    void FightCount(ChessRole* lastRole, const rules::MoveResult& move);
     // Credits of a fight by the attacker's kind, whichever side attacked.
-    void FinishKillTask(const ChessFightResult& result, const ChessRole& left,
-                        const ChessRole& right);
+    void FinishKillTask(const ChessFightResult& result, ChessID left, ChessID right);
     // Listener of "UseSkillFinish": the next turn after delay seconds.
     void OnUseSkillFinish(float delay);
     engine::Routine StartNextRoundAfterDelay(float delay);
@@ -233,15 +287,19 @@ private:
     // Listener of "StartMeiRenGongXin": each charmed piece steps forward and
     // fights; then "UseSkillFinish".
     void OnStartMeiRenGongXin(std::vector<ChessRole*> roleList);
+    // One charmed piece: its walk lands, then (unless the state had it take
+    // a free point at once) its clash, and when the pause ends its part of
+    // the fights (`fights`, the state's changes for it at that step).
     engine::Routine MeiRenGongXinFight(engine::Ref<ChessRole> role,
                                        engine::Ref<ChessRole> frontRole, ChessPoint* frontPoint,
-                                       double resolveAt);
-    // A flag shown by the flare is the same flag: the record follows the copy.
-    void FollowRevealedFlag(engine::Ref<ChessRole>& flag);
+                                       std::vector<rules::BoardChange> arrival,
+                                       std::vector<rules::BoardChange> fights, double resolveAt);
 
     // The battle's effects on this object, or null (boards without a scene).
     BattleFx* Fx() const;
 
     bool listenersRegistered_ = false;
+    // Actors by the uid of their piece.
+    std::vector<engine::Ref<ChessRole>> actors_;
     static engine::Ref<ChessBoard> m_Instance;
 };

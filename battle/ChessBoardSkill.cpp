@@ -25,12 +25,6 @@
 namespace {
 
 constexpr float kSkillFinishDelay = 2.0f;
-// The opponent loots this often after a kill.
-constexpr float kEnemyLootChance = 0.35f;
-// What the opponent draws from otherwise: never looting, never the flare.
-constexpr std::array<SkillType, 6> kEnemySkills = {
-    SkillType::GaoCengJianDie, SkillType::DiLeiXiaoDui,   SkillType::YiDaLiPao,
-    SkillType::MeiRenGongXin,  SkillType::ShaHuangZhaDan, SkillType::KongJunSiLing};
 // The screen's announcement takes 0.5 s and 0.3 s before it raises "UseSkill".
 constexpr float kAnnounceSeconds = 0.5f + 0.3f;
 constexpr float kPlaneBombDelay = 1.5f;
@@ -42,22 +36,9 @@ constexpr float kCharmWalkSeconds = 1.0f;
 constexpr double kCharmResolveSeconds = 2.0;
 constexpr float kCharmAttackEffectSeconds = 2.5f;
 
-void SetCell(ChessRoleGrid& grid, const ChessPoint* point, ChessRole* role) {
-    if (point == nullptr) return;
-    const auto y = static_cast<std::size_t>(point->pos.y);
-    const auto x = static_cast<std::size_t>(point->pos.x);
-    if (y < grid.size() && x < grid[y].size()) grid[y][x] = role;
-}
-
-ChessRole* CellRole(const ChessRoleGrid& grid, const ChessPoint* point) {
-    if (point == nullptr) return nullptr;
-    const auto y = static_cast<std::size_t>(point->pos.y);
-    const auto x = static_cast<std::size_t>(point->pos.x);
-    if (y >= grid.size() || x >= grid[y].size()) return nullptr;
-    return grid[y][x].Get();
-}
-
 bool Gone(const engine::Ref<ChessRole>& role) { return !role || role->isDie; }
+
+using Kind = rules::BoardChange::Kind;
 
 }  // namespace
 
@@ -75,11 +56,7 @@ void ChessBoard::UseSkill() {
         EventManager::Broadcast(CustomEventType::UseSkillFinish, kSkillFinishDelay);
         return;
     }
-    const float r = engine::Random::Value();
-    const int i = engine::Random::Int(0, static_cast<int>(kEnemySkills.size()) - 1);
-    const SkillType skill = killRolePoint != nullptr && r <= kEnemyLootChance
-                                ? SkillType::ChenHuoDaJie
-                                : kEnemySkills[static_cast<std::size_t>(i)];
+    const SkillType skill = rules::DrawEnemySkill(killRolePoint != nullptr, matchRandom);
     const int skillId = static_cast<int>(skill);
     if (screen == nullptr) {
         // Scheduled before the announcement event, so the phase goes on even
@@ -116,10 +93,6 @@ void ChessBoard::OnUseSkill(int skillId) {
         const bool loot = skill == SkillType::ChenHuoDaJie;
         chessSkill->UseSkill(roundSide, skill, isFull, loot ? killRolePoint : nullptr,
                              loot ? killRoleId : ChessID::None);
-        if (skill == SkillType::ZhaoMingDan) {
-            FollowRevealedFlag(selfFlag);
-            FollowRevealedFlag(enemyFlag);
-        }
         if (fx != nullptr) fx->SkillApplied(*this);
     }
     match.isMustTry = false;
@@ -135,15 +108,6 @@ engine::Routine ChessBoard::UseSkillAfterSeconds(float seconds, ChessSide roundS
     co_await engine::Wait(seconds);
     if (chessSkill) chessSkill->UseSkill(roundSide, skillType, isFull, nullptr, ChessID::None);
     if (BattleFx* fx = Fx()) fx->SkillApplied(*this);
-}
-
-void ChessBoard::FollowRevealedFlag(engine::Ref<ChessRole>& flag) {
-    if (!flag || !flag->isDie) return;
-    ChessRole* copy = CellRole(chessRoleList, flag->point);
-    if (copy != nullptr && copy != flag.Get() && !copy->isDie && copy->id == ChessID::JunQi &&
-        copy->side == flag->side) {
-        flag = copy;
-    }
 }
 
 // ---- the tsar bomb's plane
@@ -165,29 +129,73 @@ void ChessBoard::OnPlayPlaneFlyAnimation() {
 void ChessBoard::OnStartMeiRenGongXin(std::vector<ChessRole*> roleList) {
     const double resolveAt = engine::Time::time() + kCharmResolveSeconds;
     if (BattleFx* fx = Fx()) fx->Charmed(roundSide, roleList);
+    // The state resolves the whole attack now; the actors show it at its
+    // three moments (the start, the walk's end, the pause's end).
+    rules::PointList points;
+    std::vector<engine::Ref<ChessRole>> fronts;
     for (ChessRole* role : roleList) {
         if (role == nullptr || role->point == nullptr) continue;
-        if (CellRole(chessRoleList, role->point) == role) {
-            SetCell(chessRoleList, role->point, nullptr);
-        }
-        const ChessDir forward = role->side == ChessSide::Enemy ? ChessDir::Bottom : ChessDir::Top;
-        ChessPoint* front = role->point->linkChessPoint.Get(forward);
-        if (front == nullptr) {
+        const int p = IndexOf(role->point);
+        if (boardState.At(p).uid != role->uid || role->uid == 0 || points.Contains(p)) continue;
+        points.Push(p);
+    }
+    rules::SkillChanges changes;
+    rules::CharmAttack(boardState, points, changes);
+    // What each charmed piece meets, as the board shows it before the walks.
+    std::vector<std::pair<engine::Ref<ChessRole>, ChessPoint*>> walks;
+    for (const rules::BoardChange& change : changes) {
+        if (change.kind != Kind::Charm) continue;
+        ChessPoint* front = PointOfIndex(change.to);
+        walks.emplace_back(GetChessRoleOnPoint(front), front);
+    }
+    // The fights at the pause's end, one part per charmed piece: its fight
+    // with the deaths and the move that follow, or a free point taken.
+    std::vector<std::vector<rules::BoardChange>> parts;
+    for (const rules::BoardChange& change : changes) {
+        if (change.step != 2) continue;
+        const bool opensPart =
+            change.kind == Kind::Fight || parts.empty() ||
+            (change.kind == Kind::Move && (parts.back().front().kind != Kind::Fight ||
+                                           parts.back().front().piece.uid != change.piece.uid ||
+                                           parts.back().back().kind == Kind::Move));
+        if (opensPart) parts.emplace_back();
+        parts.back().push_back(change);
+    }
+    std::size_t walk = 0;
+    for (const rules::BoardChange& change : changes) {
+        if (change.step != 0) continue;
+        ChessRole* role = GetChessRoleByUid(change.piece.uid);
+        const std::size_t walkIndex = change.kind == Kind::Charm ? walk++ : 0;
+        if (role == nullptr) continue;
+        ClearCellOf(role->point, role);
+        if (change.kind == Kind::Die) {
             role->SetDie();
             continue;
         }
-        engine::Ref<ChessRole> frontRole = CellRole(chessRoleList, front);
+        std::vector<rules::BoardChange> arrival;
+        for (const rules::BoardChange& later : changes) {
+            if (later.step == 1 && later.piece.uid == change.piece.uid) arrival.push_back(later);
+        }
+        std::vector<rules::BoardChange> fights;
+        for (const auto& part : parts) {
+            if (part.front().piece.uid == change.piece.uid) fights = part;
+        }
+        const auto& [frontRole, front] = walks[walkIndex];
         StartCoroutine(PlayEffectAndDeleteAfterDelay("MiHuo", role->gameObject().WorldPosition(),
                                                      kCharmEffectSeconds, &role->gameObject()));
         role->MoveByChessPointList({front}, true);
-        StartCoroutine(MeiRenGongXinFight(role, frontRole, front, resolveAt));
+        StartCoroutine(MeiRenGongXinFight(role, frontRole, front, std::move(arrival),
+                                          std::move(fights), resolveAt));
     }
     EventManager::Broadcast(CustomEventType::UseSkillFinish, kSkillFinishDelay);
 }
 
 engine::Routine ChessBoard::MeiRenGongXinFight(engine::Ref<ChessRole> role,
                                                engine::Ref<ChessRole> frontRole,
-                                               ChessPoint* frontPoint, double resolveAt) {
+                                               ChessPoint* frontPoint,
+                                               std::vector<rules::BoardChange> arrival,
+                                               std::vector<rules::BoardChange> fights,
+                                               double resolveAt) {
     co_await engine::Wait(kCharmWalkSeconds);
     // The walk started a frame after it was ordered; let it land first.
     // By reference: a handle copied into a lambda inside this co_await was
@@ -195,39 +203,50 @@ engine::Routine ChessBoard::MeiRenGongXinFight(engine::Ref<ChessRole> role,
     co_await engine::WaitUntil(
         [&role] { return !role || (!role->isMoving && role->targetPositionList.empty()); });
     if (Gone(role)) co_return;
-    // A front piece that died meanwhile (another charmed fight) leaves the
-    // point free as well: it must not be killed or credited twice.
-    if (Gone(frontRole)) {
-        role->point = frontPoint;
-        SetCell(chessRoleList, frontPoint, role.Get());
-        role->gameObject().SetWorldPosition(frontPoint->vec3);
+    // The front point was free (or freed by another charmed fight): taken.
+    if (!arrival.empty()) {
+        for (const rules::BoardChange& change : arrival) {
+            if (change.kind != Kind::Move) continue;
+            ClearCellOf(role->point, role.Get());
+            role->point = PointOfIndex(change.to);
+            SetCell(role->point, role.Get());
+            role->gameObject().SetWorldPosition(role->point->vec3);
+        }
         co_return;
     }
-    Game::SoundManager::Instance().PlaySound("chessFight", 0.0f);
-    StartCoroutine(
-        PlayEffectAndDeleteAfterDelay("Attack", frontPoint->vec3, kCharmAttackEffectSeconds));
-    if (BattleFx* fx = Fx()) fx->Clash(*role, *frontRole);
+    if (!Gone(frontRole)) {
+        Game::SoundManager::Instance().PlaySound("chessFight", 0.0f);
+        StartCoroutine(
+            PlayEffectAndDeleteAfterDelay("Attack", frontPoint->vec3, kCharmAttackEffectSeconds));
+        if (BattleFx* fx = Fx()) fx->Clash(*role, *frontRole);
+    }
     // The same due time as the skill's pause, and this routine runs first.
     co_await engine::WaitUntil([resolveAt] { return engine::Time::time() + 1e-6 >= resolveAt; });
-    if (Gone(role)) co_return;
-    if (Gone(frontRole)) {
-        role->point = frontPoint;
-        SetCell(chessRoleList, frontPoint, role.Get());
-        co_return;
-    }
-    const ChessFightResult result = ChessRule::GetChessFightResult(role->id, frontRole->id);
-    if (BattleFx* fx = Fx()) fx->Outcome(role->id, frontRole->id, result, *frontPoint);
-    if (result.right == ChessState::Die) {
-        frontRole->SetDie();
-        if (CellRole(chessRoleList, frontRole->point) == frontRole.Get()) {
-            SetCell(chessRoleList, frontRole->point, nullptr);
+    ChessFightResult result{};
+    ChessID left = ChessID::None;
+    ChessID right = ChessID::None;
+    for (const rules::BoardChange& change : fights) {
+        ChessPoint* at = PointOfIndex(change.to);
+        if (change.kind == Kind::Fight) {
+            result = ChessRule::GetChessFightResult(change.piece.id, change.other.id);
+            left = change.piece.id;
+            right = change.other.id;
+            if (BattleFx* fx = Fx(); fx != nullptr && at != nullptr) {
+                fx->Outcome(left, right, result, *at);
+            }
+        } else if (change.kind == Kind::Die) {
+            if (ChessRole* dying = GetChessRoleByUid(change.piece.uid)) {
+                ClearCellOf(dying->point, dying);
+                dying->SetDie();
+            }
+        } else if (change.kind == Kind::Move) {
+            if (ChessRole* mover = GetChessRoleByUid(change.piece.uid)) {
+                ClearCellOf(mover->point, mover);
+                mover->point = at;
+                SetCell(at, mover);
+            }
         }
     }
-    if (result.left == ChessState::Die) {
-        role->SetDie();
-    } else {
-        role->point = frontPoint;
-        SetCell(chessRoleList, frontPoint, role.Get());
-    }
-    FinishKillTask(result, *role, *frontRole);
+    MirrorFlags();
+    if (left != ChessID::None) FinishKillTask(result, left, right);
 }

@@ -11,6 +11,8 @@
 #include "battle/ChessBoard.h"
 #include "battle/ChessRule.h"
 #include "battle/MouseEvent.h"
+#include "battle/rules/Rules.h"
+#include "engine/Assert.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -32,28 +34,7 @@ constexpr int kWinRewardMax = 309;
 constexpr const char* kResultOverlay = "ResultOverlay";
 constexpr const char* kMainScene = "Scenes/MainScene";
 
-// The grid cell of point; null off the grid (a board built without rows).
-engine::Ref<ChessRole>* CellOf(ChessRoleGrid& grid, const ChessPoint* point) {
-    if (point == nullptr) return nullptr;
-    const auto y = static_cast<std::size_t>(point->pos.y);
-    const auto x = static_cast<std::size_t>(point->pos.x);
-    if (y >= grid.size() || x >= grid[y].size()) return nullptr;
-    return &grid[y][x];
-}
-
-void SetCell(ChessRoleGrid& grid, const ChessPoint* point, ChessRole* role) {
-    if (engine::Ref<ChessRole>* cell = CellOf(grid, point)) *cell = role;
-}
-
 bool IsBlast(ChessID id) { return id == ChessID::DiLei || id == ChessID::ZhaDan; }
-
-// A flag reads as dead once it died, and also once it is gone (it is only
-// ever removed after dying).
-bool FlagDied(const engine::Ref<ChessRole>& flag) { return !flag || flag->isDie; }
-
-ChessSide OtherSide(ChessSide side) {
-    return side == ChessSide::Self ? ChessSide::Enemy : ChessSide::Self;
-}
 
 engine::Text& AddLabel(engine::GameObject& parent, const std::string& name, const std::string& text,
                        int fontSize, engine::Vector2 pos, engine::Vector2 size) {
@@ -201,72 +182,82 @@ void ChessBoard::OnMoveToLastPoint() {
     }
     killRolePoint = nullptr;
     killRoleId = ChessID::None;
-    SetCell(chessRoleList, selectRole->point, nullptr);
-
+    ChessPoint* from = selectRole->point;
     ChessPoint* last = walkPointList.back();
-    ChessRole* defender = GetChessRoleOnPoint(last);
-    if (defender == nullptr) {
+    JUNQI_ASSERT(boardState.At(IndexOf(from)).uid == selectRole->uid,
+                 "the walking actor is the state's piece on its start");
+    // The state has the move and its fight at once; the actors show the
+    // fight after the waits.
+    const rules::MoveResult move = rules::ApplyMove(boardState, IndexOf(from), IndexOf(last));
+    SetCell(from, nullptr);
+    ChessRole* defender = move.fought ? GetChessRoleByUid(move.defender.uid) : nullptr;
+    if (!move.fought) {
         selectRole->point = last;
-        SetCell(chessRoleList, last, selectRole.Get());
+        SetCell(last, selectRole.Get());
+        AssertMirror();
         UseSkill();
         return;
     }
-    const bool blast = IsBlast(selectRole->id) || IsBlast(defender->id);
+    const bool blast = IsBlast(move.mover.id) || IsBlast(move.defender.id);
     const char* sound = blast ? "explode" : "chessFight";
-    const char* effect = blast ? (defender->id == ChessID::DiLei ? "Boom1" : "Boom2") : "Attack";
+    const char* effect =
+        blast ? (move.defender.id == ChessID::DiLei ? "Boom1" : "Boom2") : "Attack";
     Game::SoundManager::Instance().PlaySound(sound, 0.0f);
     StartCoroutine(PlayEffectAndDeleteAfterDelay(
-        effect, defender->point->vec3, blast ? kBoomEffectSeconds : kAttackEffectSeconds));
-    if (BattleFx* fx = Fx()) fx->Clash(*selectRole, *defender);
-    StartCoroutine(StartFight(defender));
+        effect, last->vec3, blast ? kBoomEffectSeconds : kAttackEffectSeconds));
+    if (BattleFx* fx = Fx(); fx != nullptr && defender != nullptr)
+        fx->Clash(*selectRole, *defender);
+    StartCoroutine(StartFight(defender, move));
 }
 
-engine::Routine ChessBoard::StartFight(engine::Ref<ChessRole> lastRole) {
+engine::Routine ChessBoard::StartFight(engine::Ref<ChessRole> lastRole, rules::MoveResult move) {
     co_await engine::Wait(kFightWait);
-    if (lastRole && selectRole) {
-        FightCount(*lastRole);
-    } else if (selectRole && !walkPointList.empty()) {
-        // The defender left meanwhile: the point is simply taken.
-        engine::Log::Warn("StartFight: 防守的棋子已不在，直接占领目标点");
-        selectRole->point = walkPointList.back();
-        SetCell(chessRoleList, selectRole->point, selectRole.Get());
-    }
+    FightCount(lastRole.Get(), move);
     co_await engine::Wait(kFightWait);
     UseSkill();
 }
 
-void ChessBoard::FightCount(ChessRole& lastRole) {
-    ChessRole& mover = *selectRole;
-    const ChessFightResult result = ChessRule::GetChessFightResult(mover.id, lastRole.id);
+void ChessBoard::FightCount(ChessRole* lastRole, const rules::MoveResult& move) {
+    ChessPoint* target = PointOfIndex(move.to);
+    ChessRole* mover = selectRole.Get();
+    // Says the fight in the log as the rule core resolved it.
+    const ChessFightResult result = ChessRule::GetChessFightResult(move.mover.id, move.defender.id);
+    JUNQI_ASSERT(result.left == move.fight.left && result.right == move.fight.right,
+                 "the fight shown is the state's");
     if (result.right == ChessState::Die) {
-        lastRole.SetDie();
-        SetCell(chessRoleList, lastRole.point, nullptr);
-        killRolePoint = lastRole.point;
-        killRoleId = lastRole.id;
+        if (lastRole != nullptr) {
+            ClearCellOf(target, lastRole);
+            lastRole->SetDie();
+        }
+        killRolePoint = target;
+        killRoleId = move.defender.id;
     }
-    if (result.left == ChessState::Die) {
-        // Its grid cell was emptied on arrival.
-        mover.SetDie();
-    } else {
-        mover.point = lastRole.point;
-        SetCell(chessRoleList, mover.point, &mover);
+    if (mover != nullptr) {
+        if (result.left == ChessState::Die) {
+            // Its grid cell was emptied on arrival.
+            mover->SetDie();
+        } else {
+            mover->point = target;
+            SetCell(target, mover);
+        }
     }
-    if (BattleFx* fx = Fx(); fx != nullptr && lastRole.point != nullptr) {
-        fx->Outcome(mover.id, lastRole.id, result, *lastRole.point);
+    if (BattleFx* fx = Fx(); fx != nullptr && target != nullptr) {
+        fx->Outcome(move.mover.id, move.defender.id, result, *target);
     }
-    FinishKillTask(result, mover, lastRole);
+    MirrorFlags();
+    AssertMirror();
+    FinishKillTask(result, move.mover.id, move.defender.id);
 }
 
-void ChessBoard::FinishKillTask(const ChessFightResult& result, const ChessRole& left,
-                                const ChessRole& right) {
+void ChessBoard::FinishKillTask(const ChessFightResult& result, ChessID left, ChessID right) {
     if (result.right != ChessState::Die) return;
     // Whichever side attacked: the opponent's kills count as well.
     PlayerDataManager& profile = PlayerDataManager::Instance();
     profile.FinishTask(0, 2, 1);
     profile.FinishTask(1, 7, 1);
-    if (left.id == ChessID::GongBing && right.id == ChessID::ZhaDan) profile.FinishTask(1, 12, 1);
-    if (left.id == ChessID::SiLing) profile.FinishTask(1, 10, 1);
-    if (left.id == ChessID::ZhaDan) {
+    if (left == ChessID::GongBing && right == ChessID::ZhaDan) profile.FinishTask(1, 12, 1);
+    if (left == ChessID::SiLing) profile.FinishTask(1, 10, 1);
+    if (left == ChessID::ZhaDan) {
         profile.FinishTask(0, 5, 1);
         profile.FinishTask(1, 11, 1);
     }
@@ -286,20 +277,9 @@ engine::Routine ChessBoard::StartNextRoundAfterDelay(float delay) {
 }
 
 void ChessBoard::RoundCount() {
-    const ChessSide mover = roundSide;
-    const ChessSide opponent = OtherSide(mover);
-    const engine::Ref<ChessRole>& moverFlag = mover == ChessSide::Self ? selfFlag : enemyFlag;
-    const engine::Ref<ChessRole>& opponentFlag = mover == ChessSide::Self ? enemyFlag : selfFlag;
-
-    const bool moverWins =
-        FlagDied(opponentFlag) || GetCanMoveChessRoleList(opponent, true).empty();
-    const bool moverLoses =
-        !moverWins && (FlagDied(moverFlag) || GetCanMoveChessRoleList(mover, true).empty());
-    if (!moverWins && !moverLoses) roundSide = opponent;
-
-    const bool playerWins = mover == ChessSide::Self ? moverWins : moverLoses;
-    const bool playerLoses = mover == ChessSide::Self ? moverLoses : moverWins;
-    if (playerWins) {
+    AssertMirror();
+    const rules::TurnEnd end = rules::EndOfTurn(boardState);
+    if (end == rules::TurnEnd::PlayerWins) {
         OpenGameWin(engine::Random::Int(kWinRewardMin, kWinRewardMax));
         ImproveEnemySkillLevel();
         PlayerDataManager& profile = PlayerDataManager::Instance();
@@ -307,7 +287,7 @@ void ChessBoard::RoundCount() {
         profile.FinishTask(1, 6, 1);
         profile.FinishTask(0, 4, 1);
         profile.FinishTask(1, 9, 1);
-    } else if (playerLoses) {
+    } else if (end == rules::TurnEnd::PlayerLoses) {
         OpenGameLose();
     }
 
@@ -322,36 +302,28 @@ void ChessBoard::RoundCount() {
 std::vector<ChessRole*> ChessBoard::GetCanMoveChessRoleList(ChessSide side,
                                                             bool stopOnceFind) const {
     std::vector<ChessRole*> result;
-    for (const ChessRoleRow& row : chessRoleList) {
-        for (const engine::Ref<ChessRole>& cell : row) {
-            ChessRole* role = cell.Get();
-            if (role == nullptr || role->side != side) continue;
-            if (GetChessRoleCanReachPoint(*role).empty()) continue;
-            result.push_back(role);
-            if (stopOnceFind) return result;
-        }
+    for (int p : rules::MovablePieces(boardState, side)) {
+        if (ChessRole* role = GetChessRoleOnPoint(PointOfIndex(p))) result.push_back(role);
+        if (stopOnceFind && !result.empty()) break;
     }
     return result;
 }
 
 void ChessBoard::PlayEnemyRound() {
-    const std::vector<ChessRole*> candidates = GetCanMoveChessRoleList(ChessSide::Enemy, false);
+    const rules::Move move = rules::RandomMove(boardState, ChessSide::Enemy, matchRandom);
     // The end-of-turn test has just ended the match otherwise.
-    if (candidates.empty()) {
+    ChessRole* role = move ? GetChessRoleOnPoint(PointOfIndex(move.from)) : nullptr;
+    if (role == nullptr) {
         engine::Log::Error("敌人没有可以移动的棋子");
         return;
     }
-    ChessRole* role = candidates[static_cast<std::size_t>(
-        engine::Random::Int(0, static_cast<int>(candidates.size()) - 1))];
     selectRole = role;
     startPoint = role->point;
     engine::Log::Info(engine::Format("敌人点击了棋盘点x:{0} y:{1} 上面的人物是{2}",
                                      startPoint->pos.x, startPoint->pos.y,
                                      ChessRole::Describe(role)));
     canReachPointList = GetChessRoleCanReachPoint(*role);
-    ChessPoint* target = canReachPointList[static_cast<std::size_t>(
-        engine::Random::Int(0, static_cast<int>(canReachPointList.size()) - 1))];
-    SetTargetPoint(target);
+    SetTargetPoint(PointOfIndex(move.to));
     UpdateAStarNodeIsObstacle();
     UpdateWalkPointList();
     RoundRun();

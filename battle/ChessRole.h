@@ -3,6 +3,7 @@
 // shows the selection outline, raises and lowers the piece, walks it along a
 // path in eased straight runs with a move sound, turns it, plays its death and
 // removes it, and shows or hides its rank badge.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,15 @@ public:
     std::string TypeName() const override { return "JunXian"; }
 };
 
-// The piece component, on the root of a piece model ("Players/..."). `point`
-// refers into the board's point graph, which outlives every piece of its
-// scene; the board grid `chessRoleList` and `point` are kept in step by
-// whoever moves, kills or creates a piece (the actor never touches either).
+// The piece component, on the root of a piece model ("Players/..."): the
+// actor of one piece of the board state (`uid`). It shows and animates; the
+// rules never read it. `id`, `side` and `isHide` are what it shows, copied
+// from the state's piece when the board made it (a piece never changes kind,
+// side or hidden state: the state replaces it by a new piece instead); the
+// actor keeps them because a dying piece is still shown after the state has
+// let it go. `point` refers into the board's point graph, which outlives
+// every piece of its scene; the board keeps `point` and its grid
+// `chessRoleList` in step with the state (the actor never touches either).
 //
 // Motion is driven by elapsed time, so runs and turns last the same at any
 // frame rate. Each frame: the turn advances, then the run advances (or the
@@ -43,6 +49,8 @@ public:
     ChessID id = ChessID::None;
     // Set when the piece is killed; never cleared.
     bool isDie = false;
+    // The state's piece this actor shows (0 for an actor made by hand).
+    std::uint16_t uid = 0;
     // Created hidden: shown with the neutral model, not by its kind.
     bool isHide = false;
     // Bottom for the opponent's pieces and Top otherwise at creation; a turn

@@ -1,6 +1,7 @@
 #include "battle/ChessSkill.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -19,18 +20,6 @@ namespace {
 // Every skill leaves this pause before the next turn.
 constexpr float kSkillFinishDelay = 2.0f;
 constexpr int kHalfRows = 6;
-
-ChessSide OtherSide(ChessSide side) {
-    return side == ChessSide::Self ? ChessSide::Enemy : ChessSide::Self;
-}
-
-// The side's pieces face this way; its skills look and push this way.
-ChessDir ForwardOf(ChessSide side) {
-    return side == ChessSide::Self ? ChessDir::Top : ChessDir::Bottom;
-}
-
-// The opponent's new pieces stay hidden like the rest of its army.
-bool HiddenFor(ChessSide side) { return side != ChessSide::Self; }
 
 bool Contains(const std::vector<ChessPoint*>& list, const ChessPoint* point) {
     return std::find(list.begin(), list.end(), point) != list.end();
@@ -90,25 +79,29 @@ void ChessSkill::Finish() {
     EventManager::Broadcast(CustomEventType::UseSkillFinish, kSkillFinishDelay);
 }
 
+void ChessSkill::Show(const rules::SkillChanges& changes, bool finish) {
+    board_.ShowChanges(changes);
+    if (finish) Finish();
+}
+
 // ---- the skills
 
 void ChessSkill::GaoCengJianDie(int level, ChessSide side) {
-    std::vector<ChessRole*> candidates = GetChessRoleListBySide(OtherSide(side), {ChessID::JunQi});
-    for (ChessRole* role : RandomGetList(candidates, level)) {
-        PlacePiece(ChessID::ShiZhang, side, role->point, HiddenFor(side));
-        role->SetDie();
-    }
-    Finish();
+    rules::SkillChanges changes;
+    rules::GaoCengJianDie(board_.boardState, level, side, board_.matchRandom, changes);
+    Show(changes);
 }
 
 void ChessSkill::DiLeiXiaoDui(int level, ChessSide side) {
-    PlaceOnRandomEmptyPoints(ChessID::DiLei, level, side);
-    Finish();
+    rules::SkillChanges changes;
+    rules::DiLeiXiaoDui(board_.boardState, level, side, board_.matchRandom, changes);
+    Show(changes);
 }
 
 void ChessSkill::YiDaLiPao(int level, ChessSide side) {
-    PlaceOnRandomEmptyPoints(ChessID::ZhaDan, level, side);
-    Finish();
+    rules::SkillChanges changes;
+    rules::YiDaLiPao(board_.boardState, level, side, board_.matchRandom, changes);
+    Show(changes);
 }
 
 void ChessSkill::ChenHuoDaJie(int level, ChessSide side, ChessPoint* rolePoint, ChessID roleId) {
@@ -118,62 +111,52 @@ void ChessSkill::ChenHuoDaJie(int level, ChessSide side, ChessPoint* rolePoint, 
         Finish();
         return;
     }
-    std::vector<ChessPoint*> suit;
-    std::vector<ChessPoint*> checked;
-    GetRoundEmptyChessPoint(rolePoint, suit, checked, level);
-    for (ChessPoint* point : suit) PlacePiece(roleId, side, point, HiddenFor(side));
-    Finish();
+    rules::SkillChanges changes;
+    rules::ChenHuoDaJie(board_.boardState, level, side, ChessBoard::IndexOf(rolePoint), roleId,
+                        changes);
+    Show(changes);
 }
 
 void ChessSkill::MeiRenGongXin(int level, ChessSide side) {
-    const ChessSide other = OtherSide(side);
-    std::vector<ChessRole*> candidates =
-        GetChessRoleListBySide(other, {ChessID::JunQi, ChessID::DiLei});
-    std::erase_if(candidates, [&](const ChessRole* role) {
-        const ChessPoint* next = role->point->linkChessPoint.Get(ForwardOf(side));
-        const ChessRole* there = RoleAt(next);
-        return there != nullptr && there->side == other;
-    });
-    std::vector<ChessRole*> charmed = RandomGetList(candidates, level);
+    // The draw is the state's; the walks and fights are the board's, on the
+    // pieces drawn.
+    const rules::PointList candidates = rules::CharmCandidates(board_.boardState, side);
+    std::array<std::int8_t, rules::kPoints> list{};
+    std::copy(candidates.begin(), candidates.end(), list.begin());
+    int n = candidates.size;
+    std::array<std::int8_t, rules::kPoints> drawn{};
+    const int count = rules::RandomTake(list, n, level, board_.matchRandom, drawn);
+    std::vector<ChessRole*> charmed;
+    for (int i = 0; i < count; ++i) {
+        if (ChessRole* role = RoleAt(board_.PointOfIndex(drawn[static_cast<unsigned>(i)]))) {
+            charmed.push_back(role);
+        }
+    }
     EventManager::Broadcast(CustomEventType::StartMeiRenGongXin, charmed);
 }
 
 void ChessSkill::ShaHuangZhaDan(int level, ChessSide side) {
-    int own = 0;
-    int other = 1;
-    if (level >= 2) {
-        own = engine::Random::Int(0, level / 2);
-        other = level - own;
-    }
-    BombBySide(side, own);
-    BombBySide(OtherSide(side), other);
-    Finish();
+    rules::SkillChanges changes;
+    rules::ShaHuangZhaDan(board_.boardState, level, side, board_.matchRandom, changes);
+    Show(changes);
 }
 
 void ChessSkill::KongJunSiLing(int level, ChessSide side) {
-    PlaceOnRandomEmptyPoints(ChessID::SiLing, level, side);
-    Finish();
+    rules::SkillChanges changes;
+    rules::KongJunSiLing(board_.boardState, level, side, board_.matchRandom, changes);
+    Show(changes);
 }
 
 void ChessSkill::ZhaoMingDan(int level, ChessSide side) {
-    std::vector<ChessRole*> candidates = GetChessRoleListBySide(OtherSide(side));
-    for (ChessRole* role : RandomGetList(candidates, level)) {
-        PlacePiece(role->id, role->side, role->point, false);
-        role->SetDie();
-    }
-    Game::SoundManager::Instance().PlaySound("lightBomb", 0.0f);
-    Finish();
+    rules::SkillChanges changes;
+    rules::ZhaoMingDan(board_.boardState, level, side, board_.matchRandom, changes);
+    Show(changes);
 }
 
 void ChessSkill::BombBySide(ChessSide side, int bombNum) {
-    std::vector<ChessPoint*> points = GetChessPointListBySide(side);
-    for (ChessPoint* point : RandomGetList(points, bombNum)) {
-        if (ChessRole* role = RoleAt(point)) {
-            role->SetDie();
-            SetCell(point, nullptr);
-        }
-        EventManager::Broadcast(CustomEventType::PlayBoomEffect, point->vec3);
-    }
+    rules::SkillChanges changes;
+    rules::BombBySide(board_.boardState, side, bombNum, board_.matchRandom, changes);
+    Show(changes, false);
 }
 
 // ---- board queries
@@ -236,33 +219,9 @@ bool ChessSkill::GetRoundEmptyChessPoint(ChessPoint* checkPoint,
 
 // ---- grid
 
+ChessSkill::ChessSkill(ChessBoard& board)
+    : chessPointList(board.chessPointList), chessRoleList(board.chessRoleList), board_(board) {}
+
 ChessRole* ChessSkill::RoleAt(const ChessPoint* point) const {
-    if (point == nullptr) return nullptr;
-    const auto y = static_cast<std::size_t>(point->pos.y);
-    const auto x = static_cast<std::size_t>(point->pos.x);
-    if (y >= chessRoleList.size() || x >= chessRoleList[y].size()) return nullptr;
-    return chessRoleList[y][x].Get();
-}
-
-void ChessSkill::SetCell(const ChessPoint* point, ChessRole* role) {
-    if (point == nullptr) return;
-    const auto y = static_cast<std::size_t>(point->pos.y);
-    const auto x = static_cast<std::size_t>(point->pos.x);
-    if (y >= chessRoleList.size() || x >= chessRoleList[y].size()) return;
-    chessRoleList[y][x] = role;
-}
-
-ChessRole* ChessSkill::PlacePiece(ChessID id, ChessSide side, ChessPoint* point, bool isHide) {
-    ChessRole* role = ChessBoard::PlaceChessRoleOnChessPoint(id, side, point, isHide);
-    if (role == nullptr) return nullptr;
-    EventManager::Broadcast(CustomEventType::PlayBornEffect, point->vec3);
-    SetCell(point, role);
-    return role;
-}
-
-void ChessSkill::PlaceOnRandomEmptyPoints(ChessID id, int level, ChessSide side) {
-    std::vector<ChessPoint*> points = GetEmptyChessPoint();
-    for (ChessPoint* point : RandomGetList(points, level)) {
-        PlacePiece(id, side, point, HiddenFor(side));
-    }
+    return board_.GetChessRoleOnPoint(point);
 }

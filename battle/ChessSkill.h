@@ -8,22 +8,24 @@
 #include "battle/ChessPoint.h"
 #include "battle/ChessRole.h"
 #include "battle/ChessTypes.h"
+#include "battle/rules/Skills.h"
 #include "engine/Random.h"
 #include "services/SkillType.h"
 
-// Works directly on the board's point rows and piece grid, which it shares
-// with the board (references, never copies); it lives as long as the board.
-// Every skill keeps grid and pieces in step: a piece it creates is entered in
-// the grid at once, a piece it kills or replaces leaves the grid. Every skill
-// ends by raising "UseSkillFinish" with 2 s, except the charm attack, whose
-// walks and fights are the board's ("StartMeiRenGongXin") and which the board
-// finishes. Counts are "up to": fewer candidates means fewer pieces.
+// The skills as the board carries them out: each is the rule core's skill
+// (battle/rules/Skills.h) applied to the board's state with the match's
+// draws, and the board then shows its changes (births, deaths, blasts). It
+// lives as long as the board. Every skill ends by raising "UseSkillFinish"
+// with 2 s, except the charm attack, whose walks and fights are the board's
+// ("StartMeiRenGongXin") and which the board finishes. Counts are "up to":
+// fewer candidates means fewer pieces. The queries read the board's grid.
+class ChessBoard;
+
 class ChessSkill {
 public:
     using PointRows = std::vector<std::vector<std::unique_ptr<ChessPoint>>>;
 
-    ChessSkill(PointRows& chessPointList, ChessRoleGrid& chessRoleList)
-        : chessPointList(chessPointList), chessRoleList(chessRoleList) {}
+    explicit ChessSkill(ChessBoard& board);
 
     PointRows& chessPointList;
     ChessRoleGrid& chessRoleList;
@@ -95,9 +97,9 @@ public:
     ChessRole* RoleAt(const ChessPoint* point) const;
 
 private:
-    void SetCell(const ChessPoint* point, ChessRole* role);
-    // A new piece on point, with its appearance effect, entered in the grid.
-    ChessRole* PlacePiece(ChessID id, ChessSide side, ChessPoint* point, bool isHide);
-    void PlaceOnRandomEmptyPoints(ChessID id, int level, ChessSide side);
+    // Shows what a skill did and ends it.
+    void Show(const rules::SkillChanges& changes, bool finish = true);
     static void Finish();
+
+    ChessBoard& board_;
 };

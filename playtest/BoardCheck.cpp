@@ -22,6 +22,8 @@ const char* SideName(ChessSide side) {
 }  // namespace
 
 std::string CheckBoard(const ChessBoard& board) {
+    // The rules' own record first: the actors below must show it.
+    if (std::string fault = board.CheckAgainstState(); !fault.empty()) return fault;
     std::set<const ChessRole*> inGrid;
     int flags[2] = {0, 0};
     const ChessRole* flagIn[2] = {nullptr, nullptr};

@@ -9,6 +9,8 @@ class ChessBoard;
 namespace playtest {
 
 // The first inconsistency found, or "" when the board is sound:
+// - the board state is sound and its actors show it
+//   (ChessBoard::CheckAgainstState);
 // - every grid entry is a live piece of a side standing on that very cell,
 //   and no piece is in two cells;
 // - every live piece actor of the scene is in the grid;

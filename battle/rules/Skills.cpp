@@ -36,13 +36,13 @@ int PiecesOf(const BoardState& state, ChessSide side, List& out, ChessID except1
 void PlaceWithBirth(BoardState& state, int point, ChessID id, ChessSide side, bool isHide,
                     SkillChanges& changes) {
     const Piece piece = state.Place(point, id, side, isHide);
-    changes.Add({Kind::Born, static_cast<std::int8_t>(point), kNoPoint, piece, {}});
+    changes.Add({Kind::Born, 0, static_cast<std::int8_t>(point), kNoPoint, piece, {}});
 }
 
 void KillOn(BoardState& state, int point, SkillChanges& changes) {
     const Piece piece = state.Take(point);
     state.Kill(piece);
-    changes.Add({Kind::Die, static_cast<std::int8_t>(point), kNoPoint, piece, {}});
+    changes.Add({Kind::Die, 0, static_cast<std::int8_t>(point), kNoPoint, piece, {}});
 }
 
 void PlaceOnRandomEmptyPoints(BoardState& state, ChessID id, int level, ChessSide side,
@@ -115,7 +115,7 @@ void GaoCengJianDie(BoardState& state, int level, ChessSide side, RandomSource& 
         const Piece old = state.Take(point);
         state.Kill(old);
         PlaceWithBirth(state, point, ChessID::ShiZhang, side, HiddenFor(side), changes);
-        changes.Add({Kind::Die, static_cast<std::int8_t>(point), kNoPoint, old, {}});
+        changes.Add({Kind::Die, 0, static_cast<std::int8_t>(point), kNoPoint, old, {}});
     }
 }
 
@@ -169,14 +169,19 @@ PointList CharmCandidates(const BoardState& state, ChessSide side) {
 
 void MeiRenGongXin(BoardState& state, int level, ChessSide side, RandomSource& random,
                    SkillChanges& changes) {
-    const BoardGraph& graph = BoardGraph::Get();
     const PointList candidates = CharmCandidates(state, side);
     List list{};
     int n = candidates.size;
     std::copy(candidates.begin(), candidates.end(), list.begin());
     List drawn{};
     const int count = RandomTake(list, n, level, random, drawn);
+    PointList charmedPoints;
+    for (int i = 0; i < count; ++i) charmedPoints.Push(drawn[static_cast<unsigned>(i)]);
+    CharmAttack(state, charmedPoints, changes);
+}
 
+void CharmAttack(BoardState& state, const PointList& points, SkillChanges& changes) {
+    const BoardGraph& graph = BoardGraph::Get();
     // The game walks the charmed pieces for 1 s and resolves their fights
     // when the skill's 2 s pause ends, each in list order; the three steps
     // below are those two moments and the start.
@@ -199,49 +204,48 @@ void MeiRenGongXin(BoardState& state, int level, ChessSide side, RandomSource& r
         killed[static_cast<unsigned>(killedCount++)] = piece.uid;
         state.Kill(piece);
     };
+    const auto add = [&](BoardChange::Kind kind, std::uint8_t step, int point, int to,
+                         const Piece& piece, const Piece& other) {
+        changes.Add({kind, step, static_cast<std::int8_t>(point), static_cast<std::int8_t>(to),
+                     piece, other});
+    };
     // Takes whatever stands on point off the grid and puts piece there.
-    const auto settle = [&](Charmed& c, int point) {
+    const auto settle = [&](Charmed& c, int point, std::uint8_t step) {
         if (state.At(point)) state.Take(point);
-        changes.Add({Kind::Move,
-                     static_cast<std::int8_t>(c.point),
-                     static_cast<std::int8_t>(point),
-                     c.piece,
-                     {}});
+        add(Kind::Move, step, c.point, point, c.piece, {});
         c.point = point;
         state.Put(point, c.piece);
         c.settled = true;
     };
 
-    for (int i = 0; i < count; ++i) {
-        Charmed& c = charmed[static_cast<unsigned>(i)];
-        c.point = drawn[static_cast<unsigned>(i)];
+    int count = 0;
+    for (int p : points) {
+        if (!state.At(p)) continue;
+        Charmed& c = charmed[static_cast<unsigned>(count++)];
+        c.point = p;
         c.piece = state.Take(c.point);
         c.front = graph.Neighbour(c.point, ForwardOf(c.piece.side));
         if (c.front == kNoPoint) {
             c.dead = true;
             markDead(c.piece);
-            changes.Add({Kind::Die, static_cast<std::int8_t>(c.point), kNoPoint, c.piece, {}});
+            add(Kind::Die, 0, c.point, kNoPoint, c.piece, {});
             continue;
         }
         c.frontPiece = state.At(c.front);
-        changes.Add({Kind::Charm,
-                     static_cast<std::int8_t>(c.point),
-                     static_cast<std::int8_t>(c.front),
-                     c.piece,
-                     {}});
+        add(Kind::Charm, 0, c.point, c.front, c.piece, {});
     }
     // After the walk: a free front point is simply taken.
     for (int i = 0; i < count; ++i) {
         Charmed& c = charmed[static_cast<unsigned>(i)];
         if (c.dead || gone(c.piece)) continue;
-        if (gone(c.frontPiece)) settle(c, c.front);
+        if (gone(c.frontPiece)) settle(c, c.front, 1);
     }
     // When the pause ends: the fights.
     for (int i = 0; i < count; ++i) {
         Charmed& c = charmed[static_cast<unsigned>(i)];
         if (c.dead || c.settled || gone(c.piece)) continue;
         if (gone(c.frontPiece)) {
-            settle(c, c.front);
+            settle(c, c.front, 2);
             continue;
         }
         // The front piece may be charmed itself and have walked on.
@@ -251,20 +255,19 @@ void MeiRenGongXin(BoardState& state, int level, ChessSide side, RandomSource& r
                 frontAt = charmed[static_cast<unsigned>(k)].point;
             }
         }
-        changes.Add({Kind::Fight, static_cast<std::int8_t>(c.point),
-                     static_cast<std::int8_t>(frontAt), c.piece, c.frontPiece});
+        add(Kind::Fight, 2, c.point, frontAt, c.piece, c.frontPiece);
         const FightResult result = Fight(c.piece.id, c.frontPiece.id);
         if (result.right == ChessState::Die) {
             markDead(c.frontPiece);
             if (state.At(frontAt).uid == c.frontPiece.uid) state.Take(frontAt);
-            changes.Add({Kind::Die, static_cast<std::int8_t>(frontAt), kNoPoint, c.frontPiece, {}});
+            add(Kind::Die, 2, frontAt, kNoPoint, c.frontPiece, {});
         }
         if (result.left == ChessState::Die) {
             c.dead = true;
             markDead(c.piece);
-            changes.Add({Kind::Die, static_cast<std::int8_t>(c.point), kNoPoint, c.piece, {}});
+            add(Kind::Die, 2, c.point, kNoPoint, c.piece, {});
         } else {
-            settle(c, c.front);
+            settle(c, c.front, 2);
         }
         if (result.right == ChessState::Die) CreditKill(state, c.piece, c.frontPiece);
     }
@@ -280,7 +283,7 @@ void BombBySide(BoardState& state, ChessSide side, int bombNum, RandomSource& ra
     for (int i = 0; i < count; ++i) {
         const int point = drawn[static_cast<unsigned>(i)];
         if (state.At(point)) KillOn(state, point, changes);
-        changes.Add({Kind::Boom, static_cast<std::int8_t>(point), kNoPoint, {}, {}});
+        changes.Add({Kind::Boom, 0, static_cast<std::int8_t>(point), kNoPoint, {}, {}});
     }
 }
 
@@ -307,9 +310,9 @@ void ZhaoMingDan(BoardState& state, int level, ChessSide side, RandomSource& ran
         const Piece old = state.Take(point);
         state.Kill(old);
         PlaceWithBirth(state, point, old.id, old.side, false, changes);
-        changes.Add({Kind::Die, static_cast<std::int8_t>(point), kNoPoint, old, {}});
+        changes.Add({Kind::Die, 0, static_cast<std::int8_t>(point), kNoPoint, old, {}});
     }
-    changes.Add({Kind::Shown, kNoPoint, kNoPoint, {}, {}});
+    changes.Add({Kind::Shown, 0, kNoPoint, kNoPoint, {}, {}});
     FollowRevealedFlag(state, ChessSide::Self);
     FollowRevealedFlag(state, ChessSide::Enemy);
 }

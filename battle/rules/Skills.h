@@ -26,6 +26,9 @@ struct BoardChange {
         Shown,  // the sound of the flare, once after its copies
     };
     Kind kind = Kind::Born;
+    // When a view shows it: 0 at once; the charm attack's arrivals after its
+    // walk are 1, its fights when the skill's pause ends are 2.
+    std::uint8_t step = 0;
     std::int8_t point = kNoPoint;
     std::int8_t to = kNoPoint;
     Piece piece;
@@ -71,6 +74,11 @@ void KongJunSiLing(BoardState& state, int level, ChessSide side, RandomSource& r
 // Shown copies replace opponent pieces; a revealed flag keeps its record.
 void ZhaoMingDan(BoardState& state, int level, ChessSide side, RandomSource& random,
                  SkillChanges& changes);
+
+// The charm attack on the pieces standing on points (in that order, as drawn
+// or as a caller chose them): each steps towards its own forward direction
+// and fights what stands there. Points without a piece are passed over.
+void CharmAttack(BoardState& state, const PointList& points, SkillChanges& changes);
 
 // bombNum blasts on random points of side's half, occupied or not.
 void BombBySide(BoardState& state, ChessSide side, int bombNum, RandomSource& random,

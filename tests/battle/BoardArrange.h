@@ -23,28 +23,18 @@ struct Piece {
     int x, y;
 };
 
-// Every piece off the grid and out of the scene; both flags forgotten.
-inline void ClearPieces(ChessBoard& board) {
-    for (auto& row : board.chessRoleList) {
-        for (auto& cell : row) {
-            if (cell) engine::DestroyImmediate(&cell->gameObject());
-            cell.Reset();
-        }
-    }
-    board.selfFlag.Reset();
-    board.enemyFlag.Reset();
-}
+// Every piece off the board and out of the scene; both flags forgotten.
+inline void ClearPieces(ChessBoard& board) { board.ClearChessRoles(); }
 
 // Only these pieces, opponent pieces hidden as placement makes them, flags
 // recorded; one frame runs so the new pieces have started.
 inline void Arrange(ChessBoard& board, const std::vector<Piece>& pieces) {
     ClearPieces(board);
     for (const Piece& p : pieces) {
-        ChessRole* role = ChessBoard::PlaceChessRoleOnChessPoint(
-            p.id, p.side, board.GetChessPointByPos({p.x, p.y}), p.side == E);
+        ChessPoint* point = board.GetChessPointByPos({p.x, p.y});
+        ChessRole* role = board.AddChessRole(p.id, p.side, point, p.side == E);
         ASSERT_NE(role, nullptr);
-        board.chessRoleList[static_cast<size_t>(p.y)][static_cast<size_t>(p.x)] = role;
-        if (p.id == ID::JunQi) (p.side == S ? board.selfFlag : board.enemyFlag) = role;
+        if (p.id == ID::JunQi) board.RecordFlag(point);
     }
     engine::Headless::Step();
 }

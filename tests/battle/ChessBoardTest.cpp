@@ -84,13 +84,7 @@ protected:
     ChessPoint* P(int x, int y) { return board->GetChessPointByPos({x, y}); }
 
     ChessRole* Put(const Piece& piece) {
-        engine::GameObject& obj = engine::SceneManager::Active().CreateObject(ToString(piece.id));
-        auto* role = obj.AddComponent<ChessRole>();
-        role->id = piece.id;
-        role->side = piece.side;
-        role->point = P(piece.x, piece.y);
-        board->chessRoleList[static_cast<size_t>(piece.y)][static_cast<size_t>(piece.x)] = role;
-        return role;
+        return board->AddChessRole(piece.id, piece.side, P(piece.x, piece.y), false);
     }
 
     // The mover first, then the other pieces.
@@ -247,8 +241,8 @@ TEST_F(ChessBoardTest, ReachReadsTheGridAndChangesNothing) {
     ChessRole* blocker = Put({ID::LianZhang, S, 0, 3});
     EXPECT_EQ(Names(board->GetChessRoleCanReachPoint(*mover)),
               "(0,2) (1,1) (2,1) (3,1) (4,1) (0,0) (1,2)");
-    // A piece that is gone no longer blocks, even before its cell is cleared.
-    engine::DestroyImmediate(&blocker->gameObject());
+    // A piece that has left the board no longer blocks.
+    board->KillChessRole(blocker->point);
     EXPECT_EQ(board->GetChessRoleCanReachPoint(*mover).size(), 15u);
     EXPECT_TRUE(board->canReachPointList.empty());
 }

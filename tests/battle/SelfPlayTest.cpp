@@ -31,6 +31,7 @@
 #include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "playtest/BoardCheck.h"
 #include "scenes/Scenes.h"
 #include "services/CustomEventType.h"
 #include "services/DataManager.h"
@@ -290,8 +291,9 @@ private:
         return "";
     }
 
-    // Grid and pieces agree; returns where everyone stands.
+    // State, grid and pieces agree; returns where everyone stands.
     Snapshot Check() {
+        if (const std::string fault = playtest::CheckBoard(board_); !fault.empty()) Fault(fault);
         Snapshot snap;
         std::set<const ChessRole*> inGrid;
         for (size_t y = 0; y < board_.chessRoleList.size(); ++y) {

@@ -665,12 +665,9 @@ TEST_F(TurnFlowTest, AFlagThatDiedOrIsGoneLosesTheMatch) {
         NewBoard();
         Arrange(kBase);
         ChessRole* flag = board->enemyFlag.Get();
-        board->chessRoleList[0][1].Reset();
-        if (removed) {
-            engine::DestroyImmediate(&flag->gameObject());
-        } else {
-            flag->isDie = true;
-        }
+        board->KillChessRole(P(1, 0));
+        ASSERT_TRUE(flag->isDie);
+        if (removed) engine::DestroyImmediate(&flag->gameObject());
         RoundCount();
         EXPECT_EQ(ChessBoard::state, GameState::End);
         EXPECT_TRUE(Shown("/BattleCanvas/CountPageWin"));
