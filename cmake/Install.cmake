@@ -65,5 +65,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei")
+# SDL_image, SDL_mixer and libcurl are opened with dlopen at first use, so
+# dpkg-shlibdeps cannot see them: they are named here, at the versions built against.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, \
+libsdl2-image-2.0-0 (>= ${SDL2_MEDIA_SDL2_image_VERSION}), \
+libsdl2-mixer-2.0-0 (>= ${SDL2_MEDIA_SDL2_mixer_VERSION}), \
+libcurl4 (>= ${CURL_VERSION_STRING})")
 include(CPack)

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/WebClient.h"
+
 #if __has_include(<fmt/core.h>)
 #include <fmt/core.h>
 #endif
@@ -46,8 +48,7 @@ std::string BuildInfo::Compiler() {
 
 std::vector<LibraryVersion> BuildInfo::Libraries() {
     std::vector<LibraryVersion> out;
-    const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
-    out.push_back({"libcurl", LIBCURL_VERSION, curl && curl->version ? curl->version : ""});
+    out.push_back({"libcurl", LIBCURL_VERSION, WebClient::LibraryVersion()});
     out.push_back(
         {"OpenSSL", OPENSSL_FULL_VERSION_STR, OpenSSL_version(OPENSSL_FULL_VERSION_STRING)});
     out.push_back({"SQLite", SQLITE_VERSION, sqlite3_libversion()});

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/Log.h"
+#include "engine/SharedLibrary.h"
 
 namespace engine {
 
@@ -28,23 +29,81 @@ namespace {
 
 using detail::WebTransfer;
 
+// libcurl, bound at the first request: most runs never make one.
+struct CurlApi {
+    decltype(&curl_global_init) global_init;
+    decltype(&curl_version_info) version_info;
+    decltype(&curl_easy_init) easy_init;
+    decltype(&curl_easy_cleanup) easy_cleanup;
+    decltype(&curl_easy_setopt) easy_setopt;
+    decltype(&curl_easy_getinfo) easy_getinfo;
+    decltype(&curl_easy_strerror) easy_strerror;
+    decltype(&curl_multi_init) multi_init;
+    decltype(&curl_multi_add_handle) multi_add_handle;
+    decltype(&curl_multi_remove_handle) multi_remove_handle;
+    decltype(&curl_multi_perform) multi_perform;
+    decltype(&curl_multi_info_read) multi_info_read;
+    decltype(&curl_multi_poll) multi_poll;
+    decltype(&curl_multi_strerror) multi_strerror;
+    static void Bind(SharedLibrary& l, CurlApi& a) {
+        l.Bind(a.global_init, "curl_global_init");
+        l.Bind(a.version_info, "curl_version_info");
+        l.Bind(a.easy_init, "curl_easy_init");
+        l.Bind(a.easy_cleanup, "curl_easy_cleanup");
+        l.Bind(a.easy_setopt, "curl_easy_setopt");
+        l.Bind(a.easy_getinfo, "curl_easy_getinfo");
+        l.Bind(a.easy_strerror, "curl_easy_strerror");
+        l.Bind(a.multi_init, "curl_multi_init");
+        l.Bind(a.multi_add_handle, "curl_multi_add_handle");
+        l.Bind(a.multi_remove_handle, "curl_multi_remove_handle");
+        l.Bind(a.multi_perform, "curl_multi_perform");
+        l.Bind(a.multi_info_read, "curl_multi_info_read");
+        l.Bind(a.multi_poll, "curl_multi_poll");
+        l.Bind(a.multi_strerror, "curl_multi_strerror");
+    }
+};
+
+const CurlApi* Curl() {
+    static LazyLibrary<CurlApi> lib("libcurl.so.4", "web requests will fail");
+    return lib.Get();
+}
+
 struct Client {
+    const CurlApi* curl = nullptr;  // set with multi
     CURLM* multi = nullptr;
     WebOptions options;
     std::vector<std::shared_ptr<WebTransfer>> active;
+    std::string unavailable;  // why there is no multi handle
+    int failedAt = -1;        // library generation of the last failed Ready
 };
 
 Client& C() {
     // Never freed: handles may still be dropped during static teardown.
-    static Client* c = [] {
-        auto* client = new Client();
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            Log::Error("web client: curl could not be initialised");
-        else
-            client->multi = curl_multi_init();
-        return client;
-    }();
+    static Client* c = new Client();
     return *c;
+}
+
+// Loads libcurl and makes the multi handle at the first request; false (and
+// c.unavailable says why) when that cannot be done.
+bool Ready(Client& c) {
+    if (c.multi) return true;
+    // A failure is not tried again (until a test substitutes the library).
+    if (c.failedAt == SharedLibrary::Generation()) return false;
+    c.failedAt = SharedLibrary::Generation();
+    const CurlApi* curl = Curl();
+    if (!curl) {
+        c.unavailable = "libcurl cannot be loaded";
+        return false;
+    }
+    c.unavailable = "web client unavailable";
+    if (curl->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        Log::Error("web client: curl could not be initialised");
+        return false;
+    }
+    c.multi = curl->multi_init();
+    if (!c.multi) return false;
+    c.curl = curl;
+    return true;
 }
 
 size_t OnData(char* data, size_t size, size_t count, void* user) {
@@ -63,14 +122,14 @@ size_t OnData(char* data, size_t size, size_t count, void* user) {
 
 void Release(WebTransfer& t) {
     if (!t.easy) return;
-    curl_multi_remove_handle(C().multi, t.easy);
-    curl_easy_cleanup(t.easy);
+    C().curl->multi_remove_handle(C().multi, t.easy);
+    C().curl->easy_cleanup(t.easy);
     t.easy = nullptr;
 }
 
 void Finish(WebTransfer& t, CURLcode code) {
     if (code == CURLE_OK) {
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.status);
+        C().curl->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.status);
         if (t.status >= 400) {
             t.failed = true;
             t.error = "HTTP " + std::to_string(t.status);
@@ -85,7 +144,8 @@ void Finish(WebTransfer& t, CURLcode code) {
         t.body.clear();
     } else {
         t.failed = true;
-        t.error = std::string("network: ") + (t.errbuf[0] ? t.errbuf : curl_easy_strerror(code));
+        t.error =
+            std::string("network: ") + (t.errbuf[0] ? t.errbuf : C().curl->easy_strerror(code));
     }
     Release(t);
     t.done = true;
@@ -106,11 +166,16 @@ void Forget(WebTransfer* t) {
 std::shared_ptr<WebTransfer> Begin(const std::string& url, std::string* postBody) {
     auto t = std::make_shared<WebTransfer>();
     Client& c = C();
-    if (!c.multi) {
-        FailAtOnce(*t, "web client unavailable");
+    if (!Curl()) {
+        FailAtOnce(*t, "libcurl cannot be loaded");
         return t;
     }
-    t->easy = curl_easy_init();
+    if (!Ready(c)) {
+        FailAtOnce(*t, c.unavailable);
+        return t;
+    }
+    const CurlApi& curl = *c.curl;
+    t->easy = curl.easy_init();
     if (!t->easy) {
         FailAtOnce(*t, "could not create a transfer");
         return t;
@@ -118,37 +183,37 @@ std::shared_ptr<WebTransfer> Begin(const std::string& url, std::string* postBody
     CURL* e = t->easy;
     const WebOptions& o = c.options;
     t->maxBody = o.maxBodyBytes;
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!o.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, o.caFile.c_str());
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, o.timeoutMs);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBodyBytes));
+    curl.easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!o.caFile.empty()) curl.easy_setopt(e, CURLOPT_CAINFO, o.caFile.c_str());
+    curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, o.timeoutMs);
+    curl.easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBodyBytes));
     if (postBody) {
         // A redirected POST would carry the payload to a host nobody chose.
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     } else {
         bool https = url.rfind("https:", 0) == 0 || url.rfind("HTTPS:", 0) == 0;
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+        curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl.easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+        curl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
     }
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnData);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnData);
+    curl.easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl.easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
+    curl.easy_setopt(e, CURLOPT_PRIVATE, t.get());
     if (postBody) {
         // curl's default content type for a POSTFIELDS body is the form type.
         t->postBody = std::move(*postBody);
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+        curl.easy_setopt(e, CURLOPT_POST, 1L);
+        curl.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(t->postBody.size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->postBody.data());
+        curl.easy_setopt(e, CURLOPT_POSTFIELDS, t->postBody.data());
     }
-    if (CURLMcode m = curl_multi_add_handle(c.multi, e); m != CURLM_OK) {
-        FailAtOnce(*t, curl_multi_strerror(m));
+    if (CURLMcode m = curl.multi_add_handle(c.multi, e); m != CURLM_OK) {
+        FailAtOnce(*t, curl.multi_strerror(m));
         return t;
     }
     c.active.push_back(t);
@@ -241,15 +306,16 @@ WebRequest WebClient::PostForm(const std::string& url, std::string body) {
 
 void WebClient::Poll() {
     Client& c = C();
-    if (c.active.empty()) return;
+    if (c.active.empty() || !c.multi) return;
+    const CurlApi& curl = *c.curl;
     int running = 0;
-    if (CURLMcode m = curl_multi_perform(c.multi, &running); m != CURLM_OK)
-        Log::Warn(std::string("web client: ") + curl_multi_strerror(m));
+    if (CURLMcode m = curl.multi_perform(c.multi, &running); m != CURLM_OK)
+        Log::Warn(std::string("web client: ") + curl.multi_strerror(m));
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(c.multi, &left)) {
+    while (CURLMsg* msg = curl.multi_info_read(c.multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         WebTransfer* t = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+        curl.easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
         if (!t) continue;
         // Read the result before the handle is released: msg dies with it.
         CURLcode code = msg->data.result;
@@ -263,7 +329,13 @@ size_t WebClient::ActiveCount() { return C().active.size(); }
 void WebClient::WaitForActivity(int ms) {
     Client& c = C();
     if (c.active.empty() || !c.multi) return;
-    curl_multi_poll(c.multi, nullptr, 0, ms, nullptr);
+    c.curl->multi_poll(c.multi, nullptr, 0, ms, nullptr);
+}
+
+std::string WebClient::LibraryVersion() {
+    const CurlApi* curl = Curl();
+    const curl_version_info_data* v = curl ? curl->version_info(CURLVERSION_NOW) : nullptr;
+    return v && v->version ? v->version : "";
 }
 
 }  // namespace engine

@@ -87,6 +87,8 @@ public:
     static void Poll();
     // Transfers still running.
     static size_t ActiveCount();
+    // The version of the libcurl loaded (opening it if need be); empty when it cannot be.
+    static std::string LibraryVersion();
     // Blocks until a running transfer has something to do or `ms` passed
     // (returns at once when none runs). For tools that wait on the network
     // between frames; the frame loop itself never waits.

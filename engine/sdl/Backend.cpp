@@ -1,7 +1,6 @@
 #include "engine/sdl/Backend.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "engine/Time.h"
 #include "engine/Ui.h"
 #include "engine/sdl/Fonts.h"
+#include "engine/sdl/MediaLibraries.h"
 #include "engine/sdl/SceneRenderer.h"
 
 namespace engine::sdl {
@@ -18,19 +18,18 @@ namespace {
 
 bool StartLibraries(std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
-        error = std::string("cannot start SDL_image: ") + IMG_GetError();
-        return false;
-    }
     if (!Fonts::Ensure(error)) return false;
     RegisterBaseSprites();
     return true;
 }
 
 bool SavePng(SDL_Surface* s, const std::string& path) {
-    if (!s || IMG_SavePNG(s, path.c_str()) != 0) {
-        Log::Error("screenshot " + path +
-                   " cannot be written: " + (s ? IMG_GetError() : "no frame"));
+    const ImageApi* img = s ? ImageLibrary() : nullptr;
+    if (!img || img->SavePNG(s, path.c_str()) != 0) {
+        Log::Error("screenshot " + path + " cannot be written: " +
+                   (!s    ? "no frame"
+                    : img ? SDL_GetError()
+                          : ImageLibraryError()));
         return false;
     }
     Log::Info("screenshot written to " + path);

@@ -1,13 +1,13 @@
 #include "engine/sdl/Libraries.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 #include <unicode/uversion.h>
 
 #include <string>
+
+#include "engine/sdl/MediaLibraries.h"
 
 namespace engine::sdl {
 namespace {
@@ -27,9 +27,11 @@ std::vector<LibraryVersion> Libraries() {
     SDL_TTF_VERSION(&built);
     out.push_back({"SDL2_ttf", Dotted(built), Dotted(TTF_Linked_Version())});
     SDL_IMAGE_VERSION(&built);
-    out.push_back({"SDL2_image", Dotted(built), Dotted(IMG_Linked_Version())});
+    out.push_back({"SDL2_image", Dotted(built),
+                   ImageLibrary() ? Dotted(ImageLibrary()->Linked_Version()) : std::string()});
     SDL_MIXER_VERSION(&built);
-    out.push_back({"SDL2_mixer", Dotted(built), Dotted(Mix_Linked_Version())});
+    out.push_back({"SDL2_mixer", Dotted(built),
+                   MixerLibrary() ? Dotted(MixerLibrary()->Linked_Version()) : std::string()});
     int fc = FcGetVersion();
     out.push_back({"fontconfig", Dotted(FC_MAJOR, FC_MINOR, FC_REVISION),
                    Dotted(fc / 10000, fc / 100 % 100, fc % 100)});

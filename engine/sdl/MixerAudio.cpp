@@ -1,7 +1,6 @@
 // SDL_mixer behind engine::AudioDevice: one mixer channel per clip, so
 // playing a clip again restarts it.
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -13,38 +12,40 @@
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/sdl/Backend.h"
+#include "engine/sdl/MediaLibraries.h"
 
 namespace engine::sdl {
 namespace {
 
 class MixerAudioDevice final : public AudioDevice {
 public:
+    explicit MixerAudioDevice(const MixerApi& mix) : mix_(mix) {}
     ~MixerAudioDevice() override {
-        Mix_HaltChannel(-1);
+        mix_.HaltChannel(-1);
         for (auto& [f, c] : chunks_)
-            if (c) Mix_FreeChunk(c);
+            if (c) mix_.FreeChunk(c);
     }
     int Play(const AudioClip& clip, bool loop, bool mute, float volume) override {
         Mix_Chunk* chunk = Chunk(clip);
         if (!chunk) return -1;
         int ch = Channel(clip.name);
-        Mix_HaltChannel(ch);
-        Mix_Volume(ch, mute ? 0 : Volume(volume));
-        if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
-            Log::Warn("sound clip \"" + clip.name + "\" cannot be played: " + Mix_GetError());
+        mix_.HaltChannel(ch);
+        mix_.Volume(ch, mute ? 0 : Volume(volume));
+        if (mix_.PlayChannelTimed(ch, chunk, loop ? -1 : 0, -1) < 0) {
+            Log::Warn("sound clip \"" + clip.name + "\" cannot be played: " + SDL_GetError());
             return -1;
         }
         return ch;
     }
     void Stop(int voice) override {
-        if (voice >= 0 && voice < static_cast<int>(channels_.size())) Mix_HaltChannel(voice);
+        if (voice >= 0 && voice < static_cast<int>(channels_.size())) mix_.HaltChannel(voice);
     }
     void SetMute(int voice, bool mute, float volume) override {
         if (voice >= 0 && voice < static_cast<int>(channels_.size()))
-            Mix_Volume(voice, mute ? 0 : Volume(volume));
+            mix_.Volume(voice, mute ? 0 : Volume(volume));
     }
     bool IsPlaying(int voice) const override {
-        return voice >= 0 && voice < static_cast<int>(channels_.size()) && Mix_Playing(voice) != 0;
+        return voice >= 0 && voice < static_cast<int>(channels_.size()) && mix_.Playing(voice) != 0;
     }
 
 private:
@@ -55,8 +56,9 @@ private:
         if (clip.file.empty()) return nullptr;
         auto it = chunks_.find(clip.file);
         if (it != chunks_.end()) return it->second;
-        Mix_Chunk* c = Mix_LoadWAV(clip.file.c_str());
-        if (!c) Log::Warn("sound file " + clip.file + " cannot be read: " + Mix_GetError());
+        SDL_RWops* in = SDL_RWFromFile(clip.file.c_str(), "rb");
+        Mix_Chunk* c = in ? mix_.LoadWAV_RW(in, 1) : nullptr;
+        if (!c) Log::Warn("sound file " + clip.file + " cannot be read: " + SDL_GetError());
         chunks_[clip.file] = c;  // a failure is remembered: one line per file
         return c;
     }
@@ -64,14 +66,15 @@ private:
         for (size_t i = 0; i < channels_.size(); ++i)
             if (channels_[i] == name) return static_cast<int>(i);
         channels_.push_back(name);
-        Mix_AllocateChannels(static_cast<int>(channels_.size()));
+        mix_.AllocateChannels(static_cast<int>(channels_.size()));
         return static_cast<int>(channels_.size() - 1);
     }
+    const MixerApi& mix_;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::vector<std::string> channels_;
 };
 
-bool g_open = false;
+const MixerApi* g_open = nullptr;
 
 void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
@@ -92,9 +95,12 @@ void QuietAlsa() {
 
 bool InstallAudio() {
     if (g_open) return true;
+    // Without the library the log says so once (and that the game runs silently).
+    const MixerApi* mix = MixerLibrary();
+    if (!mix) return false;
     QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
-        Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        mix->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         static bool said = false;
         if (!said)
             Log::Warn(std::string("no audio device; running silently (") + SDL_GetError() + ")");
@@ -102,18 +108,18 @@ bool InstallAudio() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    Mix_AllocateChannels(0);
-    g_open = true;
-    Audio::SetDevice(std::make_unique<MixerAudioDevice>());
+    mix->AllocateChannels(0);
+    g_open = mix;
+    Audio::SetDevice(std::make_unique<MixerAudioDevice>(*mix));
     return true;
 }
 
 void ShutdownAudio() {
     if (!g_open) return;
     Audio::SetDevice(std::make_unique<SilentAudioDevice>());
-    Mix_CloseAudio();
+    g_open->CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    g_open = false;
+    g_open = nullptr;
 }
 
 }  // namespace engine::sdl

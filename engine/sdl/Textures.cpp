@@ -1,6 +1,6 @@
 #include "engine/sdl/Textures.h"
 
-#include <SDL_image.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "engine/Resources.h"
 #include "engine/sdl/Fonts.h"
 #include "engine/sdl/LineBreak.h"
+#include "engine/sdl/MediaLibraries.h"
 #include "engine/sdl/SpriteFile.h"
 
 namespace engine::sdl {
@@ -262,10 +263,13 @@ Texture SpriteCache::Make(const std::string& name) {
     if (auto file = Resources::FindFile("Sprites/" + name, {".png"})) {
         if (auto refused = RefuseSpriteFile(*file)) {
             Log::Warn("sprite " + *file + " " + *refused + "; drawing its recipe");
-        } else if (SDL_Surface* s = IMG_Load(file->c_str())) {
+        } else if (const ImageApi* img = ImageLibrary(); !img) {
+            Log::Warn("sprite " + *file + " cannot be read: " + ImageLibraryError() +
+                      "; drawing its recipe");
+        } else if (SDL_Surface* s = img->Load(file->c_str())) {
             return ToTexture(r_, s);
         } else {
-            Log::Warn("sprite " + *file + " cannot be read: " + IMG_GetError());
+            Log::Warn("sprite " + *file + " cannot be read: " + SDL_GetError());
         }
     }
     if (const SpriteRecipe* rc = Sprites::Find(name)) {
