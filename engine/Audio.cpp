@@ -1,9 +1,11 @@
 #include "engine/Audio.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <utility>
 
 #include "engine/Log.h"
@@ -102,17 +104,21 @@ void AudioSource::OnDestroy() {
 }
 
 int SilentAudioDevice::Play(const AudioClip& clip, bool loop, bool, float) {
-    voices_.push_back({Time::time(), clip.length > 0 ? clip.length : 1.0, loop, false});
-    return static_cast<int>(voices_.size() - 1);
+    const double now = Time::time();
+    std::erase_if(voices_, [now](const Voice& v) { return !v.loop && now >= v.start + v.length; });
+    const int id = nextId_;
+    nextId_ = nextId_ == std::numeric_limits<int>::max() ? 0 : nextId_ + 1;
+    voices_.push_back({id, now, clip.length > 0 ? clip.length : 1.0, loop});
+    return id;
 }
 void SilentAudioDevice::Stop(int v) {
-    if (v >= 0 && v < static_cast<int>(voices_.size())) voices_[v].stopped = true;
+    std::erase_if(voices_, [v](const Voice& x) { return x.id == v; });
 }
 void SilentAudioDevice::SetMute(int, bool, float) {}
 bool SilentAudioDevice::IsPlaying(int v) const {
-    if (v < 0 || v >= static_cast<int>(voices_.size())) return false;
-    const Voice& x = voices_[v];
-    return !x.stopped && (x.loop || Time::time() < x.start + x.length);
+    const auto it =
+        std::find_if(voices_.begin(), voices_.end(), [v](const Voice& x) { return x.id == v; });
+    return it != voices_.end() && (it->loop || Time::time() < it->start + it->length);
 }
 
 }  // namespace engine

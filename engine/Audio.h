@@ -66,19 +66,26 @@ private:
 };
 
 // The silent device: a voice plays for the clip's length in game time.
+// Only voices that may still be heard are kept, so hours of play hold no more
+// than the sounds of the moment; a voice id is never given out twice, so a
+// source holding an old id cannot stop or read a later sound.
 class SilentAudioDevice : public AudioDevice {
 public:
     int Play(const AudioClip& clip, bool loop, bool mute, float volume) override;
     void Stop(int voice) override;
     void SetMute(int voice, bool mute, float volume) override;
     bool IsPlaying(int voice) const override;
+    // Voices kept: those playing now (loops included).
+    size_t KeptVoices() const { return voices_.size(); }
 
 private:
     struct Voice {
+        int id;
         double start, length;
-        bool loop, stopped;
+        bool loop;
     };
     std::vector<Voice> voices_;
+    int nextId_ = 0;
 };
 
 }  // namespace engine

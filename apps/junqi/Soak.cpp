@@ -3,9 +3,13 @@
 // move is checked (board, hung turns, error lines, paid gold, listeners left
 // behind); the run prints its pace and memory and exits 1 on the first fault.
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -37,6 +41,29 @@ std::string MiB(double v) {
     std::snprintf(text, sizeof text, "%.1f MiB", v);
     return text;
 }
+
+// What the program holds from the heap right now, in MiB (0 where the C
+// library does not tell): apart from RSS, it tells a leak (both grow) from a
+// heap that only got fragmented (RSS grows alone).
+double HeapMiB() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    return static_cast<double>(::mallinfo2().uordblks) / (1024.0 * 1024.0);
+#else
+    return 0;
+#endif
+}
+
+struct Memory {
+    double rss = 0, heap = 0;
+    static Memory Now() { return {RssMiB(), HeapMiB()}; }
+    std::string Text() const {
+        return heap > 0 ? MiB(rss) + " (heap " + MiB(heap) + ")" : MiB(rss);
+    }
+};
+
+// The match after which memory is taken as settled: the log's and the
+// sound record's rings are full by then.
+constexpr int kSettledMatch = 100;
 
 // Every way into and out of a match comes round in a cycle of twelve.
 playtest::MatchPlan PlanFor(int match) {
@@ -96,9 +123,11 @@ int RunSoak(const Options& options, const Settings& settings) {
         PrintLogTail(logStart);
         return 1;
     }
-    const double rssStart = RssMiB();
+    const Memory atStart = Memory::Now();
+    Memory settled;
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
+    std::clock_t windowCpu = std::clock();
     int wins = 0, losses = 0, surrenders = 0;
     long long moves = 0, kills = 0;
     for (int match = 0; match < options.soak; ++match) {
@@ -115,23 +144,42 @@ int RunSoak(const Options& options, const Settings& settings) {
         surrenders += report.result == "surrender";
         moves += report.turns;
         kills += report.kills;
+        if (match + 1 == kSettledMatch) settled = Memory::Now();
         if ((match + 1) % 50 == 0 && match + 1 < options.soak) {
             const double minutes =
                 std::chrono::duration<double>(Clock::now() - started).count() / 60.0;
-            std::cout << engine::Format("soak: {0} matches, {1} per minute, RSS {2}", match + 1,
-                                        static_cast<int>((match + 1) / minutes), MiB(RssMiB()))
+            // Processor time a match over the last fifty: a game that slows
+            // down as it goes shows here even on a machine whose load varies.
+            const std::clock_t cpu = std::clock();
+            const auto cpuMs = static_cast<int>(1000.0 * static_cast<double>(cpu - windowCpu) /
+                                                CLOCKS_PER_SEC / 50);
+            windowCpu = cpu;
+            std::cout << engine::Format(
+                             "soak: {0} matches, {1} per minute, {2} ms of processor time a "
+                             "match lately, RSS {3}",
+                             match + 1, static_cast<int>((match + 1) / minutes), cpuMs,
+                             Memory::Now().Text())
                       << std::endl;
         }
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     char pace[32];
     std::snprintf(pace, sizeof pace, "%.1f", options.soak / (seconds / 60.0));
+    const Memory atEnd = Memory::Now();
+    std::string memory = "RSS " + atStart.Text() + " at the start";
+    if (options.soak > kSettledMatch && settled.rss > 0) {
+        char change[32];
+        std::snprintf(change, sizeof change, "%+.1f %%", 100.0 * (atEnd.rss / settled.rss - 1));
+        memory += engine::Format(", {0} at match {1}, {2} at the end ({3} from match {1})",
+                                 settled.Text(), kSettledMatch, atEnd.Text(), change);
+    } else {
+        memory += ", " + atEnd.Text() + " at the end";
+    }
     std::cout << engine::Format(
                      "soak: {0} matches sound ({1} won, {2} lost, {3} given up; {4} moves, {5} "
-                     "kills) in {6} s: {7} matches per minute; RSS {8} at the start, {9} at the "
-                     "end",
+                     "kills) in {6} s: {7} matches per minute; {8}",
                      options.soak, wins, losses, surrenders, moves, kills,
-                     static_cast<int>(seconds), pace, MiB(rssStart), MiB(RssMiB()))
+                     static_cast<int>(seconds), pace, memory)
               << std::endl;
     return 0;
 }

@@ -1,8 +1,11 @@
 // The engine core: scenes, lifetime, routines, frame order, UI taps, 3D picking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/Animator.h"
 #include "engine/App.h"
+#include "engine/Audio.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Routine.h"
@@ -478,4 +481,37 @@ TEST_F(EngineTest, PointerStateFollowsQueuedEventsOneFrameEach) {
     EXPECT_EQ(Input::mousePosition(), (Vector2{10, 20}));
     App::Step(Headless::kDt);
     EXPECT_FALSE(Input::GetMouseButtonUp(0));
+}
+
+// The headless device plays every sound of a long session: it may keep only
+// the ones that can still be heard, and an id it gave out once must never
+// reach a later sound.
+TEST_F(EngineTest, TheSilentDeviceKeepsOnlyTheSoundsOfTheMoment) {
+    SilentAudioDevice device;
+    const AudioClip music{"bgm", "", 30}, click{"click", "", 0.1f}, boom{"explode", "", 2};
+    const int loop = device.Play(music, true, false, 1);
+    const int first = device.Play(click, false, false, 1);
+    size_t mostKept = 0;
+    for (int i = 0; i < 20000; ++i) {
+        device.Play(click, false, false, 1);
+        if (i % 100 == 0) device.Stop(device.Play(boom, false, false, 1));
+        Headless::Step(10);
+        mostKept = std::max(mostKept, device.KeptVoices());
+    }
+    EXPECT_LE(mostKept, 3u);              // the music, a click and at most one more
+    EXPECT_TRUE(device.IsPlaying(loop));  // long past the loop's own length
+    EXPECT_FALSE(device.IsPlaying(first));
+
+    const int last = device.Play(boom, false, false, 1);
+    EXPECT_NE(last, first);
+    device.Stop(first);  // an old id, long over, stops nothing now
+    EXPECT_TRUE(device.IsPlaying(last));
+    Headless::Step(60);  // one second of the two
+    EXPECT_TRUE(device.IsPlaying(last));
+    Headless::Step(70);
+    EXPECT_FALSE(device.IsPlaying(last));
+    device.Stop(loop);
+    EXPECT_FALSE(device.IsPlaying(loop));
+    device.Play(click, false, false, 1);
+    EXPECT_EQ(device.KeptVoices(), 1u);  // what is over goes at the next play
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/App.h"
+#include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Format.h"
 #include "engine/Input.h"
@@ -180,6 +181,11 @@ TEST_F(JourneyTest, ALongSessionFromTheLoadingScreenStaysSound) {
     EXPECT_GT(enemy, 0);
     EXPECT_EQ(PlayerDataManager::Instance().gold, paid);
     EXPECT_EQ(engine::Preferences::GetInt("gold", 0), paid);
+    // Hundreds of sounds were played; the headless device holds only those
+    // still to be heard (the music and the last few), not one per sound.
+    const auto* silent = dynamic_cast<const engine::SilentAudioDevice*>(&engine::Audio::Device());
+    ASSERT_NE(silent, nullptr);
+    EXPECT_LE(silent->KeptVoices(), 8u);
     std::cout << Summaries(reports);
 }
 
