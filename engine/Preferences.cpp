@@ -54,6 +54,9 @@ Store& TheStore() {
     return store;
 }
 
+// See Preferences::DeferSync.
+bool g_deferSync = false;
+
 void Shut(Store& s) {
     for (sqlite3_stmt** st : {&s.set, &s.get, &s.del, &s.delAll}) {
         sqlite3_finalize(*st);
@@ -324,7 +327,8 @@ bool OpenFile(Store& s, const std::string& path, std::string& fault) {
     std::string mode;
     if (!PragmaText(s.db, "PRAGMA journal_mode=WAL", mode, fault)) return false;
     if (mode != "wal") Log::Warn("preferences: " + path + ": journal mode stays " + mode);
-    if (!Exec(s.db, "PRAGMA synchronous=FULL", fault)) return false;
+    if (!Exec(s.db, g_deferSync ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", fault))
+        return false;
     return Prepare(s, fault);
 }
 
@@ -350,6 +354,28 @@ void Preferences::SetFailureHandler(std::function<void(const StoreFailure&)> han
 }
 
 void Preferences::Close() { Shut(TheStore()); }
+
+void Preferences::DeferSync() {
+    g_deferSync = true;
+    std::string fault;
+    if (sqlite3* db = TheStore().db; db && !Exec(db, "PRAGMA synchronous=NORMAL", fault))
+        Log::Warn("preferences: " + fault);
+}
+
+void Preferences::EndDeferredSync() {
+    if (!g_deferSync) return;
+    g_deferSync = false;
+    sqlite3* db = TheStore().db;
+    if (!db) return;
+    std::string fault;
+    if (!Exec(db, "PRAGMA synchronous=FULL", fault)) Log::Warn("preferences: " + fault);
+    // The checkpoint waits for the log of what was written meanwhile, then for
+    // the database file: from here on those writes survive a power cut too.
+    if (sqlite3_total_changes(db) > 0 &&
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) !=
+            SQLITE_OK)
+        Log::Warn(std::string("preferences: checkpoint failed: ") + sqlite3_errmsg(db));
+}
 
 const std::string& Preferences::Path() { return TheStore().path; }
 

@@ -37,6 +37,13 @@ public:
     static bool Open(const std::string& path, std::string& error);
     // Closes the database; the store is in memory again (and empty).
     static void Close();
+    // From now until EndDeferredSync, writes are committed without waiting for
+    // the disk: a crash of the process keeps them, a power cut may lose them
+    // (never damaging the file). The start writes a few values and its first
+    // frame should not wait on the disk for them. EndDeferredSync waits once
+    // for everything written meanwhile; later writes wait each as before.
+    static void DeferSync();
+    static void EndDeferredSync();
     // The file of the open store; empty while in memory.
     static const std::string& Path();
 

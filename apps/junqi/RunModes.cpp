@@ -9,6 +9,7 @@
 #include "battle/PieceSprites.h"
 #include "engine/App.h"
 #include "engine/BuildInfo.h"
+#include "engine/Preferences.h"
 #include "engine/Time.h"
 #include "engine/sdl/Backend.h"
 
@@ -53,10 +54,13 @@ int RunWindow(const Options& options, const Settings& settings) {
     engine::sdl::InstallAudio();
     struct Cleanup {
         ~Cleanup() {
+            engine::Preferences::EndDeferredSync();
             engine::App::SetRenderer(nullptr);
             engine::sdl::ShutdownAudio();
         }
     } cleanup;
+    // What the start stores waits for the disk after the first frame, not before it.
+    engine::Preferences::DeferSync();
     if (!StartGame(options)) return 2;
     engine::App::SetRenderer(window.get());
 
@@ -69,6 +73,7 @@ int RunWindow(const Options& options, const Settings& settings) {
         last = now;
         // A long stall (window dragged, machine asleep) is not game time.
         engine::App::Step(static_cast<float>(std::min(real, 0.1)), real);
+        if (frame == 0) engine::Preferences::EndDeferredSync();
         if (engine::App::quitRequested()) break;
         // At most 60 frames a second, vertical sync or not: a display without
         // it would otherwise spin. A frame with nothing new presents nothing.
@@ -97,13 +102,16 @@ int RunHeadless(const Options& options, const Settings& settings) {
     struct Cleanup {
         ~Cleanup() { engine::App::SetRenderer(nullptr); }
     } cleanup;
+    engine::Preferences::DeferSync();
     if (!StartGame(options)) return 2;
     int frames = options.frames >= 0 ? options.frames : 600;
     for (int i = 0; i < frames && !engine::App::quitRequested(); ++i) {
         // Only the last frame is drawn: it is the one the screenshot keeps.
         if (offscreen && i == frames - 1) engine::App::SetRenderer(offscreen.get());
         engine::Headless::Step();
+        if (i == 0) engine::Preferences::EndDeferredSync();
     }
+    engine::Preferences::EndDeferredSync();
     int code = engine::App::exitCode();
     if (offscreen && !Screenshot(*offscreen, options.screenshot)) code = 1;
     if (options.dumpTree) std::cout << DumpSceneTree();

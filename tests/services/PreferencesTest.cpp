@@ -313,6 +313,46 @@ TEST_F(PreferencesTest, EveryAcknowledgedStoreSurvivesAKillMidStream) {
     EXPECT_LE(counter, acked + 1);
 }
 
+// Writes of the start wait for the disk only after the first frame: they are
+// committed all the same (a killed process keeps them), and the end of the
+// deferral puts them into the database file itself.
+TEST_F(PreferencesTest, DeferredStoresSurviveAKillAndReachTheFileWhenTheDeferralEnds) {
+    Preferences::Close();
+    Preferences::DeferSync();  // the writer inherits it
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = SpawnWriter(DbPath(), fds[1], false);
+    ASSERT_GT(pid, 0);
+    ::close(fds[1]);
+    char got = 0;
+    ASSERT_EQ(::read(fds[0], &got, 1), 1);
+    KillAndReap(pid);
+    ::close(fds[0]);
+    ASSERT_EQ(got, 'K');
+
+    OpenOk(DbPath());
+    EXPECT_EQ(Preferences::GetInt("gold", 0), 5678);
+    ASSERT_TRUE(Preferences::SetInt("gold", 91));
+    Preferences::EndDeferredSync();
+    // The database file alone, without its write-ahead log, holds the value.
+    const fs::path alone = _dir / "alone.db";
+    fs::copy_file(DbPath(), alone);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(alone.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM preferences WHERE key = 'gold'", -1, &st,
+                                 nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 91);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    // Later stores go on as before.
+    ASSERT_TRUE(Preferences::SetInt("gold", 92));
+    Reopen(DbPath());
+    EXPECT_EQ(Preferences::GetInt("gold", 0), 92);
+}
+
 TEST_F(PreferencesTest, LooserModesOfExistingDirectoryAndFilesAreTightened) {
     // A killed writer leaves its -wal behind; loosen everything it left.
     int fds[2];
