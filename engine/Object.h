@@ -38,6 +38,8 @@ public:
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
+    // Was given a target and that target is gone (an empty handle is not).
+    bool Expired() const { return cell_ && !*cell_; }
     void Reset() {
         cell_.reset();
         ptr_ = nullptr;

@@ -135,16 +135,26 @@ void InputField::OnDestroy() {
     if (focused()) g_focused.Reset();
 }
 
+GameObject* ScrollList::Content() const {
+    if (content.Expired()) return nullptr;
+    return content ? content.Get() : owner();
+}
+
 float ScrollList::ContentHeight() const {
-    GameObject* c = content ? content : owner();
+    GameObject* c = Content();
     float h = paddingTop;
+    if (!c) return h;
     for (auto& ch : c->children())
         if (ch->activeSelf() && ch->HasRect()) h += ch->rect().sizeDelta.y + spacing;
     return h;
 }
 
 void ScrollList::Layout() {
-    GameObject* c = content ? content : owner();
+    GameObject* c = Content();
+    if (!c) {
+        scrollOffset = 0;
+        return;
+    }
     float view = gameObject().HasRect() ? gameObject().ReferenceRect().h : 0;
     float maxOffset = std::max(0.f, ContentHeight() - view);
     scrollOffset = std::clamp(scrollOffset, 0.f, maxOffset);

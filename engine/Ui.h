@@ -107,10 +107,11 @@ public:
 };
 
 // Vertical list: lays out the active children of its content object top to
-// bottom with a spacing, and scrolls by dragging.
+// bottom with a spacing, and scrolls by dragging. Once a content object set
+// by the builder is gone the list is empty.
 class ScrollList : public Component {
 public:
-    GameObject* content = nullptr;  // set by the builder; defaults to the object itself
+    Ref<GameObject> content;  // set by the builder; defaults to the object itself
     float spacing = 10;
     float paddingTop = 10;
     float scrollOffset = 0;
@@ -120,6 +121,7 @@ public:
     std::string TypeName() const override { return "ScrollList"; }
 
 private:
+    GameObject* Content() const;
     bool dragging_ = false;
     float dragStartY_ = 0, dragStartOffset_ = 0;
 };

@@ -121,7 +121,7 @@ engine::ScrollList& AddList(GameObject& frame, const std::string& name, Vector2 
     auto* scroll = list.AddComponent<engine::ScrollList>();
     GameObject& content = list.AddChild("Content");
     content.SetStretch();
-    scroll->content = &content;
+    scroll->content = engine::Ref<GameObject>(&content);
     scroll->spacing = 12;
     return *scroll;
 }

@@ -242,6 +242,35 @@ TEST_F(EngineTest, WeakHandlesEmptyAfterDestroyAndDelayedDestroy) {
     EXPECT_FALSE(laterRef);
 }
 
+// A list whose content object went away lays out nothing (not its own other
+// children in its place) and does not touch the dead object.
+TEST_F(EngineTest, ScrollListWithItsContentGoneIsEmpty) {
+    auto& list = SceneManager::Active().CreateObject("List");
+    list.SetCenterRect({0, 0}, {400, 300});
+    auto* scroll = list.AddComponent<ScrollList>();
+    auto& bar = list.AddChild("Bar");
+    bar.SetCenterRect({150, 0}, {20, 300});
+    auto& content = list.AddChild("Content");
+    content.SetStretch();
+    for (int i = 0; i < 3; ++i) content.AddChild("Row").SetCenterRect({0, 0}, {400, 200});
+    EXPECT_FALSE(scroll->content.Expired());  // never set: the list itself
+    scroll->content = Ref<GameObject>(&content);
+    scroll->scrollOffset = 50;
+    Headless::Step();
+    EXPECT_FLOAT_EQ(scroll->ContentHeight(), 10 + 3 * 210);
+    EXPECT_FLOAT_EQ(content.children()[1]->rect().anchoredPosition.y, 10 - 50 + 210);
+
+    Destroy(&content);
+    Headless::Step(2);
+    EXPECT_TRUE(scroll->content.Expired());
+    EXPECT_FALSE(scroll->content);
+    EXPECT_FLOAT_EQ(scroll->ContentHeight(), 10);
+    EXPECT_FLOAT_EQ(scroll->scrollOffset, 0);
+    EXPECT_FLOAT_EQ(bar.rect().anchoredPosition.x, 150);
+    EXPECT_FLOAT_EQ(bar.rect().anchorMin.x, 0.5f);
+    EXPECT_FLOAT_EQ(bar.rect().anchorMin.y, 0.5f);  // not laid out as a row
+}
+
 TEST_F(EngineTest, TemplatesInstantiateUnderParentAndPlaceholderForUnknown) {
     SceneManager::RegisterTemplate("Prefabs/Cell", [](GameObject& root) {
         root.AddChild("Label").AddComponent<Text>("hi");
