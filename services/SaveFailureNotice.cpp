@@ -70,7 +70,8 @@ void RegisterSprites() {
 
 SaveFailureNotice& MakeNotice() {
     RegisterSprites();
-    GameObject& root = engine::SceneManager::Persistent().CreateObject(SaveFailureNotice::kRoot + 1);
+    GameObject& root =
+        engine::SceneManager::Persistent().CreateObject(SaveFailureNotice::kRoot + 1);
     root.SetStretch();
     root.AddComponent<engine::Canvas>()->sortingOrder = kSortingOrder;
     auto* notice = root.AddComponent<SaveFailureNotice>();
