@@ -30,6 +30,12 @@ struct MixerBinder {
         l.Bind(b.api.PlayChannelTimed, "Mix_PlayChannelTimed");
         l.Bind(b.api.Playing, "Mix_Playing");
         l.Bind(b.api.Linked_Version, "Mix_Linked_Version");
+        l.Bind(b.api.LoadMUS, "Mix_LoadMUS");
+        l.Bind(b.api.FreeMusic, "Mix_FreeMusic");
+        l.Bind(b.api.PlayMusic, "Mix_PlayMusic");
+        l.Bind(b.api.HaltMusic, "Mix_HaltMusic");
+        l.Bind(b.api.VolumeMusic, "Mix_VolumeMusic");
+        l.Bind(b.api.PlayingMusic, "Mix_PlayingMusic");
     }
 };
 

@@ -26,6 +26,12 @@ struct MixerApi {
     decltype(&Mix_PlayChannelTimed) PlayChannelTimed;
     decltype(&Mix_Playing) Playing;
     decltype(&Mix_Linked_Version) Linked_Version;
+    decltype(&Mix_LoadMUS) LoadMUS;
+    decltype(&Mix_FreeMusic) FreeMusic;
+    decltype(&Mix_PlayMusic) PlayMusic;
+    decltype(&Mix_HaltMusic) HaltMusic;
+    decltype(&Mix_VolumeMusic) VolumeMusic;
+    decltype(&Mix_PlayingMusic) PlayingMusic;
 };
 const MixerApi* MixerLibrary();
 

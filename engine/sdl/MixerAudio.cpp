@@ -1,5 +1,7 @@
 // SDL_mixer behind engine::AudioDevice: one mixer channel per clip, so
-// playing a clip again restarts it.
+// playing a clip again restarts it. A looping clip is the music: it is
+// streamed from its file (decoded whole at the mixer's rate it would take
+// several megabytes), one at a time, as the game plays one music at a time.
 #include <SDL.h>
 #include <dlfcn.h>
 
@@ -24,8 +26,10 @@ public:
         mix_.HaltChannel(-1);
         for (auto& [f, c] : chunks_)
             if (c) mix_.FreeChunk(c);
+        StopMusic();
     }
     int Play(const AudioClip& clip, bool loop, bool mute, float volume) override {
+        if (loop) return PlayMusic(clip, mute, volume);
         Mix_Chunk* chunk = Chunk(clip);
         if (!chunk) return -1;
         int ch = Channel(clip.name);
@@ -39,16 +43,46 @@ public:
     }
     void Stop(int voice) override {
         if (voice >= 0 && voice < static_cast<int>(channels_.size())) mix_.HaltChannel(voice);
+        if (music_ && voice == musicVoice_) StopMusic();
     }
     void SetMute(int voice, bool mute, float volume) override {
         if (voice >= 0 && voice < static_cast<int>(channels_.size()))
             mix_.Volume(voice, mute ? 0 : Volume(volume));
+        if (music_ && voice == musicVoice_) mix_.VolumeMusic(mute ? 0 : Volume(volume));
     }
     bool IsPlaying(int voice) const override {
+        if (music_ && voice == musicVoice_) return mix_.PlayingMusic() != 0;
         return voice >= 0 && voice < static_cast<int>(channels_.size()) && mix_.Playing(voice) != 0;
     }
 
 private:
+    // Music voices are numbered apart from the channels, each play its own,
+    // so a source still holding an earlier music's voice cannot stop this one.
+    static constexpr int kFirstMusicVoice = 1 << 20;
+
+    int PlayMusic(const AudioClip& clip, bool mute, float volume) {
+        if (clip.file.empty()) return -1;
+        StopMusic();
+        music_ = mix_.LoadMUS(clip.file.c_str());
+        if (!music_) {
+            Log::Warn("sound file " + clip.file + " cannot be read: " + SDL_GetError());
+            return -1;
+        }
+        mix_.VolumeMusic(mute ? 0 : Volume(volume));
+        if (mix_.PlayMusic(music_, -1) < 0) {
+            Log::Warn("sound clip \"" + clip.name + "\" cannot be played: " + SDL_GetError());
+            StopMusic();
+            return -1;
+        }
+        musicVoice_ = musicVoice_ < kFirstMusicVoice ? kFirstMusicVoice : musicVoice_ + 1;
+        return musicVoice_;
+    }
+    void StopMusic() {
+        if (!music_) return;
+        mix_.HaltMusic();
+        mix_.FreeMusic(music_);
+        music_ = nullptr;
+    }
     static int Volume(float v) {
         return static_cast<int>(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME);
     }
@@ -70,6 +104,8 @@ private:
         return static_cast<int>(channels_.size() - 1);
     }
     const MixerApi& mix_;
+    Mix_Music* music_ = nullptr;
+    int musicVoice_ = 0;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::vector<std::string> channels_;
 };

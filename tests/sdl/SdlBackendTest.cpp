@@ -422,8 +422,15 @@ TEST(SdlAudio, PlaysRestartsStopsOrFallsBackSilent) {
     dev.Stop(v);
     EXPECT_FALSE(dev.IsPlaying(v));
     EXPECT_TRUE(dev.IsPlaying(music));
-    dev.Stop(music);
+    // The music streams, one at a time: a new one replaces it, and the voice of
+    // the one before no longer reaches the music playing.
+    int second = dev.Play(bgm, true, false, 1);
+    EXPECT_NE(second, music);
     EXPECT_FALSE(dev.IsPlaying(music));
+    dev.Stop(music);
+    EXPECT_TRUE(dev.IsPlaying(second));
+    dev.Stop(second);
+    EXPECT_FALSE(dev.IsPlaying(second));
     // A clip without a file plays nothing and does not disturb the others.
     EXPECT_EQ(dev.Play(engine::AudioClip{"nothing", "", 0}, false, false, 1), -1);
     EXPECT_FALSE(dev.IsPlaying(-1));
