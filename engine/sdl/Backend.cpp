@@ -234,6 +234,7 @@ RenderStats StatsOf(const FrameRenderer& renderer) {
         s.spriteLoads = sc.sprites().loads();
         s.staticBuilds = sc.staticBuilds();
         s.spritesMade = sc.spritesMade();
+        s.redrawnPixels = sc.redrawnPixels();
     }
     return s;
 }

@@ -27,11 +27,12 @@ void RegisterBaseSprites();
 
 // Counters of a renderer made here (zero for any other renderer).
 struct RenderStats {
-    size_t textMisses = 0;    // strings rendered into new textures, ever
-    size_t textEntries = 0;   // strings cached now
-    size_t spriteLoads = 0;   // sprite textures made, ever
-    size_t staticBuilds = 0;  // times the static ground was drawn into its picture
-    size_t spritesMade = 0;   // commands turned into sprites of their on-screen size
+    size_t textMisses = 0;        // strings rendered into new textures, ever
+    size_t textEntries = 0;       // strings cached now
+    size_t spriteLoads = 0;       // sprite textures made, ever
+    size_t staticBuilds = 0;      // times the static ground was drawn into its picture
+    size_t spritesMade = 0;       // commands turned into sprites of their on-screen size
+    long long redrawnPixels = 0;  // pixels the last frame drew again
 };
 RenderStats StatsOf(const FrameRenderer& renderer);
 

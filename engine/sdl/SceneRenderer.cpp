@@ -212,12 +212,14 @@ bool SceneRenderer::Draw(int outW, int outH, float density, bool skipUnchanged) 
     std::vector<SDL_Rect> dirty;
     bool full = !caching_ || !sameOutput || repaint_;
     if (!full) full = !DirtyRects(outW, outH, dirty);
+    redrawn_ = 0;
     if (!full && dirty.empty() && skipUnchanged) {
         Remember(outW, outH);
         return false;
     }
     if (!persistent_ && !EnsureFrameTarget(outW, outH)) full = true;
     if (full) dirty.assign(1, SDL_Rect{0, 0, outW, outH});
+    for (const SDL_Rect& d : dirty) redrawn_ += static_cast<long long>(d.w) * d.h;
     Execute(outW, outH, dirty);
     if (!persistent_ && frameTex_) {
         SDL_SetRenderTarget(r_, nullptr);
@@ -268,10 +270,13 @@ bool SceneRenderer::EnsureFrameTarget(int outW, int outH) {
     return false;  // new: its pixels are undefined, so everything is drawn
 }
 
-// The parts of the output whose pixels may differ from the last frame: the
-// boxes of the commands that differ, position by position. A pixel outside
-// them is covered by the same commands in the same order as before. False
-// when a full redraw is cheaper or the lists cannot be matched up.
+// The parts of the output whose pixels may differ from the last frame. The
+// two lists of commands are matched up in order; a pixel outside the boxes of
+// the commands left unmatched (gone, new, or changed) is covered by the same
+// matched commands in the same order as before, so it keeps its colour. Any
+// in-order matching is sound; the nearer it comes to the longest one, the
+// less is drawn: a piece added or removed costs its own box only. False when
+// a full redraw is cheaper.
 bool SceneRenderer::DirtyRects(int outW, int outH, std::vector<SDL_Rect>& out) {
     auto same = [](const Drawn& a, const Cmd& c) {
         return a.key == c.key && a.place == CmdPlaceKey(c);
@@ -280,18 +285,32 @@ bool SceneRenderer::DirtyRects(int outW, int outH, std::vector<SDL_Rect>& out) {
     auto add = [&](SDL_Rect r) {
         if (r.w > 0 && r.h > 0) boxes.push_back(r);
     };
+    // How far to look ahead for the command that resumes the match; beyond
+    // that, a mismatch counts as a change in place.
+    constexpr size_t kLookAhead = 64;
     const size_t n = prev_.size(), m = cmds_.size();
-    if (n == m) {
-        for (size_t i = 0; i < n; ++i)
-            if (!same(prev_[i], cmds_[i])) add(prev_[i].box), add(BoxOf(cmds_[i]));
-    } else {
-        size_t p = 0;
-        while (p < n && p < m && same(prev_[p], cmds_[p])) ++p;
-        size_t q = 0;
-        while (q < n - p && q < m - p && same(prev_[n - 1 - q], cmds_[m - 1 - q])) ++q;
-        for (size_t i = p; i < n - q; ++i) add(prev_[i].box);
-        for (size_t i = p; i < m - q; ++i) add(BoxOf(cmds_[i]));
+    size_t i = 0, j = 0;
+    while (i < n && j < m) {
+        if (same(prev_[i], cmds_[j])) {
+            ++i, ++j;
+            continue;
+        }
+        size_t added = 0, removed = 0;  // commands skipped before the lists agree again
+        for (size_t k = j + 1; k < m && k <= j + kLookAhead && !added; ++k)
+            if (same(prev_[i], cmds_[k])) added = k - j;
+        for (size_t k = i + 1; k < n && k <= i + kLookAhead && !removed; ++k)
+            if (same(prev_[k], cmds_[j])) removed = k - i;
+        if (added && (!removed || added <= removed)) {
+            for (; added > 0; --added) add(BoxOf(cmds_[j++]));
+        } else if (removed) {
+            for (; removed > 0; --removed) add(prev_[i++].box);
+        } else {
+            add(prev_[i++].box);
+            add(BoxOf(cmds_[j++]));
+        }
     }
+    for (; i < n; ++i) add(prev_[i].box);
+    for (; j < m; ++j) add(BoxOf(cmds_[j]));
     // Into a few rectangles: overlapping ones merge; many small ones become one.
     const SDL_Rect screen{0, 0, outW, outH};
     std::vector<SDL_Rect> merged;

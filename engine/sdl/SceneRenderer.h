@@ -49,6 +49,8 @@ public:
     // Times the static ground was drawn into its texture; sprites made.
     size_t staticBuilds() const { return staticBuilds_; }
     size_t spritesMade() const { return blits_.made(); }
+    // Pixels the last frame drew again (0 when it drew nothing).
+    long long redrawnPixels() const { return redrawn_; }
     TextCache& text() { return text_; }
     // Text the input method is still composing (pinyin); drawn after the
     // focused field's text, not part of it.
@@ -159,6 +161,7 @@ private:
     int staticW_ = 0, staticH_ = 0;
     uint64_t staticKey_ = 0;
     std::set<SDL_Texture*> staticSources_;
+    long long redrawn_ = 0;
     size_t staticBuilds_ = 0;
     Blits blits_;
 

@@ -161,4 +161,49 @@ TEST_F(RenderCacheTest, CachedFramesMatchFreshOnesFromLoadingToAFight) {
     EXPECT_GE(compared, 20);
 }
 
+// A piece that comes or goes costs the redraw of its own box, not of all that
+// is drawn between it and another change. A column of tiles on an empty
+// screen; each case changes a few of them in one frame.
+TEST_F(RenderCacheTest, AddedAndRemovedItemsRedrawTheirOwnBoxesOnly) {
+    struct Case {
+        const char* name;
+        std::vector<int> hide;  // tiles switched off
+        std::vector<int> show;  // tiles switched on (the last two start off)
+    };
+    const Case cases[] = {
+        {"one goes at the top, one comes at the bottom (same count)", {1}, {12}},
+        {"two go, far apart (count shrinks)", {2, 9}, {}},
+        {"one comes in the middle of the order", {}, {13}},
+        {"one goes, one changes nothing else", {6}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::App::Reset();
+        GameObject& canvas = engine::SceneManager::Active().CreateObject("Canvas");
+        canvas.AddComponent<engine::Canvas>();
+        canvas.SetStretch();
+        // Tile 13 comes in the middle of the drawing order, the others in turn.
+        std::vector<GameObject*> tiles(14);
+        for (int k : {0, 1, 2, 3, 4, 5, 13, 6, 7, 8, 9, 10, 11, 12}) {
+            GameObject& t = canvas.AddChild("T" + std::to_string(k));
+            const float y = k == 13 ? 520.f : -560.f + 80.f * static_cast<float>(k);
+            t.SetCenterRect({k == 13 ? 200.f : -200.f, y}, {60, 60});
+            t.AddComponent<engine::Image>("white",
+                                          engine::Color{0.1f * static_cast<float>(k % 10), 0.5f,
+                                                        1 - 0.07f * static_cast<float>(k), 1});
+            t.SetActive(k < 12);
+            tiles[static_cast<size_t>(k)] = &t;
+        }
+        StepAndCompare(3, std::string(c.name) + ", before");
+        for (int k : c.hide) tiles[static_cast<size_t>(k)]->SetActive(false);
+        for (int k : c.show) tiles[static_cast<size_t>(k)]->SetActive(true);
+        // A 60-unit tile is 30 pixels here, 31 with its edge.
+        const long long expected = static_cast<long long>(c.hide.size() + c.show.size()) * 31 * 31;
+        StepAndCompare(1, c.name);
+        const long long redrawn = engine::sdl::StatsOf(*cached).redrawnPixels;
+        EXPECT_GT(redrawn, 0);
+        EXPECT_LE(redrawn, expected + 8 * 32);
+    }
+}
+
 }  // namespace
