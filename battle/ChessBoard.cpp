@@ -87,16 +87,17 @@ void ChessBoard::Start() {
     selectPointParent = engine::GameObject::FindGlobal("/Point");
     chessSkill = std::make_unique<ChessSkill>(*this);
 
-    state = GameState::Ready;
+    TurnFlow::BeginMatch();
     roundSide = ChessSide::Self;
 
     InitAStarNodeArray();
     BuildChessPoints();
     PlaceChessRole();
+    turnFlow.BeginRecord();
     DrawCanReachPoint(canReachPointList);
 }
 
-void ChessBoard::OnDestroy() { RemoveListeners(); }
+void ChessBoard::OnDestroy() { subscriptions_.clear(); }
 
 // ---- layouts and placement
 
@@ -246,7 +247,8 @@ void ChessBoard::ShowChanges(const rules::SkillChanges& changes, int step) {
                 if (role == nullptr) break;
                 role->uid = change.piece.uid;
                 Register(role);
-                EventManager::Broadcast(CustomEventType::PlayBornEffect, point->vec3);
+                OnPlayBornEffect(point->vec3);
+                turnFlow.Raise(CustomEventType::PlayBornEffect, point->vec3);
                 SetCell(point, role);
                 break;
             }
@@ -258,7 +260,8 @@ void ChessBoard::ShowChanges(const rules::SkillChanges& changes, int step) {
                 break;
             case Kind::Boom:
                 if (point != nullptr) {
-                    EventManager::Broadcast(CustomEventType::PlayBoomEffect, point->vec3);
+                    OnPlayBoomEffect(point->vec3);
+                    turnFlow.Raise(CustomEventType::PlayBoomEffect, point->vec3);
                 }
                 break;
             case Kind::Shown:
@@ -455,44 +458,42 @@ void ChessBoard::UpdateWalkPointList() {
 // ---- pointer events
 
 void ChessBoard::RegisterListeners() {
-    EventManager::AddListener(MouseEvent::Mouse_Click, CallBack(this, &ChessBoard::OnMouseClick));
-    EventManager::AddListener(MouseEvent::Mouse_Down, CallBack(this, &ChessBoard::OnMouseDown));
-    EventManager::AddListener(MouseEvent::Mouse_Up, CallBack(this, &ChessBoard::OnMouseUp));
-    EventManager::AddListener(MouseEvent::Mouse_Move, CallBack(this, &ChessBoard::OnMouseMove));
-    EventManager::AddListener(CustomEventType::MoveToLastPoint,
-                              CallBack(this, &ChessBoard::OnMoveToLastPoint));
-    EventManager::AddListener(CustomEventType::UseSkillFinish,
-                              CallBack(this, &ChessBoard::OnUseSkillFinish));
-    EventManager::AddListener(CustomEventType::UseSkill, CallBack(this, &ChessBoard::OnUseSkill));
-    EventManager::AddListener(CustomEventType::StartMeiRenGongXin,
-                              CallBack(this, &ChessBoard::OnStartMeiRenGongXin));
-    EventManager::AddListener(CustomEventType::PlayBornEffect,
-                              CallBack(this, &ChessBoard::OnPlayBornEffect));
-    EventManager::AddListener(CustomEventType::PlayBoomEffect,
-                              CallBack(this, &ChessBoard::OnPlayBoomEffect));
-    listenersRegistered_ = true;
-}
-
-void ChessBoard::RemoveListeners() {
-    if (!listenersRegistered_) return;
-    listenersRegistered_ = false;
-    EventManager::RemoveListener(MouseEvent::Mouse_Click,
-                                 CallBack(this, &ChessBoard::OnMouseClick));
-    EventManager::RemoveListener(MouseEvent::Mouse_Down, CallBack(this, &ChessBoard::OnMouseDown));
-    EventManager::RemoveListener(MouseEvent::Mouse_Up, CallBack(this, &ChessBoard::OnMouseUp));
-    EventManager::RemoveListener(MouseEvent::Mouse_Move, CallBack(this, &ChessBoard::OnMouseMove));
-    EventManager::RemoveListener(CustomEventType::MoveToLastPoint,
-                                 CallBack(this, &ChessBoard::OnMoveToLastPoint));
-    EventManager::RemoveListener(CustomEventType::UseSkillFinish,
-                                 CallBack(this, &ChessBoard::OnUseSkillFinish));
-    EventManager::RemoveListener(CustomEventType::UseSkill,
-                                 CallBack(this, &ChessBoard::OnUseSkill));
-    EventManager::RemoveListener(CustomEventType::StartMeiRenGongXin,
-                                 CallBack(this, &ChessBoard::OnStartMeiRenGongXin));
-    EventManager::RemoveListener(CustomEventType::PlayBornEffect,
-                                 CallBack(this, &ChessBoard::OnPlayBornEffect));
-    EventManager::RemoveListener(CustomEventType::PlayBoomEffect,
-                                 CallBack(this, &ChessBoard::OnPlayBoomEffect));
+    subscriptions_.clear();
+    auto& subs = subscriptions_;
+    subs.push_back(EventManager::Subscribe(MouseEvent::Mouse_Click,
+                                           CallBack(this, &ChessBoard::OnMouseClick)));
+    subs.push_back(
+        EventManager::Subscribe(MouseEvent::Mouse_Down, CallBack(this, &ChessBoard::OnMouseDown)));
+    subs.push_back(
+        EventManager::Subscribe(MouseEvent::Mouse_Up, CallBack(this, &ChessBoard::OnMouseUp)));
+    subs.push_back(
+        EventManager::Subscribe(MouseEvent::Mouse_Move, CallBack(this, &ChessBoard::OnMouseMove)));
+    // The piece's arrival, the skill pages' choice, and a skill phase, a
+    // charm attack or an effect asked for by another component; the board's
+    // own (raised through its flow) are not heard again.
+    subs.push_back(EventManager::Subscribe(CustomEventType::MoveToLastPoint,
+                                           CallBack(this, &ChessBoard::OnMoveToLastPoint)));
+    subs.push_back(EventManager::Subscribe(CustomEventType::UseSkillFinish,
+                                           CallBack(this, &ChessBoard::OnUseSkillFinish)));
+    subs.push_back(EventManager::Subscribe(CustomEventType::UseSkill,
+                                           CallBack(this, &ChessBoard::OnUseSkill)));
+    subs.push_back(EventManager::Subscribe(
+        CustomEventType::StartMeiRenGongXin,
+        CallBack<std::vector<ChessRole*>>(this, [this](const std::vector<ChessRole*>& roles) {
+            if (!turnFlow.IsRaising(CustomEventType::StartMeiRenGongXin)) {
+                OnStartMeiRenGongXin(roles);
+            }
+        })));
+    subs.push_back(EventManager::Subscribe(
+        CustomEventType::PlayBornEffect,
+        CallBack<engine::Vector3>(this, [this](const engine::Vector3& position) {
+            if (!turnFlow.IsRaising(CustomEventType::PlayBornEffect)) OnPlayBornEffect(position);
+        })));
+    subs.push_back(EventManager::Subscribe(
+        CustomEventType::PlayBoomEffect,
+        CallBack<engine::Vector3>(this, [this](const engine::Vector3& position) {
+            if (!turnFlow.IsRaising(CustomEventType::PlayBoomEffect)) OnPlayBoomEffect(position);
+        })));
 }
 
 void ChessBoard::OnMouseDown() { engine::Log::Info(MouseEvent::Mouse_Down); }

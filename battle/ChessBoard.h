@@ -18,6 +18,7 @@
 #include "battle/ChessSkill.h"
 #include "battle/ChessTypes.h"
 #include "battle/GameRandom.h"
+#include "battle/TurnFlow.h"
 #include "battle/rules/BoardState.h"
 #include "battle/rules/Rules.h"
 #include "battle/rules/Skills.h"
@@ -86,8 +87,10 @@ public:
     // the fight is shown, cleared when a move arrives.
     ChessPoint* killRolePoint = nullptr;
     ChessID killRoleId = ChessID::None;
-    // Every draw of the match goes through it.
+    // Every draw of the rules in this match goes through it.
     GameRandom matchRandom;
+    // The turn of the match and the match state.
+    TurnFlow turnFlow{*this};
     std::vector<engine::Ref<engine::GameObject>> showSelectPoint;
     engine::Ref<engine::GameObject> selectPointParent;
     engine::Ref<engine::Animator> planeAnimator;
@@ -221,9 +224,8 @@ private:
     Node& NodeOfPoint(const ChessPoint& point);
     ChessPoint* PointOfNode(const Node& node) const;
 
-    // Pointer events.
+    // Pointer events and the events other components send the board.
     void RegisterListeners();
-    void RemoveListeners();
     void OnMouseDown();
     void OnMouseUp();
     void OnMouseMove();
@@ -234,59 +236,53 @@ private:
     void InitPool();
     engine::GameObject* GetSelectPoint(bool haveRole);
 
-    // Turn flow: the player's selection and target, the move, the fight where
-    // the piece arrives, the kill and win credits, the pause after the skill
-    // step, the end-of-turn test and the opponent's random move.
+    // The turn itself is the flow's (battle/TurnFlow); the board selects,
+    // shows the fight and opens the result pages for it. The names below
+    // hand over to it.
+    friend class TurnFlow;
     friend class TurnFlowTest;
+    friend class SkillPhaseTest;
+    friend class RulesAgreeTest;
     void OnMouseClick();
     void SetStartPoint(ChessPoint* point);
     void ClearStartPoint();
     void SetTargetPoint(ChessPoint* point);
-    void RoundRun();
+    void RoundRun() { turnFlow.Walk(); }
     // Listener of "MoveToLastPoint": a plain move, or the fight with the piece
     // standing on the target.
-    void OnMoveToLastPoint();
-    engine::Routine StartFight(engine::Ref<ChessRole> lastRole, rules::MoveResult move);
+    void OnMoveToLastPoint() { turnFlow.Arrive(); }
     // Shows the fight the state has resolved.
     void FightCount(ChessRole* lastRole, const rules::MoveResult& move);
     // Credits of a fight by the attacker's kind, whichever side attacked.
-    void FinishKillTask(const ChessFightResult& result, ChessID left, ChessID right);
+    static void FinishKillTask(const ChessFightResult& result, ChessID left, ChessID right);
     // Listener of "UseSkillFinish": the next turn after delay seconds.
-    void OnUseSkillFinish(float delay);
-    engine::Routine StartNextRoundAfterDelay(float delay);
+    void OnUseSkillFinish(float delay) { turnFlow.OnUseSkillFinish(delay); }
     // The end-of-turn test for the side that has just moved (roundSide).
-    void RoundCount();
+    void RoundCount() { turnFlow.EndOfTurn(); }
     // The pieces of side with a non-empty reach, in grid order (row by row
     // from y 0, then by x); only the first with stopOnceFind.
     std::vector<ChessRole*> GetCanMoveChessRoleList(ChessSide side, bool stopOnceFind) const;
     // The opponent's move: a random movable piece to a random reach point.
-    void PlayEnemyRound();
-    // After a won match each opponent skill level below the player's rises by 1.
-    void ImproveEnemySkillLevel();
-    // The result pages: state End, the reward paid, a result panel.
+    void PlayEnemyRound() { turnFlow.OpponentMove(); }
+    // The result pages (the match ends): the battle screen's, which pay the
+    // reward.
     void OpenGameWin(int jiangli);
     void OpenGameLose();
 
-    // Skills: the skill phase of the side that moved (the player's choice on
-    // the battle screen, the opponent's draw announced there), carrying out
-    // the chosen skill, the tsar bomb's plane, the charm attack's walks and
-    // fights. Without a battle screen the phase still ends, so a match plays
-    // on headless.
-    friend class SkillPhaseTest;
-    friend class RulesAgreeTest;
-    // Ends, in every branch, with "UseSkillFinish".
-    void UseSkill();
+    // Skills: the skill phase is the flow's; the board shows the tsar bomb's
+    // plane and the charm attack's walks and fights.
+    void UseSkill() { turnFlow.SkillPhase(); }
     // Listener of "UseSkill": carries skillId out for roundSide.
-    void OnUseSkill(int skillId);
-    engine::Routine UseSkillAfterSeconds(float seconds, ChessSide roundSide, SkillType skillType,
-                                         bool isFull);
-    // Raises "UseSkill" for the opponent after the announcement's time when
-    // no screen announces it.
-    engine::Routine RaiseUseSkillAfterSeconds(float seconds, int skillId);
+    void OnUseSkill(int skillId) { turnFlow.OnUseSkill(skillId); }
     void OnPlayPlaneFlyAnimation();
-    // Listener of "StartMeiRenGongXin": each charmed piece steps forward and
-    // fights; then "UseSkillFinish".
+
+public:
+    // The charm attack on roleList (ChessSkill's draw, or "StartMeiRenGongXin"
+    // from elsewhere): each charmed piece steps forward and fights; the
+    // skill phase then ends.
     void OnStartMeiRenGongXin(std::vector<ChessRole*> roleList);
+
+private:
     // One charmed piece: its walk lands, then (unless the state had it take
     // a free point at once) its clash, and when the pause ends its part of
     // the fights (`fights`, the state's changes for it at that step).
@@ -298,7 +294,7 @@ private:
     // The battle's effects on this object, or null (boards without a scene).
     BattleFx* Fx() const;
 
-    bool listenersRegistered_ = false;
+    std::vector<Subscription> subscriptions_;
     // Actors by the uid of their piece.
     std::vector<engine::Ref<ChessRole>> actors_;
     static engine::Ref<ChessBoard> m_Instance;

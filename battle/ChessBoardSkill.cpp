@@ -1,6 +1,5 @@
-// The skill phase on the board: the player's choice or the opponent's draw,
-// carrying out the chosen skill, the tsar bomb's plane and the charm
-// attack's walks and fights.
+// What the board shows of the skills: the tsar bomb's plane and the charm
+// attack's walks and fights (the phase itself is battle/TurnFlow).
 #include <array>
 #include <cstddef>
 #include <string>
@@ -25,9 +24,6 @@
 namespace {
 
 constexpr float kSkillFinishDelay = 2.0f;
-// The screen's announcement takes 0.5 s and 0.3 s before it raises "UseSkill".
-constexpr float kAnnounceSeconds = 0.5f + 0.3f;
-constexpr float kPlaneBombDelay = 1.5f;
 constexpr const char* kPlaneName = "/Ani_Boom2";
 constexpr const char* kPlaneState = "Attack";
 constexpr float kCharmEffectSeconds = 2.0f;
@@ -41,74 +37,6 @@ bool Gone(const engine::Ref<ChessRole>& role) { return !role || role->isDie; }
 using Kind = rules::BoardChange::Kind;
 
 }  // namespace
-
-// ---- the phase
-
-void ChessBoard::UseSkill() {
-    BattleScreen* screen = BattleScreen::On(canvas.Get());
-    if (roundSide == ChessSide::Self) {
-        if (screen != nullptr) {
-            screen->OpenSelectSkill(killRolePoint != nullptr);
-            return;
-        }
-        engine::Log::Info(engine::Format("没有战斗界面，玩家不使用技能，{0}秒后进入下一回合",
-                                         static_cast<int>(kSkillFinishDelay)));
-        EventManager::Broadcast(CustomEventType::UseSkillFinish, kSkillFinishDelay);
-        return;
-    }
-    const SkillType skill = rules::DrawEnemySkill(killRolePoint != nullptr, matchRandom);
-    const int skillId = static_cast<int>(skill);
-    if (screen == nullptr) {
-        // Scheduled before the announcement event, so the phase goes on even
-        // if nobody can hear it.
-        engine::Log::Info(engine::Format("没有战斗界面，敌人的技能{0}在{1}秒后使用",
-                                         SkillTypeName(skill), kAnnounceSeconds));
-        StartCoroutine(RaiseUseSkillAfterSeconds(kAnnounceSeconds, skillId));
-    }
-    EventManager::Broadcast(CustomEventType::PlaySkillAni, skillId);
-}
-
-engine::Routine ChessBoard::RaiseUseSkillAfterSeconds(float seconds, int skillId) {
-    co_await engine::Wait(seconds);
-    EventManager::Broadcast(CustomEventType::UseSkill, skillId);
-}
-
-void ChessBoard::OnUseSkill(int skillId) {
-    if (skillId < 0 || skillId >= SkillTypeCount || !chessSkill) {
-        // Nothing to carry out, but the turn must still pass.
-        engine::Log::Error(engine::Format("没有编号为{0}的技能，{1}秒后进入下一回合", skillId,
-                                          static_cast<int>(kSkillFinishDelay)));
-        EventManager::Broadcast(CustomEventType::UseSkillFinish, kSkillFinishDelay);
-        return;
-    }
-    const auto skill = static_cast<SkillType>(skillId);
-    Game::GameDataManager& match = Game::GameDataManager::Instance();
-    const bool isFull = match.isTrySkill && match.trySkillId == skillId;
-    BattleFx* fx = Fx();
-    if (fx != nullptr) fx->SkillStarted(roundSide, skill, *this);
-    if (skill == SkillType::ShaHuangZhaDan) {
-        OnPlayPlaneFlyAnimation();
-        StartCoroutine(UseSkillAfterSeconds(kPlaneBombDelay, roundSide, skill, isFull));
-    } else {
-        const bool loot = skill == SkillType::ChenHuoDaJie;
-        chessSkill->UseSkill(roundSide, skill, isFull, loot ? killRolePoint : nullptr,
-                             loot ? killRoleId : ChessID::None);
-        if (fx != nullptr) fx->SkillApplied(*this);
-    }
-    match.isMustTry = false;
-    if (roundSide == ChessSide::Self) {
-        PlayerDataManager& profile = PlayerDataManager::Instance();
-        profile.FinishTask(0, 3, 1);
-        profile.FinishTask(1, 8, 1);
-    }
-}
-
-engine::Routine ChessBoard::UseSkillAfterSeconds(float seconds, ChessSide roundSide,
-                                                 SkillType skillType, bool isFull) {
-    co_await engine::Wait(seconds);
-    if (chessSkill) chessSkill->UseSkill(roundSide, skillType, isFull, nullptr, ChessID::None);
-    if (BattleFx* fx = Fx()) fx->SkillApplied(*this);
-}
 
 // ---- the tsar bomb's plane
 
@@ -187,7 +115,7 @@ void ChessBoard::OnStartMeiRenGongXin(std::vector<ChessRole*> roleList) {
         StartCoroutine(MeiRenGongXinFight(role, frontRole, front, std::move(arrival),
                                           std::move(fights), resolveAt));
     }
-    EventManager::Broadcast(CustomEventType::UseSkillFinish, kSkillFinishDelay);
+    turnFlow.SkillDone(kSkillFinishDelay);
 }
 
 engine::Routine ChessBoard::MeiRenGongXinFight(engine::Ref<ChessRole> role,

@@ -82,17 +82,11 @@ void ChessRole::Awake() {
     // The previous target heading of a fresh piece is the one it was made with.
     targetAngles = {0.0f, piece.transform.localEulerAngles.y, 0.0f};
     SetSelect(false);
-    EventManager::AddListener(CustomEventType::ShowRoleHead,
-                              CallBack(this, &ChessRole::OnShowRoleHead));
-    listening_ = true;
+    showRoleHead_ = EventManager::Subscribe(CustomEventType::ShowRoleHead,
+                                            CallBack(this, &ChessRole::OnShowRoleHead));
 }
 
-void ChessRole::OnDestroy() {
-    if (!listening_) return;
-    listening_ = false;
-    EventManager::RemoveListener(CustomEventType::ShowRoleHead,
-                                 CallBack(this, &ChessRole::OnShowRoleHead));
-}
+void ChessRole::OnDestroy() { showRoleHead_.Reset(); }
 
 void ChessRole::OnShowRoleHead(bool show) {
     if (!_junXian || id == ChessID::JunQi) return;

@@ -17,6 +17,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/World3D.h"
+#include "services/EventManager.h"
 
 // The rank badge floating above a piece (the child "JunXian" of a model). It
 // copies the main camera's world rotation every frame, so it always faces the
@@ -140,7 +141,7 @@ private:
     void LeaveFadingCopy() const;
 
     engine::Ref<engine::MeshRenderer> outlineRenderer_;
-    bool listening_ = false;
+    Subscription showRoleHead_;
 };
 
 // The occupancy grid: row y, entry x holds the piece on (x, y) or nothing.

@@ -55,6 +55,7 @@ void ChessSkill::UseSkill(ChessSide side, SkillType skillType, bool isFull, Ches
     }
     engine::Log::Info(engine::Format("使用了技能{0}", SkillTypeName(skillType)));
     const int level = GetSkillLevel(side, skillType, isFull);
+    board_.turnFlow.Record().Skill(side, skillType, level);
     switch (skillType) {
         case SkillType::GaoCengJianDie:
             return GaoCengJianDie(level, side);
@@ -75,9 +76,7 @@ void ChessSkill::UseSkill(ChessSide side, SkillType skillType, bool isFull, Ches
     }
 }
 
-void ChessSkill::Finish() {
-    EventManager::Broadcast(CustomEventType::UseSkillFinish, kSkillFinishDelay);
-}
+void ChessSkill::Finish() { board_.turnFlow.SkillDone(kSkillFinishDelay); }
 
 void ChessSkill::Show(const rules::SkillChanges& changes, bool finish) {
     board_.ShowChanges(changes);
@@ -132,7 +131,8 @@ void ChessSkill::MeiRenGongXin(int level, ChessSide side) {
             charmed.push_back(role);
         }
     }
-    EventManager::Broadcast(CustomEventType::StartMeiRenGongXin, charmed);
+    board_.OnStartMeiRenGongXin(charmed);
+    board_.turnFlow.Raise(CustomEventType::StartMeiRenGongXin, charmed);
 }
 
 void ChessSkill::ShaHuangZhaDan(int level, ChessSide side) {

@@ -99,7 +99,7 @@ public:
 private:
     // Shows what a skill did and ends it.
     void Show(const rules::SkillChanges& changes, bool finish = true);
-    static void Finish();
+    void Finish();
 
     ChessBoard& board_;
 };

@@ -302,6 +302,29 @@ void PlayerDataManager::UpdateOnlineDate(const std::string& nowStamp) {
     SetValue("onlineDate", onlineDate);
 }
 
+void PlayerDataManager::CreditKill(ChessID attacker, ChessID defender) {
+    FinishTask(0, 2, 1);
+    FinishTask(1, 7, 1);
+    if (attacker == ChessID::GongBing && defender == ChessID::ZhaDan) FinishTask(1, 12, 1);
+    if (attacker == ChessID::SiLing) FinishTask(1, 10, 1);
+    if (attacker == ChessID::ZhaDan) {
+        FinishTask(0, 5, 1);
+        FinishTask(1, 11, 1);
+    }
+}
+
+void PlayerDataManager::CreditSkillUsed() {
+    FinishTask(0, 3, 1);
+    FinishTask(1, 8, 1);
+}
+
+void PlayerDataManager::CreditMatchWon() {
+    FinishTask(0, 1, 1);
+    FinishTask(1, 6, 1);
+    FinishTask(0, 4, 1);
+    FinishTask(1, 9, 1);
+}
+
 void PlayerDataManager::FinishTask(int type, int taskId, int addValue) {
     if (type != 0) {
         int entry = taskId - 6;

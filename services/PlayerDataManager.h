@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/rules/ChessTypes.h"
+
 class PlayerDataManager {
 public:
     static PlayerDataManager& Instance();
@@ -54,6 +56,17 @@ public:
     // Credits progress: type 0 a daily task number 1-5 (only when drawn
     // today), any other type an achievement number 6-13. Never capped.
     void FinishTask(int type, int taskId, int addValue);
+
+    // What the battle earns, by name. A fight killed its defender (whichever
+    // side attacked): daily task 2 and achievement 7; an engineer's kill of a
+    // bomb also achievement 12, a commander-in-chief's kill achievement 10, a
+    // bomb's kill daily task 5 and achievement 11.
+    void CreditKill(ChessID attacker, ChessID defender);
+    // The player used a skill: daily task 3, achievement 8.
+    void CreditSkillUsed();
+    // The player won a match: daily task 1, achievement 6, daily task 4,
+    // achievement 9, in that order.
+    void CreditMatchWon();
 
     // Back to the state of a fresh instance (Init not run). Tests only.
     static void ResetForTests();

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "battle/ChessBoard.h"
+#include "battle/TurnFlow.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -132,7 +133,7 @@ void BattleCanvas::OpenSelectSkill(bool haveChenHuo) {
 }
 
 void BattleCanvas::OpenGameWin(int jianli) {
-    ChessBoard::state = GameState::End;
+    TurnFlow::EndMatch();
     _goldNum = jianli;
     _rewardPending = true;
     if (giftNum) giftNum->text = std::to_string(jianli);
@@ -142,7 +143,7 @@ void BattleCanvas::OpenGameWin(int jianli) {
 }
 
 void BattleCanvas::OpenGameLose() {
-    ChessBoard::state = GameState::End;
+    TurnFlow::EndMatch();
     OpenPage(countPageLoseAni);
     LoadBannerAd();
     Game::SoundManager::Instance().PlaySound("countFail", kResultSoundDelay);
@@ -175,7 +176,7 @@ void BattleCanvas::OnJavaCallBack(std::string posId) {
 
 void BattleCanvas::OpenSurrenderPage1() {
     OpenPage(surrenderPage1Ani);
-    ChessBoard::state = GameState::Pause;
+    TurnFlow::PauseMatch();
     LoadBannerAd();
 }
 
@@ -186,13 +187,13 @@ void BattleCanvas::SureSurrenderPage1() {
 
 void BattleCanvas::OpenSurrenderPage2() {
     OpenPage(surrenderPage2Ani);
-    ChessBoard::state = GameState::Pause;
+    TurnFlow::PauseMatch();
     LoadBannerAd();
 }
 
 void BattleCanvas::CloseSurrenderPage2() {
     ClosePage(surrenderPage2Ani);
-    ChessBoard::state = GameState::Ready;
+    TurnFlow::ResumeMatch();
 }
 
 void BattleCanvas::SureSurrenderPage2() {
@@ -204,11 +205,11 @@ void BattleCanvas::OpenSkillTry(bool isOpen) {
     if (isOpen) {
         OpenPage(_skillTryPageAni);
         if (_uiSkillTryPage) _uiSkillTryPage->SetSkillId();
-        ChessBoard::state = GameState::Pause;
+        TurnFlow::PauseMatch();
         LoadBannerAd();
     } else {
         ClosePage(_skillTryPageAni);
-        ChessBoard::state = GameState::Ready;
+        TurnFlow::ResumeMatch();
     }
 }
 

@@ -1,0 +1,335 @@
+#include "battle/TurnFlow.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "battle/BattleFx.h"
+#include "battle/BattleScreen.h"
+#include "battle/ChessBoard.h"
+#include "battle/ChessRule.h"
+#include "engine/Assert.h"
+#include "engine/Format.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "services/CustomEventType.h"
+#include "services/EventManager.h"
+#include "services/GameDataManager.h"
+#include "services/PlayerDataManager.h"
+#include "services/SkillType.h"
+#include "services/SoundManager.h"
+
+namespace {
+
+constexpr float kFightWait = 0.3f;
+constexpr float kBoomEffectSeconds = 0.6f;
+constexpr float kAttackEffectSeconds = 2.0f;
+constexpr int kWinRewardMin = 290;
+constexpr int kWinRewardMax = 309;
+// Every skill leaves this pause before the next turn.
+constexpr float kSkillFinishDelay = 2.0f;
+// The screen's announcement takes 0.5 s and 0.3 s before it raises "UseSkill".
+constexpr float kAnnounceSeconds = 0.5f + 0.3f;
+constexpr float kPlaneBombDelay = 1.5f;
+
+bool IsBlast(ChessID id) { return id == ChessID::DiLei || id == ChessID::ZhaDan; }
+
+}  // namespace
+
+// ---- the match state
+
+GameState TurnFlow::State() { return ChessBoard::state; }
+
+bool TurnFlow::IsPlaying() { return State() == GameState::Ready || State() == GameState::Start; }
+
+void TurnFlow::BeginMatch() { ChessBoard::state = GameState::Ready; }
+
+void TurnFlow::PauseMatch() {
+    if (State() == GameState::End) return;
+    ChessBoard::state = GameState::Pause;
+}
+
+void TurnFlow::ResumeMatch() {
+    // A page closed after the match ended (the opponent's move goes on under
+    // a page) must not bring the match back.
+    if (State() != GameState::Pause) return;
+    ChessBoard::state = GameState::Ready;
+}
+
+void TurnFlow::EndMatch() { ChessBoard::state = GameState::End; }
+
+// ---- the record
+
+void TurnFlow::BeginRecord() {
+    record_ = rules::MatchRecord{};
+    record_.opening = board_.boardState;
+    board_.matchRandom.RecordInto(&record_.draws);
+}
+
+// ---- 1. selection
+
+void TurnFlow::Tap(ChessPoint* point) {
+    ChessBoard& b = board_;
+    if (point == nullptr) {
+        engine::Log::Info("点击了空白区域");
+        b.ClearStartPoint();
+        return;
+    }
+    ChessRole* occupant = b.GetChessRoleOnPoint(point);
+    // The player's flag and landmines cannot be selected.
+    if (occupant != nullptr && occupant->side == ChessSide::Self &&
+        (occupant->id == ChessID::JunQi || occupant->id == ChessID::DiLei)) {
+        if (BattleFx* fx = b.Fx()) fx->Refused(occupant);
+        return;
+    }
+    // Named before the tap changes anything: a move empties the start point.
+    const std::string occupantName = ChessRole::Describe(occupant);
+    if (point != b.startPoint && occupant != nullptr && occupant->side == ChessSide::Self) {
+        b.SetStartPoint(point);
+        if (BattleFx* fx = b.Fx()) {
+            // A piece that cannot go anywhere says so as it is picked up.
+            if (b.canReachPointList.empty()) {
+                fx->Refused(b.selectRole.Get());
+            } else {
+                fx->PickedUp();
+            }
+        }
+    } else if (std::find(b.canReachPointList.begin(), b.canReachPointList.end(), point) !=
+               b.canReachPointList.end()) {
+        b.SetTargetPoint(point);
+        b.UpdateWalkPointList();
+        Walk();
+    } else {
+        // The selected piece again, or a point out of reach: the move is refused.
+        if (BattleFx* fx = b.Fx();
+            fx != nullptr && b.startPoint != nullptr && point != b.startPoint) {
+            fx->Refused(b.selectRole.Get());
+        }
+        b.ClearStartPoint();
+    }
+    engine::Log::Info(engine::Format("点击了棋盘点x:{0} y:{1} 上面的人物是{2}", point->pos.x,
+                                     point->pos.y, occupantName));
+}
+
+// ---- 2. the walk
+
+void TurnFlow::Walk() {
+    ChessBoard& b = board_;
+    if (b.isRoundRunning) return;
+    b.isRoundRunning = true;
+    b.selectRole->SetUp(false);
+    // Its last step raises "MoveToLastPoint", which brings the turn to Arrive.
+    b.selectRole->MoveByChessPointList(b.walkPointList, false);
+}
+
+// ---- 3. arrival and the fight
+
+void TurnFlow::Arrive() {
+    ChessBoard& b = board_;
+    // Only the piece of the move under way walks with an arrival event; a
+    // stray one must not touch the grid.
+    if (!b.isRoundRunning || !b.selectRole || b.walkPointList.empty()) {
+        engine::Log::Warn("MoveToLastPoint: 没有进行中的移动，忽略");
+        return;
+    }
+    b.killRolePoint = nullptr;
+    b.killRoleId = ChessID::None;
+    ChessPoint* from = b.selectRole->point;
+    ChessPoint* last = b.walkPointList.back();
+    JUNQI_ASSERT(b.boardState.At(ChessBoard::IndexOf(from)).uid == b.selectRole->uid,
+                 "the walking actor is the state's piece on its start");
+    // The state has the move and its fight at once; the actors show the
+    // fight after the waits.
+    const rules::MoveResult move =
+        rules::ApplyMove(b.boardState, ChessBoard::IndexOf(from), ChessBoard::IndexOf(last));
+    record_.Move(b.boardState.roundSide, move.from, move.to);
+    b.SetCell(from, nullptr);
+    if (!move.fought) {
+        b.selectRole->point = last;
+        b.SetCell(last, b.selectRole.Get());
+        b.AssertMirror();
+        SkillPhase();
+        return;
+    }
+    const bool blast = IsBlast(move.mover.id) || IsBlast(move.defender.id);
+    const char* sound = blast ? "explode" : "chessFight";
+    const char* effect =
+        blast ? (move.defender.id == ChessID::DiLei ? "Boom1" : "Boom2") : "Attack";
+    Game::SoundManager::Instance().PlaySound(sound, 0.0f);
+    b.StartCoroutine(b.PlayEffectAndDeleteAfterDelay(
+        effect, last->vec3, blast ? kBoomEffectSeconds : kAttackEffectSeconds));
+    ChessRole* defender = b.GetChessRoleByUid(move.defender.uid);
+    if (BattleFx* fx = b.Fx(); fx != nullptr && defender != nullptr) {
+        fx->Clash(*b.selectRole, *defender);
+    }
+    b.StartCoroutine(Fight(move));
+}
+
+engine::Routine TurnFlow::Fight(rules::MoveResult move) {
+    co_await engine::Wait(kFightWait);
+    board_.FightCount(board_.GetChessRoleByUid(move.defender.uid), move);
+    co_await engine::Wait(kFightWait);
+    SkillPhase();
+}
+
+// ---- 4. the skill phase
+
+void TurnFlow::SkillPhase() {
+    ChessBoard& b = board_;
+    BattleScreen* screen = BattleScreen::On(b.canvas.Get());
+    if (b.roundSide == ChessSide::Self) {
+        if (screen != nullptr) {
+            // The player's choice comes back as "UseSkill".
+            screen->OpenSelectSkill(b.killRolePoint != nullptr);
+            return;
+        }
+        engine::Log::Info(engine::Format("没有战斗界面，玩家不使用技能，{0}秒后进入下一回合",
+                                         static_cast<int>(kSkillFinishDelay)));
+        SkillDone(kSkillFinishDelay);
+        return;
+    }
+    const SkillType skill = rules::DrawEnemySkill(b.killRolePoint != nullptr, b.matchRandom);
+    const int skillId = static_cast<int>(skill);
+    if (screen == nullptr) {
+        // Scheduled before the announcement event, so the phase goes on even
+        // if nobody can hear it.
+        engine::Log::Info(engine::Format("没有战斗界面，敌人的技能{0}在{1}秒后使用",
+                                         SkillTypeName(skill), kAnnounceSeconds));
+        b.StartCoroutine(AnnouncedSkillAfter(kAnnounceSeconds, skillId));
+    }
+    // The screen announces it and then raises "UseSkill".
+    Raise(CustomEventType::PlaySkillAni, skillId);
+}
+
+engine::Routine TurnFlow::AnnouncedSkillAfter(float seconds, int skillId) {
+    co_await engine::Wait(seconds);
+    UseSkill(skillId);
+    Raise(CustomEventType::UseSkill, skillId);
+}
+
+void TurnFlow::OnUseSkill(int skillId) {
+    if (IsRaising(CustomEventType::UseSkill)) return;
+    UseSkill(skillId);
+}
+
+void TurnFlow::UseSkill(int skillId) {
+    ChessBoard& b = board_;
+    if (skillId < 0 || skillId >= SkillTypeCount || !b.chessSkill) {
+        // Nothing to carry out, but the turn must still pass.
+        engine::Log::Error(engine::Format("没有编号为{0}的技能，{1}秒后进入下一回合", skillId,
+                                          static_cast<int>(kSkillFinishDelay)));
+        SkillDone(kSkillFinishDelay);
+        return;
+    }
+    const auto skill = static_cast<SkillType>(skillId);
+    Game::GameDataManager& match = Game::GameDataManager::Instance();
+    const bool isFull = match.isTrySkill && match.trySkillId == skillId;
+    BattleFx* fx = b.Fx();
+    if (fx != nullptr) fx->SkillStarted(b.roundSide, skill, b);
+    if (skill == SkillType::ShaHuangZhaDan) {
+        b.OnPlayPlaneFlyAnimation();
+        b.StartCoroutine(UseSkillAfter(kPlaneBombDelay, b.roundSide, skill, isFull));
+    } else {
+        const bool loot = skill == SkillType::ChenHuoDaJie;
+        // Each skill ends the phase with SkillDone (the charm attack once its
+        // pieces are on their way).
+        b.chessSkill->UseSkill(b.roundSide, skill, isFull, loot ? b.killRolePoint : nullptr,
+                               loot ? b.killRoleId : ChessID::None);
+        if (fx != nullptr) fx->SkillApplied(b);
+    }
+    match.isMustTry = false;
+    if (b.roundSide == ChessSide::Self) PlayerDataManager::Instance().CreditSkillUsed();
+}
+
+engine::Routine TurnFlow::UseSkillAfter(float seconds, ChessSide side, SkillType skill,
+                                        bool isFull) {
+    co_await engine::Wait(seconds);
+    ChessBoard& b = board_;
+    if (b.chessSkill) b.chessSkill->UseSkill(side, skill, isFull, nullptr, ChessID::None);
+    if (BattleFx* fx = b.Fx()) fx->SkillApplied(b);
+}
+
+void TurnFlow::SkillDone(float delay) {
+    board_.StartCoroutine(NextTurnAfter(delay));
+    Raise(CustomEventType::UseSkillFinish, delay);
+}
+
+void TurnFlow::OnUseSkillFinish(float delay) {
+    // Another component (a screen that skips the phase) ends it the same way.
+    if (IsRaising(CustomEventType::UseSkillFinish)) return;
+    board_.StartCoroutine(NextTurnAfter(delay));
+}
+
+// ---- 5. the pause and the end-of-turn test
+
+engine::Routine TurnFlow::NextTurnAfter(float delay) {
+    co_await engine::Wait(delay);
+    // A match that ended meanwhile (a surrender during the pause) has had its
+    // result page; testing it again could open a second, contrary one.
+    if (State() == GameState::End) co_return;
+    EndOfTurn();
+    if (State() != GameState::End && board_.roundSide == ChessSide::Enemy) OpponentMove();
+}
+
+void TurnFlow::EndOfTurn() {
+    ChessBoard& b = board_;
+    b.AssertMirror();
+    record_.EndTurn(b.roundSide);
+    const rules::TurnEnd end = rules::EndOfTurn(b.boardState);
+    if (end == rules::TurnEnd::PlayerWins) {
+        Won(engine::Random::Int(kWinRewardMin, kWinRewardMax));
+    } else if (end == rules::TurnEnd::PlayerLoses) {
+        Lost();
+    }
+    if (b.selectRole) b.selectRole->SetSelect(false);
+    b.selectRole.Reset();
+    b.startPoint = nullptr;
+    b.targetPoint = nullptr;
+    b.isRoundRunning = false;
+    b.walkPointList.clear();
+}
+
+// ---- 6. the opponent
+
+void TurnFlow::OpponentMove() {
+    ChessBoard& b = board_;
+    const rules::Move move = rules::RandomMove(b.boardState, ChessSide::Enemy, b.matchRandom);
+    // The end-of-turn test has just ended the match otherwise.
+    ChessRole* role = move ? b.GetChessRoleOnPoint(b.PointOfIndex(move.from)) : nullptr;
+    if (role == nullptr) {
+        engine::Log::Error("敌人没有可以移动的棋子");
+        return;
+    }
+    b.selectRole = role;
+    b.startPoint = role->point;
+    engine::Log::Info(engine::Format("敌人点击了棋盘点x:{0} y:{1} 上面的人物是{2}",
+                                     b.startPoint->pos.x, b.startPoint->pos.y,
+                                     ChessRole::Describe(role)));
+    b.canReachPointList = b.GetChessRoleCanReachPoint(*role);
+    b.SetTargetPoint(b.PointOfIndex(move.to));
+    b.UpdateAStarNodeIsObstacle();
+    b.UpdateWalkPointList();
+    Walk();
+}
+
+// ---- results
+
+void TurnFlow::Won(int jiangli) {
+    ChessBoard& b = board_;
+    b.OpenGameWin(jiangli);
+    ImproveEnemySkillLevel();
+    PlayerDataManager::Instance().CreditMatchWon();
+}
+
+void TurnFlow::Lost() { board_.OpenGameLose(); }
+
+void TurnFlow::ImproveEnemySkillLevel() {
+    PlayerDataManager& profile = PlayerDataManager::Instance();
+    std::vector<int>& enemy = profile.enemySkillLevel;
+    const std::vector<int>& player = profile.curSkillLevel;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(SkillTypeCount); ++i) {
+        if (i < enemy.size() && i < player.size() && enemy[i] < player[i]) ++enemy[i];
+    }
+    profile.SetValue("enemySkillLevel", enemy);
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The turn of a match, in the order it is played: selection, walk, the fight
+// after its waits, the skill phase of the side that moved, the pause, the
+// end-of-turn test and then the opponent's move; and the match state.
+#include <string>
+
+#include "battle/ChessTypes.h"
+#include "battle/rules/MatchRecord.h"
+#include "battle/rules/Rules.h"
+#include "battle/rules/SkillType.h"
+#include "engine/Routine.h"
+#include "services/EventManager.h"
+
+class ChessBoard;
+struct ChessPoint;
+class ChessRole;
+
+// The one owner of a board's turn: each step calls the next itself, so a
+// turn reads top to bottom here. It still raises the events the screens
+// listen for ("UseSkill", "UseSkillFinish", "StartMeiRenGongXin",
+// "PlaySkillAni"), and hears them from other components (the skill pages
+// choose with "UseSkill"); it ignores its own while it raises them.
+//
+// The match state `ChessBoard::state` is set here only: the board's start
+// begins a match, the battle screen pauses and resumes it for its pages and
+// ends it with a result page; nothing leads out of End.
+//
+// Lives inside its board; its routines are the board's and end with it.
+class TurnFlow {
+public:
+    explicit TurnFlow(ChessBoard& board) : board_(board) {}
+    TurnFlow(const TurnFlow&) = delete;
+    TurnFlow& operator=(const TurnFlow&) = delete;
+
+    // ---- the match state
+    static GameState State();
+    static bool IsPlaying();
+    // None (or a previous match) → Ready, for a new board.
+    static void BeginMatch();
+    // Ready → Pause: a page covers the board.
+    static void PauseMatch();
+    // Pause → Ready: the page is gone.
+    static void ResumeMatch();
+    // → End: the result page is shown.
+    static void EndMatch();
+
+    // ---- one turn, in order
+    // 1. The player's tap on point (null: beside every point).
+    void Tap(ChessPoint* point);
+    // 2. The walk of the selected piece along the walk path.
+    void Walk();
+    // 3. The selected piece has walked its path: a plain move, or a fight
+    //    shown after its waits; then the skill phase.
+    void Arrive();
+    // 4. The skill phase of the side that moved: the player chooses on the
+    //    battle screen, the opponent draws one (announced by the screen).
+    void SkillPhase();
+    //    The chosen skill, carried out for the side that moved.
+    void UseSkill(int skillId);
+    //    The skill is over: the pause of delay seconds before the test.
+    void SkillDone(float delay);
+    // 5. The end-of-turn test for the side that moved.
+    void EndOfTurn();
+    // 6. The opponent's move: a random piece to a random point of its reach.
+    void OpponentMove();
+
+    // ---- the record of the match: its opening, its moves and skills, and
+    // every draw the rules made (see rules::MatchRecord).
+    const rules::MatchRecord& Record() const { return record_; }
+    rules::MatchRecord& Record() { return record_; }
+    // A new record opening on the board's position, from now on.
+    void BeginRecord();
+
+    // Events heard from other components.
+    void OnUseSkill(int skillId);
+    void OnUseSkillFinish(float delay);
+
+    // While this flow raises name, it does not also hear it.
+    bool IsRaising(const char* name) const { return raising_ == name; }
+    template <class T>
+    void Raise(const char* name, const T& value) {
+        const char* outer = raising_;
+        raising_ = name;
+        EventManager::Broadcast(name, value);
+        raising_ = outer;
+    }
+
+private:
+    engine::Routine Fight(rules::MoveResult move);
+    engine::Routine NextTurnAfter(float delay);
+    engine::Routine AnnouncedSkillAfter(float seconds, int skillId);
+    engine::Routine UseSkillAfter(float seconds, ChessSide side, SkillType skill, bool isFull);
+    // The result pages and what a won match earns.
+    void Won(int jiangli);
+    void Lost();
+    void ImproveEnemySkillLevel();
+
+    ChessBoard& board_;
+    const char* raising_ = nullptr;
+    rules::MatchRecord record_;
+};
