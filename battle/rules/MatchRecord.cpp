@@ -118,8 +118,8 @@ std::optional<MatchRecord> MatchRecord::FromText(const std::string& text, std::s
         return std::optional<MatchRecord>{};
     };
     const auto next = [&](std::istringstream& fields) {
+        ++lineNo;  // a missing line is named by the number it would have
         if (!std::getline(in, line)) return false;
-        ++lineNo;
         fields = std::istringstream(line);
         return true;
     };

@@ -11,6 +11,7 @@
 #include "battle/BattleScreen.h"
 #include "battle/ChessBoard.h"
 #include "battle/ChessRole.h"
+#include "battle/TurnFlow.h"
 #include "engine/App.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
@@ -846,6 +847,59 @@ TEST_F(TurnFlowTest, TheOpponentMovesARandomPieceAfterThePause) {
         EXPECT_EQ(At(target->pos.x, target->pos.y), expected);
     }
     EXPECT_EQ(picked.size(), gridOrder.size()) << "every candidate can be drawn";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the match state
+
+TEST_F(TurnFlowTest, TheMatchStateMovesOnlyAlongItsTransitions) {
+    struct Case {
+        GameState from;
+        void (*call)();
+        GameState to;
+    };
+    const std::vector<Case> cases = {
+        {GameState::None, TurnFlow::BeginMatch, GameState::Ready},
+        {GameState::End, TurnFlow::BeginMatch, GameState::Ready},  // a new board
+        {GameState::Ready, TurnFlow::PauseMatch, GameState::Pause},
+        {GameState::Pause, TurnFlow::ResumeMatch, GameState::Ready},
+        {GameState::Ready, TurnFlow::ResumeMatch, GameState::Ready},
+        {GameState::Ready, TurnFlow::EndMatch, GameState::End},
+        {GameState::Pause, TurnFlow::EndMatch, GameState::End},
+        // Nothing leads out of End on the same board.
+        {GameState::End, TurnFlow::PauseMatch, GameState::End},
+        {GameState::End, TurnFlow::ResumeMatch, GameState::End},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        ChessBoard::state = cases[i].from;
+        cases[i].call();
+        EXPECT_EQ(ChessBoard::state, cases[i].to);
+    }
+}
+
+TEST_F(TurnFlowTest, ASurrenderPageClosedAfterTheMatchEndedLeavesItEnded) {
+    // The opponent's move is not held back by the page: it takes the
+    // player's flag while the player reads the surrender question.
+    Arrange({{ID::JunQi, E, 1, 0},
+             {ID::PaiZhang, E, 0, 11},
+             {ID::DiLei, E, 0, 10},
+             {ID::JunQi, S, 1, 11},
+             {ID::PaiZhang, S, 4, 7}});
+    Move({4, 7}, {4, 8});
+    BattleCanvas* screen = BattleCanvas::Instance();
+    ASSERT_NE(screen, nullptr);
+    screen->OpenSurrenderPage2();
+    EXPECT_EQ(ChessBoard::state, GameState::Pause);
+    ASSERT_TRUE(Headless::StepUntil([] { return ChessBoard::state == GameState::End; }, 1200));
+    EXPECT_TRUE(Shown("/BattleCanvas/CountPageLose"));
+    screen->CloseSurrenderPage2();
+    EXPECT_EQ(ChessBoard::state, GameState::End);
+    Tap(4, 8);
+    EXPECT_FALSE(board->selectRole) << "the ended match takes no taps";
 }
 
 }  // namespace

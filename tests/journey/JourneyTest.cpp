@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "battle/ChessBoard.h"
+#include "battle/rules/MatchRecord.h"
 #include "engine/App.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
@@ -204,6 +207,46 @@ TEST_F(JourneyTest, ASessionReplaysFromItsSeeds) {
     const std::string again = Summaries(Session(23, 2323, plans));
     EXPECT_EQ(again, first);
     EXPECT_EQ(engine::Log::Count() - logCursor, firstLines);
+}
+
+// A match played on the real screens, from the loading screen on, leaves a
+// record that replays on the board state alone (no scene, no frames) to the
+// very position the scene ended in: the record a replay of the last match
+// or a resumed match needs.
+TEST_F(JourneyTest, AMatchPlayedOnTheScreensReplaysOnTheBoardStateAlone) {
+    StartGame(6);
+    ScriptedPlayer player(606);
+    ASSERT_EQ(player.ReachMainScreen(), "") << LogTail();
+    MatchPlan plan;
+    plan.takeTrial = true;  // one skill at its highest level
+    plan.turnCap = kSanitized ? 60 : 300;
+    ASSERT_EQ(player.EnterMatch(), "") << LogTail();
+    ASSERT_EQ(player.OpenMatch(plan), "") << LogTail();
+    const MatchReport report = player.PlayToResult(plan);
+    ASSERT_EQ(report.fault, "") << report.Summary() << LogTail();
+    EXPECT_GT(report.ownSkills, 0);
+    EXPECT_GT(report.enemySkills, 0);
+
+    const ChessBoard* board = ChessBoard::Instance();
+    ASSERT_NE(board, nullptr);
+    const rules::MatchRecord& record = board->turnFlow.Record();
+    EXPECT_GE(record.events.size(), static_cast<size_t>(2 * report.turns));
+    EXPECT_FALSE(record.draws.empty());
+    const rules::ReplayResult replay = rules::Replay(record);
+    ASSERT_EQ(replay.fault, "") << report.Summary();
+    EXPECT_TRUE(replay.state == board->boardState) << report.Summary();
+    const rules::TurnEnd expected = report.result == "win"    ? rules::TurnEnd::PlayerWins
+                                    : report.result == "lose" ? rules::TurnEnd::PlayerLoses
+                                                              : rules::TurnEnd::None;
+    EXPECT_EQ(replay.end, expected) << report.Summary();
+
+    // And again from the record's text.
+    std::string error;
+    const auto parsed = rules::MatchRecord::FromText(record.ToText(), error);
+    ASSERT_TRUE(parsed.has_value()) << error;
+    EXPECT_TRUE(rules::Replay(*parsed).state == board->boardState);
+    std::cout << report.Summary() << ", " << record.events.size() << " events, "
+              << record.draws.size() << " draws\n";
 }
 
 // The scripted player's own checks catch what they are there for.

@@ -1,0 +1,173 @@
+// The record of a match on the board state alone: a match played as the game
+// plays it (the opponent's moves and skills from the draws, the player's
+// from its own choices) replays to the same position from its record, its
+// text, and refuses a record that does not fit.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "battle/rules/BoardState.h"
+#include "battle/rules/MatchRecord.h"
+#include "battle/rules/Perft.h"
+#include "battle/rules/RandomSource.h"
+#include "battle/rules/Rules.h"
+#include "battle/rules/Skills.h"
+
+using namespace rules;
+
+namespace {
+
+// The game's source, each draw also written into the record.
+class Recording final : public RandomSource {
+public:
+    Recording(std::uint64_t seed, std::vector<RecordedDraw>& log) : random_(seed), log_(log) {}
+    int Int(int lo, int hi) override {
+        const int r = random_.Int(lo, hi);
+        log_.push_back({false, lo, hi, r, 0.0f});
+        return r;
+    }
+    float Value() override {
+        const float v = random_.Value();
+        log_.push_back({true, 0, 0, 0, v});
+        return v;
+    }
+
+private:
+    SeededRandom random_;
+    std::vector<RecordedDraw>& log_;
+};
+
+struct Played {
+    MatchRecord record;
+    BoardState final;
+    TurnEnd end = TurnEnd::None;
+};
+
+Played Play(std::uint64_t seed, int moveCap = 400) {
+    Played out;
+    const auto openings = PerftOpenings();
+    out.record.opening = openings[seed % openings.size()];
+    BoardState state = out.record.opening;
+    Recording random(seed, out.record.draws);
+    std::mt19937 player(static_cast<std::uint32_t>(seed));
+    for (int moves = 0; moves < moveCap && out.end == TurnEnd::None; ++moves) {
+        const ChessSide side = state.roundSide;
+        Move move;
+        if (side == ChessSide::Enemy) {
+            move = RandomMove(state, side, random);
+        } else {
+            const PointList pieces = MovablePieces(state, side);
+            const int from = pieces[static_cast<int>(player() % pieces.size)];
+            const PointList reach = Reach(state, from);
+            move = {from, reach[static_cast<int>(player() % reach.size)]};
+        }
+        ApplyMove(state, move.from, move.to);
+        out.record.Move(side, move.from, move.to);
+        SkillType skill = side == ChessSide::Enemy
+                              ? DrawEnemySkill(state.killPoint != kNoPoint, random)
+                              : static_cast<SkillType>(player() % SkillTypeCount);
+        const int level = 1 + static_cast<int>(player() % 5);
+        out.record.Skill(side, skill, level);
+        SkillChanges changes;
+        ApplySkill(state, skill, level, side, random, changes);
+        out.record.EndTurn(side);
+        out.end = EndOfTurn(state);
+    }
+    out.final = state;
+    return out;
+}
+
+}  // namespace
+
+TEST(MatchRecordTest, AMatchReplaysFromItsRecordAndFromItsText) {
+    int ended = 0;
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        const Played played = Play(seed);
+        ended += played.end != TurnEnd::None;
+        const ReplayResult replay = Replay(played.record);
+        ASSERT_EQ(replay.fault, "");
+        EXPECT_EQ(replay.end, played.end);
+        EXPECT_TRUE(replay.state == played.final);
+
+        std::string error;
+        const auto parsed = MatchRecord::FromText(played.record.ToText(), error);
+        ASSERT_TRUE(parsed.has_value()) << error;
+        EXPECT_TRUE(*parsed == played.record) << "the text holds the whole record";
+    }
+    EXPECT_GT(ended, 30) << "most matches end within the cap";
+}
+
+TEST(MatchRecordTest, ARecordThatDoesNotFitIsRefusedWithItsEvent) {
+    const Played played = Play(7);
+    ASSERT_GE(played.record.events.size(), 6u);
+    struct Case {
+        const char* name;
+        void (*spoil)(MatchRecord&);
+        const char* fault;
+    };
+    const std::vector<Case> cases = {
+        {"the opponent's move differs from its draws",
+         [](MatchRecord& r) {
+             for (MatchEvent& e : r.events) {
+                 if (e.kind == MatchEvent::Kind::Move && e.side == ChessSide::Enemy) {
+                     e.to = e.from;
+                     break;
+                 }
+             }
+         },
+         "the opponent's draws choose another move"},
+        {"the opponent's skill differs from its draws",
+         [](MatchRecord& r) {
+             for (MatchEvent& e : r.events) {
+                 if (e.kind == MatchEvent::Kind::Skill && e.side == ChessSide::Enemy) {
+                     e.skill = SkillType::ZhaoMingDan;  // never drawn
+                     break;
+                 }
+             }
+         },
+         "the opponent's draws choose another skill"},
+        {"a draw missing at the end", [](MatchRecord& r) { r.draws.pop_back(); },
+         "which the record does not hold"},
+        {"a draw left over", [](MatchRecord& r) { r.draws.push_back({}); }, "1 draws left over"},
+        {"a move out of turn", [](MatchRecord& r) { r.events[0].side = ChessSide::Enemy; },
+         "event 0: not the turn of that side"},
+        {"a move out of reach", [](MatchRecord& r) { r.events[0].to = r.events[0].from; },
+         "event 0: not a move of that side"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MatchRecord record = played.record;
+        c.spoil(record);
+        const ReplayResult replay = Replay(record);
+        EXPECT_NE(replay.fault.find(c.fault), std::string::npos) << replay.fault;
+    }
+}
+
+TEST(MatchRecordTest, AnotherVersionOrADamagedTextIsRefusedWithItsLine) {
+    const std::string text = Play(3, 4).record.ToText();
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* error;
+    };
+    std::string badPiece = text;
+    badPiece.replace(badPiece.find("piece "), 8, "piece 99");
+    const std::vector<Case> cases = {
+        {"a later version", "junqi-match 2\n" + text.substr(text.find('\n') + 1),
+         "line 1: version 2, this game reads version 1"},
+        {"not a record", "hello\n", "line 1: not a match record"},
+        {"empty", "", "line 1: not a match record"},
+        {"a piece off the board", badPiece, "line 3: expected a piece on a free point"},
+        {"cut short", text.substr(0, text.size() / 2), "line "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(MatchRecord::FromText(c.text, error).has_value());
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
