@@ -4,13 +4,49 @@
 
 namespace engine {
 namespace {
+struct Streams {
+    Streams() : seed(std::random_device{}()), run(seed), match(seed) {}
+    uint64_t seed;
+    std::mt19937_64 run;
+    std::mt19937_64 match;
+    uint64_t matchesBegun = 0;
+    uint64_t activeMatch = 0;  // its token; 0 outside a match
+    uint64_t lastToken = 0;    // never reset, so old tokens stay stale
+};
+
+Streams& S() {
+    static Streams s;
+    return s;
+}
+
 std::mt19937_64& Engine() {
-    static std::mt19937_64 e(std::random_device{}());
-    return e;
+    Streams& s = S();
+    return s.activeMatch != 0 ? s.match : s.run;
 }
 }  // namespace
 
-void Random::Seed(uint64_t seed) { Engine().seed(seed); }
+void Random::Seed(uint64_t seed) {
+    Streams& s = S();
+    s.seed = seed;
+    s.run.seed(seed);
+    s.match.seed(seed);
+    s.matchesBegun = 0;
+}
+
+uint64_t Random::BeginMatch() {
+    Streams& s = S();
+    s.match.seed(s.seed + s.matchesBegun);
+    ++s.matchesBegun;
+    s.activeMatch = ++s.lastToken;
+    return s.activeMatch;
+}
+
+void Random::EndMatch(uint64_t token) {
+    Streams& s = S();
+    if (token != 0 && token == s.activeMatch) s.activeMatch = 0;
+}
+
+bool Random::InMatch() { return S().activeMatch != 0; }
 
 int Random::Int(int lo, int hi) {
     if (lo >= hi) return lo;

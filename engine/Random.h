@@ -1,12 +1,19 @@
 #pragma once
 // The one random source of the game. Seedable so that tests and seeded runs
 // replay exactly; every call states its bounds.
+//
+// A match draws from a stream of its own: between BeginMatch and EndMatch
+// every draw comes from a stream seeded from the run's seed plus the number
+// of matches begun since Seed, so a seed names the same match whatever the
+// run drew before it (the day's tasks of a fresh profile, say).
 #include <cstdint>
 
 namespace engine {
 
 class Random {
 public:
+    // Seeds the run's stream and the match stream alike and starts counting
+    // matches from zero; a match under way goes on on the reseeded stream.
     static void Seed(uint64_t seed);
     // Uniform integer in [lo, hi], both ends included. lo > hi returns lo.
     static int Int(int lo, int hi);
@@ -14,6 +21,13 @@ public:
     static float Value();
     // Uniform float in [lo, hi].
     static float Range(float lo, float hi);
+
+    // Switches every draw to a new match's stream; the token ends it.
+    static uint64_t BeginMatch();
+    // Back to the run's stream, when token is the match under way (a token
+    // of an earlier match changes nothing).
+    static void EndMatch(uint64_t token);
+    static bool InMatch();
 };
 
 }  // namespace engine

@@ -18,6 +18,7 @@
 #include "engine/Sprites.h"
 #include "engine/Ui.h"
 #include "engine/World3D.h"
+#include "scenes/MatchRandom.h"
 #include "scenes/Scenes.h"
 #include "ui/main/ShowFps.h"
 
@@ -248,6 +249,9 @@ void BuildPlane(engine::Scene& scene) {
 void BuildBattleScene(engine::Scene& scene) {
     ChessBoardGraph graph;
     graph.Build();
+
+    // First, so the match's stream is on before anything of it draws.
+    scene.CreateObject("MatchRandom").AddComponent<MatchRandom>();
 
     BuildCamera(scene);
     BuildGround(scene);

@@ -8,6 +8,7 @@
 #include "engine/Audio.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -543,4 +544,53 @@ TEST_F(EngineTest, TheSilentDeviceKeepsOnlyTheSoundsOfTheMoment) {
     EXPECT_FALSE(device.IsPlaying(loop));
     device.Play(click, false, false, 1);
     EXPECT_EQ(device.KeptVoices(), 1u);  // what is over goes at the next play
+}
+
+namespace {
+std::vector<int> Draws(int n) {
+    std::vector<int> out;
+    for (int i = 0; i < n; ++i) out.push_back(engine::Random::Int(0, 1 << 30));
+    return out;
+}
+}  // namespace
+
+// A match draws from its own stream: seed plus the matches begun since Seed.
+TEST_F(EngineTest, AMatchDrawsFromItsOwnStreamWhateverTheRunDrewBefore) {
+    engine::Random::Seed(42);
+    const std::vector<int> runFromSeed = Draws(24);
+    const std::vector<int> firstSix(runFromSeed.begin(), runFromSeed.begin() + 6);
+    engine::Random::Seed(43);
+    const std::vector<int> streamOf43 = Draws(6);
+
+    for (int before : {0, 1, 17}) {
+        SCOPED_TRACE(before);
+        engine::Random::Seed(42);
+        Draws(before);
+        const uint64_t first = engine::Random::BeginMatch();
+        EXPECT_TRUE(engine::Random::InMatch());
+        // The first match after Seed draws what the run would right after it.
+        EXPECT_EQ(Draws(6), firstSix);
+        engine::Random::EndMatch(first);
+        EXPECT_FALSE(engine::Random::InMatch());
+        // The run goes on where it was; the match did not move it.
+        EXPECT_EQ(Draws(1).front(), runFromSeed[static_cast<size_t>(before)]);
+
+        // The second match: seed + 1.
+        const uint64_t second = engine::Random::BeginMatch();
+        EXPECT_EQ(Draws(6), streamOf43);
+        // A stale token leaves the match under way alone.
+        engine::Random::EndMatch(first);
+        engine::Random::EndMatch(0);
+        EXPECT_TRUE(engine::Random::InMatch());
+        engine::Random::EndMatch(second);
+        EXPECT_FALSE(engine::Random::InMatch());
+    }
+
+    // Seed during a match reseeds the match's stream too (a test seeding in
+    // a battle scene gets the seed's draws).
+    const uint64_t token = engine::Random::BeginMatch();
+    engine::Random::Seed(42);
+    EXPECT_EQ(Draws(6), firstSix);
+    engine::Random::EndMatch(token);
+    EXPECT_EQ(Draws(6), firstSix);
 }

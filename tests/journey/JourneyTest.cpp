@@ -24,6 +24,7 @@
 #include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "engine/Ui.h"
 #include "playtest/ScriptedPlayer.h"
 #include "scenes/Scenes.h"
 #include "services/CustomEventType.h"
@@ -247,6 +248,66 @@ TEST_F(JourneyTest, AMatchPlayedOnTheScreensReplaysOnTheBoardStateAlone) {
     EXPECT_TRUE(rules::Replay(*parsed).state == board->boardState);
     std::cout << report.Summary() << ", " << record.events.size() << " events, "
               << record.draws.size() << " draws\n";
+}
+
+// A seed names a match: the same seed and the same choices play the same
+// first match whether the profile is new, has drawn today's tasks already,
+// or starts on another day, though the run drew differently before it.
+TEST_F(JourneyTest, ASeedPlaysTheSameMatchWhateverTheProfileDidBefore) {
+    constexpr unsigned long long kSeed = 31;
+    MatchPlan plan;
+    plan.turnCap = kSanitized ? 8 : 24;
+    plan.onWin = Leave::Back;
+    plan.onLose = Leave::Back;
+    struct Run {
+        int probe = 0;      // a draw of the run's own stream on the main screen
+        std::string match;  // what the match showed and did
+    };
+    auto play = [&](bool playMatch) {
+        Run run;
+        StartGame(kSeed);
+        ScriptedPlayer player(3131);
+        EXPECT_EQ(player.ReachMainScreen(), "") << LogTail();
+        run.probe = engine::Random::Int(0, 1 << 30);
+        if (!playMatch) return run;
+        const size_t cursor = engine::Log::Count();
+        EXPECT_EQ(player.EnterMatch(), "") << LogTail();
+        EXPECT_EQ(player.OpenMatch(plan), "") << LogTail();
+        const engine::GameObject* name =
+            engine::GameObject::FindGlobalOrNull("/BattleCanvas/GamePage/Enemy/enemyName");
+        const auto* text = name ? name->GetComponent<engine::Text>() : nullptr;
+        run.match = "enemy " + (text ? text->text : std::string("?")) + "\n";
+        const MatchReport report = player.PlayToResult(plan);
+        EXPECT_EQ(report.fault, "") << LogTail();
+        for (const std::string& line : engine::Log::Since(cursor))
+            if (line.find("自动对局") != std::string::npos ||
+                line.find("技能") != std::string::npos ||
+                line.find("敌人点击") != std::string::npos)
+                run.match += line + "\n";
+        run.match += report.Summary();
+        return run;
+    };
+    auto restart = [&](const engine::DateTime& day, bool freshProfile) {
+        FreshWorld();
+        engine::Clock::Set(day);
+        if (freshProfile) std::filesystem::remove(dir / "profile.db");
+        GameBoot::SetProfilePath((dir / "profile.db").string());
+        RegisterScenes();
+    };
+
+    const Run fresh = play(true);
+    // Today's tasks drawn by a first start; the second start draws none.
+    restart({2026, 3, 5, 10, 0, 0}, true);
+    play(false);
+    restart({2026, 3, 5, 11, 0, 0}, false);
+    const Run drawnToday = play(true);
+    restart({2026, 4, 20, 9, 0, 0}, true);
+    const Run otherDay = play(true);
+
+    ASSERT_NE(fresh.match.find("自动对局 第1步"), std::string::npos) << fresh.match;
+    EXPECT_NE(fresh.probe, drawnToday.probe) << "the runs drew alike before the match";
+    EXPECT_EQ(drawnToday.match, fresh.match);
+    EXPECT_EQ(otherDay.match, fresh.match);
 }
 
 // The scripted player's own checks catch what they are there for.
