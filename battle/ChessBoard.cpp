@@ -72,31 +72,6 @@ BattleFx* ChessBoard::Fx() const {
 
 void ChessBoard::Awake() { m_Instance = this; }
 
-void ChessBoard::Start() {
-    Zephal::TweenHost::Instance().Init();
-    InitPool();
-    MouseManager::Instance();
-    RegisterListeners();
-
-    if (engine::GameObject* boom = engine::GameObject::FindGlobal("/Ani_Boom2")) {
-        planeAnimator = boom->GetComponentInChildren<engine::Animator>(true);
-        boom->SetActive(false);
-    }
-    // The battle screen controller is looked up on this element.
-    canvas = engine::GameObject::FindGlobal("/BattleCanvas");
-    selectPointParent = engine::GameObject::FindGlobal("/Point");
-    chessSkill = std::make_unique<ChessSkill>(*this);
-
-    TurnFlow::BeginMatch();
-    roundSide = ChessSide::Self;
-
-    InitAStarNodeArray();
-    BuildChessPoints();
-    PlaceChessRole();
-    turnFlow.BeginRecord();
-    DrawCanReachPoint(canReachPointList);
-}
-
 void ChessBoard::OnDestroy() { subscriptions_.clear(); }
 
 // ---- layouts and placement
@@ -248,7 +223,7 @@ void ChessBoard::ShowChanges(const rules::SkillChanges& changes, int step) {
                 role->uid = change.piece.uid;
                 Register(role);
                 OnPlayBornEffect(point->vec3);
-                turnFlow.Raise(CustomEventType::PlayBornEffect, point->vec3);
+                ownEvents.Raise(CustomEventType::PlayBornEffect, point->vec3);
                 SetCell(point, role);
                 break;
             }
@@ -261,7 +236,7 @@ void ChessBoard::ShowChanges(const rules::SkillChanges& changes, int step) {
             case Kind::Boom:
                 if (point != nullptr) {
                     OnPlayBoomEffect(point->vec3);
-                    turnFlow.Raise(CustomEventType::PlayBoomEffect, point->vec3);
+                    ownEvents.Raise(CustomEventType::PlayBoomEffect, point->vec3);
                 }
                 break;
             case Kind::Shown:
@@ -456,45 +431,6 @@ void ChessBoard::UpdateWalkPointList() {
 }
 
 // ---- pointer events
-
-void ChessBoard::RegisterListeners() {
-    subscriptions_.clear();
-    auto& subs = subscriptions_;
-    subs.push_back(EventManager::Subscribe(MouseEvent::Mouse_Click,
-                                           CallBack(this, &ChessBoard::OnMouseClick)));
-    subs.push_back(
-        EventManager::Subscribe(MouseEvent::Mouse_Down, CallBack(this, &ChessBoard::OnMouseDown)));
-    subs.push_back(
-        EventManager::Subscribe(MouseEvent::Mouse_Up, CallBack(this, &ChessBoard::OnMouseUp)));
-    subs.push_back(
-        EventManager::Subscribe(MouseEvent::Mouse_Move, CallBack(this, &ChessBoard::OnMouseMove)));
-    // The piece's arrival, the skill pages' choice, and a skill phase, a
-    // charm attack or an effect asked for by another component; the board's
-    // own (raised through its flow) are not heard again.
-    subs.push_back(EventManager::Subscribe(CustomEventType::MoveToLastPoint,
-                                           CallBack(this, &ChessBoard::OnMoveToLastPoint)));
-    subs.push_back(EventManager::Subscribe(CustomEventType::UseSkillFinish,
-                                           CallBack(this, &ChessBoard::OnUseSkillFinish)));
-    subs.push_back(EventManager::Subscribe(CustomEventType::UseSkill,
-                                           CallBack(this, &ChessBoard::OnUseSkill)));
-    subs.push_back(EventManager::Subscribe(
-        CustomEventType::StartMeiRenGongXin,
-        CallBack<std::vector<ChessRole*>>(this, [this](const std::vector<ChessRole*>& roles) {
-            if (!turnFlow.IsRaising(CustomEventType::StartMeiRenGongXin)) {
-                OnStartMeiRenGongXin(roles);
-            }
-        })));
-    subs.push_back(EventManager::Subscribe(
-        CustomEventType::PlayBornEffect,
-        CallBack<engine::Vector3>(this, [this](const engine::Vector3& position) {
-            if (!turnFlow.IsRaising(CustomEventType::PlayBornEffect)) OnPlayBornEffect(position);
-        })));
-    subs.push_back(EventManager::Subscribe(
-        CustomEventType::PlayBoomEffect,
-        CallBack<engine::Vector3>(this, [this](const engine::Vector3& position) {
-            if (!turnFlow.IsRaising(CustomEventType::PlayBoomEffect)) OnPlayBoomEffect(position);
-        })));
-}
 
 void ChessBoard::OnMouseDown() { engine::Log::Info(MouseEvent::Mouse_Down); }
 void ChessBoard::OnMouseUp() { engine::Log::Info(MouseEvent::Mouse_Up); }

@@ -18,7 +18,7 @@
 #include "battle/ChessSkill.h"
 #include "battle/ChessTypes.h"
 #include "battle/GameRandom.h"
-#include "battle/TurnFlow.h"
+#include "battle/OwnEvents.h"
 #include "battle/rules/BoardState.h"
 #include "battle/rules/Rules.h"
 #include "battle/rules/Skills.h"
@@ -42,12 +42,14 @@
 // reads with its usual field names. Points are owned by the graph and stay
 // valid for the board's whole life.
 class BattleFx;
+class TurnFlow;
 
 class ChessBoard : public engine::Component {
 public:
     using Layout = std::vector<std::vector<std::int32_t>>;
 
-    ChessBoard() = default;
+    ChessBoard();
+    ~ChessBoard() override;
 
     // The board of the loaded battle scene, or null.
     static ChessBoard* Instance();
@@ -89,8 +91,10 @@ public:
     ChessID killRoleId = ChessID::None;
     // Every draw of the rules in this match goes through it.
     GameRandom matchRandom;
-    // The turn of the match and the match state.
-    TurnFlow turnFlow{*this};
+    // The events the board raises while it listens to them too.
+    OwnEvents ownEvents;
+    // The turn of the match, its record and the match state.
+    TurnFlow& Flow() const { return *turnFlow_; }
     std::vector<engine::Ref<engine::GameObject>> showSelectPoint;
     engine::Ref<engine::GameObject> selectPointParent;
     engine::Ref<engine::Animator> planeAnimator;
@@ -247,23 +251,23 @@ private:
     void SetStartPoint(ChessPoint* point);
     void ClearStartPoint();
     void SetTargetPoint(ChessPoint* point);
-    void RoundRun() { turnFlow.Walk(); }
+    void RoundRun();
     // Listener of "MoveToLastPoint": a plain move, or the fight with the piece
     // standing on the target.
-    void OnMoveToLastPoint() { turnFlow.Arrive(); }
+    void OnMoveToLastPoint();
     // Shows the fight the state has resolved.
     void FightCount(ChessRole* lastRole, const rules::MoveResult& move);
     // Credits of a fight by the attacker's kind, whichever side attacked.
     static void FinishKillTask(const ChessFightResult& result, ChessID left, ChessID right);
     // Listener of "UseSkillFinish": the next turn after delay seconds.
-    void OnUseSkillFinish(float delay) { turnFlow.OnUseSkillFinish(delay); }
+    void OnUseSkillFinish(float delay);
     // The end-of-turn test for the side that has just moved (roundSide).
-    void RoundCount() { turnFlow.EndOfTurn(); }
+    void RoundCount();
     // The pieces of side with a non-empty reach, in grid order (row by row
     // from y 0, then by x); only the first with stopOnceFind.
     std::vector<ChessRole*> GetCanMoveChessRoleList(ChessSide side, bool stopOnceFind) const;
     // The opponent's move: a random movable piece to a random reach point.
-    void PlayEnemyRound() { turnFlow.OpponentMove(); }
+    void PlayEnemyRound();
     // The result pages (the match ends): the battle screen's, which pay the
     // reward.
     void OpenGameWin(int jiangli);
@@ -271,9 +275,9 @@ private:
 
     // Skills: the skill phase is the flow's; the board shows the tsar bomb's
     // plane and the charm attack's walks and fights.
-    void UseSkill() { turnFlow.SkillPhase(); }
+    void UseSkill();
     // Listener of "UseSkill": carries skillId out for roundSide.
-    void OnUseSkill(int skillId) { turnFlow.OnUseSkill(skillId); }
+    void OnUseSkill(int skillId);
     void OnPlayPlaneFlyAnimation();
 
 public:
@@ -295,6 +299,7 @@ private:
     BattleFx* Fx() const;
 
     std::vector<Subscription> subscriptions_;
+    std::unique_ptr<TurnFlow> turnFlow_;
     // Actors by the uid of their piece.
     std::vector<engine::Ref<ChessRole>> actors_;
     static engine::Ref<ChessBoard> m_Instance;

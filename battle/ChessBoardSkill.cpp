@@ -10,6 +10,7 @@
 #include "battle/ChessBoard.h"
 #include "battle/ChessRule.h"
 #include "battle/ChessSkill.h"
+#include "battle/TurnFlow.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -115,7 +116,7 @@ void ChessBoard::OnStartMeiRenGongXin(std::vector<ChessRole*> roleList) {
         StartCoroutine(MeiRenGongXinFight(role, frontRole, front, std::move(arrival),
                                           std::move(fights), resolveAt));
     }
-    turnFlow.SkillDone(kSkillFinishDelay);
+    Flow().SkillDone(kSkillFinishDelay);
 }
 
 engine::Routine ChessBoard::MeiRenGongXinFight(engine::Ref<ChessRole> role,

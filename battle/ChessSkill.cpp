@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/ChessBoard.h"
+#include "battle/TurnFlow.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "services/CustomEventType.h"
@@ -55,7 +56,7 @@ void ChessSkill::UseSkill(ChessSide side, SkillType skillType, bool isFull, Ches
     }
     engine::Log::Info(engine::Format("使用了技能{0}", SkillTypeName(skillType)));
     const int level = GetSkillLevel(side, skillType, isFull);
-    board_.turnFlow.Record().Skill(side, skillType, level);
+    board_.Flow().Record().Skill(side, skillType, level);
     switch (skillType) {
         case SkillType::GaoCengJianDie:
             return GaoCengJianDie(level, side);
@@ -76,7 +77,7 @@ void ChessSkill::UseSkill(ChessSide side, SkillType skillType, bool isFull, Ches
     }
 }
 
-void ChessSkill::Finish() { board_.turnFlow.SkillDone(kSkillFinishDelay); }
+void ChessSkill::Finish() { board_.Flow().SkillDone(kSkillFinishDelay); }
 
 void ChessSkill::Show(const rules::SkillChanges& changes, bool finish) {
     board_.ShowChanges(changes);
@@ -132,7 +133,7 @@ void ChessSkill::MeiRenGongXin(int level, ChessSide side) {
         }
     }
     board_.OnStartMeiRenGongXin(charmed);
-    board_.turnFlow.Raise(CustomEventType::StartMeiRenGongXin, charmed);
+    board_.ownEvents.Raise(CustomEventType::StartMeiRenGongXin, charmed);
 }
 
 void ChessSkill::ShaHuangZhaDan(int level, ChessSide side) {

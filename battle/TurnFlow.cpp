@@ -199,17 +199,17 @@ void TurnFlow::SkillPhase() {
         b.StartCoroutine(AnnouncedSkillAfter(kAnnounceSeconds, skillId));
     }
     // The screen announces it and then raises "UseSkill".
-    Raise(CustomEventType::PlaySkillAni, skillId);
+    board_.ownEvents.Raise(CustomEventType::PlaySkillAni, skillId);
 }
 
 engine::Routine TurnFlow::AnnouncedSkillAfter(float seconds, int skillId) {
     co_await engine::Wait(seconds);
     UseSkill(skillId);
-    Raise(CustomEventType::UseSkill, skillId);
+    board_.ownEvents.Raise(CustomEventType::UseSkill, skillId);
 }
 
 void TurnFlow::OnUseSkill(int skillId) {
-    if (IsRaising(CustomEventType::UseSkill)) return;
+    if (board_.ownEvents.IsRaising(CustomEventType::UseSkill)) return;
     UseSkill(skillId);
 }
 
@@ -252,12 +252,12 @@ engine::Routine TurnFlow::UseSkillAfter(float seconds, ChessSide side, SkillType
 
 void TurnFlow::SkillDone(float delay) {
     board_.StartCoroutine(NextTurnAfter(delay));
-    Raise(CustomEventType::UseSkillFinish, delay);
+    board_.ownEvents.Raise(CustomEventType::UseSkillFinish, delay);
 }
 
 void TurnFlow::OnUseSkillFinish(float delay) {
     // Another component (a screen that skips the phase) ends it the same way.
-    if (IsRaising(CustomEventType::UseSkillFinish)) return;
+    if (board_.ownEvents.IsRaising(CustomEventType::UseSkillFinish)) return;
     board_.StartCoroutine(NextTurnAfter(delay));
 }
 

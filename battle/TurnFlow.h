@@ -9,7 +9,6 @@
 #include "battle/rules/Rules.h"
 #include "battle/rules/SkillType.h"
 #include "engine/Routine.h"
-#include "services/EventManager.h"
 
 class ChessBoard;
 struct ChessPoint;
@@ -17,9 +16,9 @@ class ChessRole;
 
 // The one owner of a board's turn: each step calls the next itself, so a
 // turn reads top to bottom here. It still raises the events the screens
-// listen for ("UseSkill", "UseSkillFinish", "StartMeiRenGongXin",
-// "PlaySkillAni"), and hears them from other components (the skill pages
-// choose with "UseSkill"); it ignores its own while it raises them.
+// listen for ("UseSkill", "UseSkillFinish", "PlaySkillAni"), through the
+// board's OwnEvents, and hears them from other components (the skill pages
+// choose with "UseSkill"), never its own.
 //
 // The match state `ChessBoard::state` is set here only: the board's start
 // begins a match, the battle screen pauses and resumes it for its pages and
@@ -75,16 +74,6 @@ public:
     void OnUseSkill(int skillId);
     void OnUseSkillFinish(float delay);
 
-    // While this flow raises name, it does not also hear it.
-    bool IsRaising(const char* name) const { return raising_ == name; }
-    template <class T>
-    void Raise(const char* name, const T& value) {
-        const char* outer = raising_;
-        raising_ = name;
-        EventManager::Broadcast(name, value);
-        raising_ = outer;
-    }
-
 private:
     engine::Routine Fight(rules::MoveResult move);
     engine::Routine NextTurnAfter(float delay);
@@ -96,6 +85,5 @@ private:
     void ImproveEnemySkillLevel();
 
     ChessBoard& board_;
-    const char* raising_ = nullptr;
     rules::MatchRecord record_;
 };

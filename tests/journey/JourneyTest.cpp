@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "battle/ChessBoard.h"
+#include "battle/TurnFlow.h"
 #include "battle/rules/MatchRecord.h"
 #include "engine/App.h"
 #include "engine/Audio.h"
@@ -230,7 +231,7 @@ TEST_F(JourneyTest, AMatchPlayedOnTheScreensReplaysOnTheBoardStateAlone) {
 
     const ChessBoard* board = ChessBoard::Instance();
     ASSERT_NE(board, nullptr);
-    const rules::MatchRecord& record = board->turnFlow.Record();
+    const rules::MatchRecord& record = board->Flow().Record();
     EXPECT_GE(record.events.size(), static_cast<size_t>(2 * report.turns));
     EXPECT_FALSE(record.draws.empty());
     const rules::ReplayResult replay = rules::Replay(record);
