@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "battle/BattleFx.h"
+#include "battle/BattleScreen.h"
+#include "battle/ChessRule.h"
 #include "battle/MouseEvent.h"
-#include "battle/MouseManager.h"
 #include "battle/rules/Rules.h"
-#include "battle/zephal/Tween.h"
 #include "engine/Assert.h"
 #include "engine/Format.h"
 #include "engine/Input.h"
@@ -23,6 +23,7 @@
 #include "services/CustomEventType.h"
 #include "services/DataManager.h"
 #include "services/EventManager.h"
+#include "services/PlayerDataManager.h"
 #include "services/SoundManager.h"
 
 GameState ChessBoard::state = GameState::None;
@@ -550,4 +551,115 @@ void ChessBoard::DrawCanReachPoint(const std::vector<ChessPoint*>& pointList) {
     }
     for (std::size_t i = n; i < m; ++i) engine::Destroy(showSelectPoint[i].Get());
     if (m > n) showSelectPoint.resize(n);
+}
+
+// ---- the selection, the fight as the state resolved it, the results
+
+void ChessBoard::SetStartPoint(ChessPoint* point) {
+    startPoint = point;
+    if (selectRole) {
+        selectRole->SetSelect(false);
+        selectRole->SetUp(false);
+    }
+    selectRole = GetChessRoleOnPoint(point);
+    if (selectRole) {
+        selectRole->SetSelect(true);
+        selectRole->SetUp(true);
+        canReachPointList = GetChessRoleCanReachPoint(*selectRole);
+    } else {
+        canReachPointList.clear();
+    }
+    DrawCanReachPoint(canReachPointList);
+}
+
+void ChessBoard::ClearStartPoint() {
+    if (startPoint == nullptr) return;
+    if (selectRole) {
+        selectRole->SetSelect(false);
+        selectRole->SetUp(false);
+    }
+    startPoint = nullptr;
+    selectRole.Reset();
+    canReachPointList.clear();
+    DrawCanReachPoint(canReachPointList);
+}
+
+void ChessBoard::SetTargetPoint(ChessPoint* point) {
+    targetPoint = point;
+    UpdateAStarNodeIsObstacle();
+    engine::Log::Info(engine::Format("走向目标棋盘点x:{0} y:{1} 上面的人物是{2}", point->pos.x,
+                                     point->pos.y,
+                                     ChessRole::Describe(GetChessRoleOnPoint(point))));
+}
+
+// ---- the fight, as the state resolved it
+
+void ChessBoard::FightCount(ChessRole* lastRole, const rules::MoveResult& move) {
+    ChessPoint* target = PointOfIndex(move.to);
+    ChessRole* mover = selectRole.Get();
+    // Says the fight in the log as the rule core resolved it.
+    const ChessFightResult result = ChessRule::GetChessFightResult(move.mover.id, move.defender.id);
+    JUNQI_ASSERT(result.left == move.fight.left && result.right == move.fight.right,
+                 "the fight shown is the state's");
+    if (result.right == ChessState::Die) {
+        if (lastRole != nullptr) {
+            ClearCellOf(target, lastRole);
+            lastRole->SetDie();
+        }
+        killRolePoint = target;
+        killRoleId = move.defender.id;
+    }
+    if (mover != nullptr) {
+        if (result.left == ChessState::Die) {
+            // Its grid cell was emptied on arrival.
+            mover->SetDie();
+        } else {
+            mover->point = target;
+            SetCell(target, mover);
+        }
+    }
+    if (BattleFx* fx = Fx(); fx != nullptr && target != nullptr) {
+        fx->Outcome(move.mover.id, move.defender.id, result, *target);
+    }
+    MirrorFlags();
+    AssertMirror();
+    FinishKillTask(result, move.mover.id, move.defender.id);
+}
+
+void ChessBoard::FinishKillTask(const ChessFightResult& result, ChessID left, ChessID right) {
+    // Whichever side attacked: the opponent's kills count as well.
+    if (result.right == ChessState::Die) PlayerDataManager::Instance().CreditKill(left, right);
+}
+
+// ---- the end of a turn
+
+std::vector<ChessRole*> ChessBoard::GetCanMoveChessRoleList(ChessSide side,
+                                                            bool stopOnceFind) const {
+    std::vector<ChessRole*> result;
+    for (int p : rules::MovablePieces(boardState, side)) {
+        if (ChessRole* role = GetChessRoleOnPoint(PointOfIndex(p))) result.push_back(role);
+        if (stopOnceFind && !result.empty()) break;
+    }
+    return result;
+}
+
+// ---- results
+
+void ChessBoard::OpenGameWin(int jiangli) {
+    engine::Log::Info(engine::Format("玩家胜利，获得金币{0}", jiangli));
+    // The battle screen's win page pays the reward.
+    if (BattleScreen* screen = BattleScreen::On(canvas.Get())) {
+        screen->OpenGameWin(jiangli);
+    } else {
+        engine::Log::Warn("没有战斗界面，不显示结算页面");
+    }
+}
+
+void ChessBoard::OpenGameLose() {
+    engine::Log::Info("玩家失败");
+    if (BattleScreen* screen = BattleScreen::On(canvas.Get())) {
+        screen->OpenGameLose();
+    } else {
+        engine::Log::Warn("没有战斗界面，不显示结算页面");
+    }
 }

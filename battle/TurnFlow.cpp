@@ -317,12 +317,16 @@ void TurnFlow::OpponentMove() {
 
 void TurnFlow::Won(int jiangli) {
     ChessBoard& b = board_;
+    EndMatch();
     b.OpenGameWin(jiangli);
     ImproveEnemySkillLevel();
     PlayerDataManager::Instance().CreditMatchWon();
 }
 
-void TurnFlow::Lost() { board_.OpenGameLose(); }
+void TurnFlow::Lost() {
+    EndMatch();
+    board_.OpenGameLose();
+}
 
 void TurnFlow::ImproveEnemySkillLevel() {
     PlayerDataManager& profile = PlayerDataManager::Instance();

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "battle/ChessBoard.h"
 #include "battle/TurnFlow.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
