@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "battle/ChessBoard.h"
-#include "battle/PieceSprites.h"
+#include "battle/RankText.h"
 #include "engine/Animator.h"
 #include "engine/Format.h"
 #include "engine/Input.h"

@@ -17,7 +17,7 @@
 
 #include "battle/ChessBoard.h"
 #include "battle/ChessRole.h"
-#include "battle/PieceSprites.h"
+#include "ui/battle/PieceSprites.h"
 #include "engine/App.h"
 #include "engine/Clock.h"
 #include "engine/Format.h"

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "battle/BattleFx.h"
-#include "battle/BoardSprites.h"
+#include "ui/battle/BoardSprites.h"
 #include "battle/ChessBoard.h"
 #include "battle/ChessBoardGraph.h"
 #include "engine/Animator.h"

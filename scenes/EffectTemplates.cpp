@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/EffectSprites.h"
+#include "ui/battle/EffectSprites.h"
 #include "engine/Animator.h"
 #include "engine/Scene.h"
 #include "engine/World3D.h"

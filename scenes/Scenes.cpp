@@ -1,6 +1,6 @@
 #include "scenes/Scenes.h"
 
-#include "battle/PieceSprites.h"
+#include "ui/battle/PieceSprites.h"
 
 void RegisterScenes() {
     // Plain recipes: every run mode draws the same pieces, offscreen or not.

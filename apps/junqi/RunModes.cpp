@@ -6,7 +6,7 @@
 
 #include "apps/junqi/Game.h"
 #include "apps/junqi/SceneDump.h"
-#include "battle/PieceSprites.h"
+#include "ui/battle/PieceSprites.h"
 #include "engine/App.h"
 #include "engine/BuildInfo.h"
 #include "engine/Preferences.h"

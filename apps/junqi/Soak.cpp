@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "apps/junqi/Game.h"
-#include "battle/PieceSprites.h"
+#include "ui/battle/PieceSprites.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Random.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "battle/PieceSprites.h"
+#include "ui/battle/PieceSprites.h"
 #include "engine/App.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"

@@ -15,7 +15,7 @@
 #include "../GameWorld.h"
 #include "battle/ChessBoard.h"
 #include "battle/ChessRole.h"
-#include "battle/PieceSprites.h"
+#include "ui/battle/PieceSprites.h"
 #include "engine/App.h"
 #include "engine/Format.h"
 #include "engine/Log.h"

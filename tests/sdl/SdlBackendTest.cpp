@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/PieceSprites.h"
+#include "battle/RankText.h"
 #include "engine/App.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
@@ -21,6 +21,7 @@
 #include "engine/sdl/Fonts.h"
 #include "scenes/Scenes.h"
 #include "services/GameBoot.h"
+#include "ui/battle/PieceSprites.h"
 
 namespace {
 

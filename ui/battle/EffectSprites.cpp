@@ -1,4 +1,4 @@
-#include "battle/EffectSprites.h"
+#include "ui/battle/EffectSprites.h"
 
 #include <string>
 

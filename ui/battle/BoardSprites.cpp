@@ -1,4 +1,4 @@
-#include "battle/BoardSprites.h"
+#include "ui/battle/BoardSprites.h"
 
 #include "engine/Sprites.h"
 

@@ -4,10 +4,4 @@
 // "chess_back_Self" / "chess_back_Enemy" (the plain back of a hidden piece)
 // and "junxian_<Kind>" (a small rank badge). Plain data, no drawing here;
 // call before the first frame that shows a piece.
-#include <string>
-
-#include "battle/ChessTypes.h"
-
 void RegisterPieceSprites();
-// The rank as the board shows it ("司令" ... "军旗"); empty for None and SkySiLing.
-std::string PieceRankText(ChessID kind);
