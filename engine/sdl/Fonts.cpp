@@ -13,8 +13,25 @@ struct State {
     std::string file;
     int index = 0;
     bool ready = false;
-    std::map<std::tuple<int, bool, int>, TTF_Font*> faces;
+    // One face per style, set to the size asked for last: a face at each of
+    // the dozen sizes the screens use would hold a dozen copies of the
+    // font's tables and shaping plans. The texts drawn are cached, so a
+    // size changes only when a new text is drawn.
+    struct Face {
+        TTF_Font* font = nullptr;
+        int px = 0;
+        int outline = 0;
+    };
+    std::map<std::pair<bool, bool>, Face> faces;  // bold, outlined
+    TTF_Font* probe = nullptr;                    // for glyph questions only
 };
+
+void CloseAll(State& s) {
+    for (auto& [k, f] : s.faces) TTF_CloseFont(f.font);
+    s.faces.clear();
+    if (s.probe) TTF_CloseFont(s.probe);
+    s.probe = nullptr;
+}
 State& S() {
     static State s;
     return s;
@@ -59,8 +76,7 @@ bool Search(std::string& file, int& index) {
 void Fonts::SetFontFile(const std::string& path) {
     State& s = S();
     if (path == s.override) return;
-    for (auto& [k, f] : s.faces) TTF_CloseFont(f);
-    s.faces.clear();
+    CloseAll(s);
     s.override = path;
     s.ready = false;
 }
@@ -92,7 +108,7 @@ bool Fonts::Ensure(std::string& error) {
     }
     s.file = file;
     s.index = index;
-    s.faces[{32, false, 0}] = probe;
+    s.probe = probe;
     s.ready = true;
     Log::Info("font: " + file);
     return true;
@@ -104,23 +120,36 @@ TTF_Font* Fonts::Get(int px, bool bold, int outline) {
     State& s = S();
     if (!s.ready) return nullptr;
     px = std::max(1, std::min(px, 1000));
-    auto key = std::make_tuple(px, bold, outline);
-    if (auto it = s.faces.find(key); it != s.faces.end()) return it->second;
-    TTF_Font* f = TTF_OpenFontIndex(s.file.c_str(), px, s.index);
-    if (!f) {
-        Log::Warn("font " + s.file + " at " + std::to_string(px) + " px: " + TTF_GetError());
-        return nullptr;
+    outline = std::max(0, outline);
+    State::Face& face = s.faces[{bold, outline > 0}];
+    if (!face.font) {
+        face.font = TTF_OpenFontIndex(s.file.c_str(), px, s.index);
+        if (!face.font) {
+            Log::Warn("font " + s.file + " at " + std::to_string(px) + " px: " + TTF_GetError());
+            s.faces.erase({bold, outline > 0});
+            return nullptr;
+        }
+        if (bold) TTF_SetFontStyle(face.font, TTF_STYLE_BOLD);
+        TTF_SetFontHinting(face.font, TTF_HINTING_LIGHT);
+        face.px = px;
     }
-    if (bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-    if (outline > 0) TTF_SetFontOutline(f, outline);
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    s.faces[key] = f;
-    return f;
+    if (face.px != px) {
+        if (TTF_SetFontSize(face.font, px) != 0) {
+            Log::Warn("font " + s.file + " at " + std::to_string(px) + " px: " + TTF_GetError());
+            return nullptr;
+        }
+        face.px = px;
+    }
+    if (face.outline != outline) {
+        TTF_SetFontOutline(face.font, outline);
+        face.outline = outline;
+    }
+    return face.font;
 }
 
 bool Fonts::Provides(char32_t cp) {
-    TTF_Font* f = Get(32);
-    return f && TTF_GlyphIsProvided32(f, static_cast<Uint32>(cp));
+    const State& s = S();
+    return s.ready && s.probe && TTF_GlyphIsProvided32(s.probe, static_cast<Uint32>(cp));
 }
 
 std::u32string Fonts::Missing(const std::string& text) {

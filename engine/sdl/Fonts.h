@@ -5,7 +5,7 @@
 
 #include <map>
 #include <string>
-#include <tuple>
+#include <utility>
 
 namespace engine::sdl {
 
@@ -17,6 +17,8 @@ public:
     static bool Ensure(std::string& error);
     static const std::string& File();
     // The face at a pixel size; outline in pixels (0: none). Null before Ensure.
+    // It keeps that size until the next Get of the same style (bold or not,
+    // outlined or not): use it before asking again.
     static TTF_Font* Get(int pixelSize, bool bold = false, int outline = 0);
     static bool Provides(char32_t codepoint);
     // The code points of text (UTF-8) that the font has no glyph for.

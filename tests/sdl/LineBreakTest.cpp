@@ -101,3 +101,41 @@ TEST(LineBreak, TheGamesFontBreaksARealLabelByTheRules) {
 }
 
 }  // namespace
+
+// The font keeps one face per style and sets its size on each Get: a text
+// measured at a size measures the same after other sizes, styles and glyph
+// questions came in between, and every size measures as a face of its own.
+TEST(Fonts, EverySizeMeasuresTheSameWhateverWasAskedBetween) {
+    std::string error;
+    if (!engine::sdl::Fonts::Ensure(error)) GTEST_SKIP() << error;
+    const std::string text = "陆军棋 Junqi 123";
+    auto width = [&](int px, bool bold, int outline) {
+        TTF_Font* f = engine::sdl::Fonts::Get(px, bold, outline);
+        int w = 0, h = 0;
+        return f && TTF_SizeUTF8(f, text.c_str(), &w, &h) == 0 ? w : -1;
+    };
+    struct Ask {
+        int px;
+        bool bold;
+        int outline;
+    };
+    const Ask asks[] = {{12, false, 0}, {27, false, 0}, {27, true, 0}, {40, true, 2},
+                        {64, false, 0}, {27, true, 3},  {18, false, 0}};
+    std::vector<int> first;
+    for (const Ask& a : asks) first.push_back(width(a.px, a.bold, a.outline));
+    // Larger sizes are wider; bold and outline widen too.
+    EXPECT_LT(first[0], first[1]);
+    EXPECT_LT(first[1], first[4]);
+    EXPECT_LT(first[1], first[2]);
+    EXPECT_LT(first[2], first[5]);
+    // Asked again in reverse, with glyph questions in between: the same widths.
+    for (size_t i = std::size(asks); i-- > 0;) {
+        // As a text is drawn: the face first, then which glyphs it has.
+        TTF_Font* f = engine::sdl::Fonts::Get(asks[i].px, asks[i].bold, asks[i].outline);
+        EXPECT_TRUE(engine::sdl::Fonts::Provides(U'陆'));
+        EXPECT_EQ(engine::sdl::Fonts::Drawable(text), text);
+        int w = 0, h = 0;
+        ASSERT_EQ(TTF_SizeUTF8(f, text.c_str(), &w, &h), 0);
+        EXPECT_EQ(w, first[i]) << asks[i].px << " px";
+    }
+}
