@@ -28,7 +28,9 @@ const char* UsageText() {
            "  --verbose              say at start which data directory is used\n"
            "  --version              print the version and the libraries it was built with\n"
            "  --soak N               headless: play N whole matches with a scripted player from "
-           "the loading screen, checking every move; exits 1 on a fault\n";
+           "the loading screen, checking every move; exits 1 on a fault\n"
+           "  --soak-draw N          with --soak: draw every Nth frame off screen, as a window "
+           "would\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -70,7 +72,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.dumpTree = true;
         } else if (a == "--dump-board") {
             o.dumpBoard = true;
-        } else if (a == "--seed" || a == "--frames" || a == "--soak") {
+        } else if (a == "--seed" || a == "--frames" || a == "--soak" || a == "--soak-draw") {
             if (!value(v)) return false;
             char* end = nullptr;
             errno = 0;
@@ -88,12 +90,18 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 o.seed = n;
             else if (a == "--soak")
                 o.soak = static_cast<int>(n);
+            else if (a == "--soak-draw")
+                o.soakDraw = static_cast<int>(n);
             else
                 o.frames = static_cast<int>(n);
         } else {
             error = "unknown option " + std::string(a);
             return false;
         }
+    }
+    if (o.soakDraw > 0 && o.soak == 0) {
+        error = "--soak-draw goes with --soak";
+        return false;
     }
     return true;
 }

@@ -13,17 +13,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "apps/junqi/Game.h"
-#include "ui/battle/PieceSprites.h"
+#include "engine/App.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/sdl/Backend.h"
 #include "playtest/ScriptedPlayer.h"
 #include "services/GameBoot.h"
+#include "ui/battle/PieceSprites.h"
 
 namespace {
 
@@ -59,6 +61,23 @@ struct Memory {
     std::string Text() const {
         return heap > 0 ? MiB(rss) + " (heap " + MiB(heap) + ")" : MiB(rss);
     }
+};
+
+// Draws one frame in `every` off screen: the caches of a window (sprites,
+// texts, blits) at work over the whole run, at a fraction of the cost.
+class EveryNthFrame final : public engine::FrameRenderer {
+public:
+    EveryNthFrame(std::unique_ptr<engine::FrameRenderer> inner, int every)
+        : inner_(std::move(inner)), every_(every) {}
+    void Render() override {
+        if (++frame_ % every_ == 0) inner_->Render();
+    }
+    bool SaveScreenshot(const std::string& path) override { return inner_->SaveScreenshot(path); }
+
+private:
+    std::unique_ptr<engine::FrameRenderer> inner_;
+    int every_;
+    long long frame_ = 0;
 };
 
 // The match after which memory is taken as settled: the log's and the
@@ -111,9 +130,26 @@ int RunSoak(const Options& options, const Settings& settings) {
     const unsigned long long seed = settings.seed ? *settings.seed : 1;
     engine::Random::Seed(seed);
     const auto playerSeed = static_cast<std::uint32_t>(seed * 2654435761ull + 1);
-    std::cout << "soak: " << options.soak << " matches, --seed " << seed << std::endl;
+    std::cout << "soak: " << options.soak << " matches, --seed " << seed;
+    if (options.soakDraw > 0) std::cout << ", drawing one frame in " << options.soakDraw;
+    std::cout << std::endl;
     engine::Log::CloseFile();
     engine::Log::SetStderr(false);
+    std::unique_ptr<engine::FrameRenderer> drawing;
+    if (options.soakDraw > 0) {
+        std::string error;
+        auto offscreen = engine::sdl::CreateOffscreenRenderer(settings.windowWidth,
+                                                              settings.windowHeight, error);
+        if (!offscreen) {
+            std::cerr << "junqi: " << error << "\n";
+            return 2;
+        }
+        drawing = std::make_unique<EveryNthFrame>(std::move(offscreen), options.soakDraw);
+        engine::App::SetRenderer(drawing.get());
+    }
+    struct Undraw {
+        ~Undraw() { engine::App::SetRenderer(nullptr); }
+    } undraw;
     const std::size_t logStart = engine::Log::Count();
 
     if (!StartGame(options)) return 2;

@@ -59,6 +59,9 @@ expect 2 "--soak needs a non-negative integer" -- --headless --soak many
 # A short soak: whole matches from the loading screen, on a scratch profile.
 expect 0 "soak: 2 matches sound" -- --headless --soak 2 --seed 8
 test ! -e "$tmp/data/junqi/profile.db" || { echo "FAIL: the soak wrote the player's profile"; failed=1; }
+expect 2 "--soak-draw goes with --soak" -- --headless --soak-draw 3
+# Drawn off screen now and then, as a window would: the renderer's caches under a soak.
+expect 0 "soak: 1 matches sound" -- --headless --soak 1 --seed 8 --soak-draw 600
 
 expect 0 "" -- --headless --frames 3 --profile "$tmp/p.db"
 expect 0 "Status Text \"未点击\"" -- --headless --scene Test/ScenarioScene --frames 2 --dump-tree --profile "$tmp/p.db"
