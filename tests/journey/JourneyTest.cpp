@@ -161,7 +161,7 @@ TEST_F(JourneyTest, ALongSessionFromTheLoadingScreenStaysSound) {
         plan.onLose = losses[i % 2];
         plans.push_back(plan);
     }
-    const std::vector<MatchReport> reports = Session(8, 808, plans);
+    const std::vector<MatchReport> reports = Session(9, 808, plans);
     ASSERT_EQ(reports.size(), plans.size()) << Summaries(reports) << LogTail();
     ASSERT_EQ(reports.back().fault, "") << Summaries(reports) << LogTail();
 
