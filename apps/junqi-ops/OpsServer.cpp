@@ -5,6 +5,7 @@
 #include <chrono>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "compliance/AESEncrypt.h"
 #include "compliance/RealNameAuthUtils.h"
@@ -60,7 +61,16 @@ bool Server::Bind(const std::string& host, int port, std::string& error) {
     return true;
 }
 
-void Server::Run() { http_->listen_after_bind(); }
+void Server::Run() {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        running_ = true;
+    }
+    http_->listen_after_bind();
+    std::lock_guard lock(mutex_);
+    running_ = false;
+}
 
 void Server::Stop() {
     {
@@ -68,7 +78,17 @@ void Server::Stop() {
         stopping_ = true;
     }
     stopCv_.notify_all();
-    if (http_) http_->stop();
+    if (!http_) return;
+    // The library ignores a stop until its listener has begun, so a stop
+    // that arrives while Run() is still getting there (a SIGTERM right after
+    // the start) would be lost and Run() would serve forever.
+    for (;;) {
+        http_->stop();
+        std::lock_guard lock(mutex_);
+        if (!running_ || http_->is_running()) break;
+        std::this_thread::yield();
+    }
+    http_->stop();
 }
 
 bool Server::WaitFor(int ms) {

@@ -42,6 +42,7 @@ private:
     std::mutex mutex_;
     std::condition_variable stopCv_;
     bool stopping_ = false;
+    bool running_ = false;  // inside Run()
 };
 
 }  // namespace ops
