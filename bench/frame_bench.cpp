@@ -17,7 +17,6 @@
 
 #include "battle/ChessBoard.h"
 #include "battle/ChessRole.h"
-#include "ui/battle/PieceSprites.h"
 #include "engine/App.h"
 #include "engine/Clock.h"
 #include "engine/Format.h"
@@ -33,6 +32,7 @@
 #include "services/EventManager.h"
 #include "services/GameDataManager.h"
 #include "services/PlayerDataManager.h"
+#include "ui/battle/PieceSprites.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "battle/BattleFx.h"
-#include "ui/battle/BoardSprites.h"
 #include "battle/ChessBoard.h"
 #include "battle/ChessBoardGraph.h"
 #include "engine/Animator.h"
@@ -20,6 +19,7 @@
 #include "engine/World3D.h"
 #include "scenes/MatchRandom.h"
 #include "scenes/Scenes.h"
+#include "ui/battle/BoardSprites.h"
 #include "ui/main/ShowFps.h"
 
 void RegisterPieceTemplates();                            // scenes/PieceTemplates.cpp

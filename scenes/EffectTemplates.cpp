@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "ui/battle/EffectSprites.h"
 #include "engine/Animator.h"
 #include "engine/Scene.h"
 #include "engine/World3D.h"
+#include "ui/battle/EffectSprites.h"
 
 void RegisterEffectTemplates();
 

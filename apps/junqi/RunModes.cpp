@@ -6,12 +6,12 @@
 
 #include "apps/junqi/Game.h"
 #include "apps/junqi/SceneDump.h"
-#include "ui/battle/PieceSprites.h"
 #include "engine/App.h"
 #include "engine/BuildInfo.h"
 #include "engine/Preferences.h"
 #include "engine/Time.h"
 #include "engine/sdl/Backend.h"
+#include "ui/battle/PieceSprites.h"
 
 namespace {
 

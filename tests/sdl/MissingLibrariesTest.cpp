@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "ui/battle/PieceSprites.h"
 #include "engine/App.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
@@ -31,6 +30,7 @@
 #include "services/GameBoot.h"
 #include "services/GameDataManager.h"
 #include "services/PlayerDataManager.h"
+#include "ui/battle/PieceSprites.h"
 
 namespace {
 

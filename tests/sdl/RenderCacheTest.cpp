@@ -15,7 +15,6 @@
 #include "../GameWorld.h"
 #include "battle/ChessBoard.h"
 #include "battle/ChessRole.h"
-#include "ui/battle/PieceSprites.h"
 #include "engine/App.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
@@ -23,6 +22,7 @@
 #include "engine/Scene.h"
 #include "engine/Ui.h"
 #include "engine/sdl/Backend.h"
+#include "ui/battle/PieceSprites.h"
 
 namespace {
 
