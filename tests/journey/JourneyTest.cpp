@@ -150,12 +150,13 @@ TEST_F(JourneyTest, ALongSessionFromTheLoadingScreenStaysSound) {
     std::vector<MatchPlan> plans;
     const Leave wins[] = {Leave::Normal, Leave::Double, Leave::Again, Leave::Back};
     const Leave losses[] = {Leave::Again, Leave::Back};
-    // Sanitized: the first two wins and a surrender (the plain build plays all).
-    const int matches = kSanitized ? 3 : 8;
+    // Sanitized: the first four, which hold a win and a surrender (the plain
+    // build plays all).
+    const int matches = kSanitized ? 4 : 8;
     for (int i = 0; i < matches; ++i) {
         MatchPlan plan;
         plan.takeTrial = i % 3 == 1;
-        plan.surrenderAtTurn = i % 4 == 3 || (kSanitized && i == 2) ? 6 : 0;
+        plan.surrenderAtTurn = i % 4 == 3 ? 6 : 0;
         plan.turnCap = 120;
         plan.onWin = wins[i % 4];
         plan.onLose = losses[i % 2];
