@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "battle/ChessBoard.h"
+#include "battle/ChessRole.h"
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -14,30 +15,33 @@
 
 namespace {
 
-// The battle scene, loaded once and seeded: 50 pieces from the layout table.
+// A freshly loaded, seeded battle scene: 50 pieces from the layout table.
+// Each case loads its own, so one case's position cannot leak into the next.
 ChessBoard* Board() {
-    static ChessBoard* board = [] {
+    static const bool ready = [] {
         engine::Log::SetStderr(false);
         DataManager::Instance().Init();
         RegisterScenes();
-        engine::Random::Seed(3);
-        engine::SceneManager::LoadSceneNow("Scenes/BattleScene");
-        engine::Headless::Step();
-        return ChessBoard::Instance();
+        return true;
     }();
-    return board;
+    (void)ready;
+    engine::Random::Seed(3);
+    engine::SceneManager::LoadSceneNow("Scenes/BattleScene");
+    engine::Headless::Step();
+    return ChessBoard::Instance();
 }
 
 void BM_ReachEngineerOnEmptyRailway(benchmark::State& state) {
     ChessBoard* board = Board();
-    const ChessRoleGrid opening = board->chessRoleList;
-    board->chessRoleList.assign(12, ChessRoleRow(5));
-    engine::GameObject& obj = engine::SceneManager::Active().CreateObject("BenchEngineer");
-    auto* engineer = obj.AddComponent<ChessRole>();
-    engineer->id = ChessID::GongBing;
-    engineer->side = ChessSide::Self;
-    engineer->point = board->GetChessPointByPos({0, 1});
-    board->chessRoleList[1][0] = engineer;
+    // The position is set through the board, so its state and actors agree.
+    board->ClearChessRoles();
+    ChessRole* engineer = board->AddChessRole(ChessID::GongBing, ChessSide::Self,
+                                              board->GetChessPointByPos({0, 1}), false);
+    if (!engineer) {
+        state.SkipWithError("the engineer could not be placed");
+        return;
+    }
+    engine::Headless::Step();
     size_t points = 0;
     for (auto _ : state) {
         auto reach = board->GetChessRoleCanReachPoint(*engineer);
@@ -45,8 +49,7 @@ void BM_ReachEngineerOnEmptyRailway(benchmark::State& state) {
         benchmark::DoNotOptimize(reach.data());
     }
     state.counters["points"] = static_cast<double>(points);
-    engine::DestroyImmediate(&obj);
-    board->chessRoleList = opening;
+    if (points == 0) state.SkipWithError("the engineer reaches nothing: the position is wrong");
 }
 BENCHMARK(BM_ReachEngineerOnEmptyRailway);
 
