@@ -267,19 +267,28 @@ int KillAndReap(pid_t pid) {
     return status;
 }
 
+// A writer that stores its values and is then killed: its one-byte report
+// ('K' when every store succeeded) and how it ended.
+struct KilledWriter {
+    char report = 0;
+    int status = 0;
+};
+KilledWriter StoreThenKill(const std::string& path) {
+    KilledWriter w;
+    int fds[2];
+    if (::pipe(fds) != 0) return w;
+    pid_t pid = SpawnWriter(path, fds[1], false);
+    ::close(fds[1]);
+    if (pid > 0 && ::read(fds[0], &w.report, 1) == 1) w.status = KillAndReap(pid);
+    ::close(fds[0]);
+    return w;
+}
+
 TEST_F(PreferencesTest, ValueStoredBeforeSigkillIsThereAfterReopen) {
     Preferences::Close();  // the child must not inherit a connection
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t pid = SpawnWriter(DbPath(), fds[1], false);
-    ASSERT_GT(pid, 0);
-    ::close(fds[1]);
-    char got = 0;
-    ASSERT_EQ(::read(fds[0], &got, 1), 1);
-    int status = KillAndReap(pid);
-    ::close(fds[0]);
-    ASSERT_EQ(got, 'K');
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const KilledWriter w = StoreThenKill(DbPath());
+    ASSERT_EQ(w.report, 'K');
+    ASSERT_TRUE(WIFSIGNALED(w.status) && WTERMSIG(w.status) == SIGKILL);
     ASSERT_TRUE(fs::exists(DbPath() + "-wal"));  // not cleanly closed
 
     OpenOk(DbPath());
@@ -319,16 +328,7 @@ TEST_F(PreferencesTest, EveryAcknowledgedStoreSurvivesAKillMidStream) {
 TEST_F(PreferencesTest, DeferredStoresSurviveAKillAndReachTheFileWhenTheDeferralEnds) {
     Preferences::Close();
     Preferences::DeferSync();  // the writer inherits it
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t pid = SpawnWriter(DbPath(), fds[1], false);
-    ASSERT_GT(pid, 0);
-    ::close(fds[1]);
-    char got = 0;
-    ASSERT_EQ(::read(fds[0], &got, 1), 1);
-    KillAndReap(pid);
-    ::close(fds[0]);
-    ASSERT_EQ(got, 'K');
+    ASSERT_EQ(StoreThenKill(DbPath()).report, 'K');
 
     OpenOk(DbPath());
     EXPECT_EQ(Preferences::GetInt("gold", 0), 5678);
@@ -355,16 +355,7 @@ TEST_F(PreferencesTest, DeferredStoresSurviveAKillAndReachTheFileWhenTheDeferral
 
 TEST_F(PreferencesTest, LooserModesOfExistingDirectoryAndFilesAreTightened) {
     // A killed writer leaves its -wal behind; loosen everything it left.
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t pid = SpawnWriter(DbPath(), fds[1], false);
-    ASSERT_GT(pid, 0);
-    ::close(fds[1]);
-    char got = 0;
-    ASSERT_EQ(::read(fds[0], &got, 1), 1);
-    KillAndReap(pid);
-    ::close(fds[0]);
-    ASSERT_EQ(got, 'K');
+    ASSERT_EQ(StoreThenKill(DbPath()).report, 'K');
     const fs::path dir = fs::path(DbPath()).parent_path();
     ASSERT_TRUE(fs::exists(DbPath() + "-wal"));
     ::chmod(dir.c_str(), 0755);
