@@ -41,6 +41,10 @@ public:
     bool bold = false;
     bool outline = false;  // dark outline for labels over busy pictures
     bool raycastTarget = false;
+    // Shrinks the size (down to resizeTextMinSize) until the text fits its
+    // rectangle, for texts of any length such as a player's name.
+    bool resizeTextForBestFit = false;
+    int resizeTextMinSize = 10;
     std::string TypeName() const override { return "Text"; }
 };
 

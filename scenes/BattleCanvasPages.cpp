@@ -129,6 +129,12 @@ GameObject& AddFrame(GameObject& page, Vector2 pos, Vector2 size, const std::str
     return frame;
 }
 
+// A name of any length stays on its line instead of running into the next.
+void FitName(engine::Text& name) {
+    name.resizeTextForBestFit = true;
+    name.resizeTextMinSize = 14;
+}
+
 void BuildGamePage(GameObject& canvas, engine::Ref<BattleCanvas> screen) {
     GameObject& page = canvas.AddChild("GamePage");
     page.SetStretch();
@@ -141,16 +147,19 @@ void BuildGamePage(GameObject& canvas, engine::Ref<BattleCanvas> screen) {
     GameObject& me = page.AddChild("Me");
     me.SetRect({0, 0}, {0, 0}, {24, 20}, {250, 80}, {0, 0});
     Picture(me, "Avatar", Ui::kSpriteBattleAvatarSelf, {-85, 0}, {74, 74});
-    Label(me, "selfName", "", {40, -12}, {170, 40}, 28, kGold, true).alignment =
-        engine::TextAnchor::MiddleLeft;
+    engine::Text& selfName = Label(me, "selfName", "", {40, -12}, {170, 40}, 28, kGold, true);
+    selfName.alignment = engine::TextAnchor::MiddleLeft;
+    FitName(selfName);
     Label(me, "Side", "红方 · 我", {40, 20}, {170, 30}, 20, Color::RGBA(240, 200, 190)).alignment =
         engine::TextAnchor::MiddleLeft;
 
     GameObject& enemy = page.AddChild("Enemy");
     enemy.SetRect({1, 0}, {1, 0}, {-24, 20}, {250, 80}, {1, 0});
     Picture(enemy, "Avatar", Ui::kSpriteBattleAvatarEnemy, {85, 0}, {74, 74});
-    Label(enemy, "enemyName", "匹配中…", {-40, -12}, {170, 40}, 28, kGold, true).alignment =
-        engine::TextAnchor::MiddleRight;
+    engine::Text& enemyName =
+        Label(enemy, "enemyName", "匹配中…", {-40, -12}, {170, 40}, 28, kGold, true);
+    enemyName.alignment = engine::TextAnchor::MiddleRight;
+    FitName(enemyName);
     Label(enemy, "Side", "蓝方 · 对手", {-40, 20}, {170, 30}, 20, Color::RGBA(190, 210, 240))
         .alignment = engine::TextAnchor::MiddleRight;
 
@@ -206,7 +215,7 @@ void BuildMatchPage(GameObject& canvas) {
     GameObject& select = mate.AddChild("Select");
     select.SetCenterRect({170, -50}, {280, 300});
     Picture(select, "EnemyAvatar", Ui::kSpriteBattleAvatarEnemy, {0, -70}, {170, 170});
-    Label(select, "enemyNameText", "", {0, 60}, {280, 50}, 34, kInk, true);
+    FitName(Label(select, "enemyNameText", "", {0, 60}, {280, 50}, 34, kInk, true));
 
     Label(mate, "Mode", "暗棋 · 技能对战", {0, 150}, {560, 50}, 32, kSoftInk, true);
     Label(mate, "Hint", "对手棋子全程暗置，每步之后使用一个战斗技能", {0, 205}, {580, 40}, 24,

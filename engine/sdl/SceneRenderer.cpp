@@ -644,7 +644,8 @@ void SceneRenderer::Walk(GameObject& o, const Affine& parentM, Rect parent, floa
             DrawImage(*img, m, L, alpha);
         } else if (auto* t = dynamic_cast<Text*>(c.get())) {
             DrawText(t->text, t->fontSize, t->color, static_cast<int>(t->alignment), t->bold,
-                     t->outline, m, L, alpha);
+                     t->outline, m, L, alpha, nullptr,
+                     t->resizeTextForBestFit ? std::max(1, t->resizeTextMinSize) : 0);
         } else if (auto* f = dynamic_cast<InputField*>(c.get())) {
             DrawInputField(*f, m, L, alpha);
         }
@@ -747,7 +748,8 @@ void SceneRenderer::DrawImage(const Image& img, const Affine& m, Rect r, float a
 }
 
 void SceneRenderer::DrawText(const std::string& s, int fontSize, Color color, int anchor, bool bold,
-                             bool outline, const Affine& m, Rect r, float alpha, float* endX) {
+                             bool outline, const Affine& m, Rect r, float alpha, float* endX,
+                             int fitMinSize) {
     int px = static_cast<int>(std::lround(fontSize * pixelScale_));
     if (s.empty() || px < 1) {
         if (endX) *endX = r.x + r.w * (anchor % 3) / 2.f;
@@ -758,12 +760,31 @@ void SceneRenderer::DrawText(const std::string& s, int fontSize, Color color, in
     int wrap = endX ? 0 : std::max(0, static_cast<int>(r.w * pixelScale_));
     uint32_t rgb = (uint32_t(Byte(color.r)) << 24) | (uint32_t(Byte(color.g)) << 16) |
                    (uint32_t(Byte(color.b)) << 8);
-    const Texture& t = text_.Get({s, px, rgb, bold, outline, wrap, h}, now_);
+    TextKey key{s, px, rgb, bold, outline, wrap, h};
+    if (fitMinSize > 0) key.px = FittedSize(key, r, fitMinSize);
+    const Texture& t = text_.Get(key, now_);
     if (!t.tex) return;
     float tw = t.w / pixelScale_, th = t.h / pixelScale_;
     float x = r.x + (r.w - tw) * h / 2.f, y = r.y + (r.h - th) * v / 2.f;
     Quad(t.tex, m, {x, y, tw, th}, {0, 0, 1, 1}, Col(color, alpha));
     if (endX) *endX = x + tw;
+}
+
+int SceneRenderer::FittedSize(const TextKey& asked, Rect r, int minSize) {
+    const std::pair<TextKey, int> id{asked, static_cast<int>(std::lround(r.h * pixelScale_))};
+    if (auto it = fitted_.find(id); it != fitted_.end()) return it->second;
+    TextKey key = asked;
+    const int floor = std::max(1, static_cast<int>(std::lround(minSize * pixelScale_)));
+    const float maxW = r.w * pixelScale_ + 0.5f, maxH = r.h * pixelScale_ + 0.5f;
+    while (key.px > floor) {
+        const Texture& t = text_.Get(key, now_);
+        if (!t.tex || (t.w <= maxW && t.h <= maxH)) break;
+        key.px = std::max(floor, key.px - std::max(1, key.px / 12));
+    }
+    // Names come and go; the sizes found are cheap to find again.
+    if (fitted_.size() >= 256) fitted_.clear();
+    fitted_.emplace(id, key.px);
+    return key.px;
 }
 
 void SceneRenderer::DrawInputField(const InputField& f, const Affine& m, Rect r, float alpha) {

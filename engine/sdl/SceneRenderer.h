@@ -20,6 +20,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -131,13 +132,18 @@ private:
     void Walk(GameObject& o, const Affine& m, Rect parent, float alpha, SDL_Rect clip);
     void DrawImage(const Image& img, const Affine& m, Rect r, float alpha);
     void DrawText(const std::string& s, int fontSize, Color color, int anchor, bool bold,
-                  bool outline, const Affine& m, Rect r, float alpha, float* endX = nullptr);
+                  bool outline, const Affine& m, Rect r, float alpha, float* endX = nullptr,
+                  int fitMinSize = 0);
+    int FittedSize(const TextKey& asked, Rect r, int minSize);
     void DrawInputField(const InputField& f, const Affine& m, Rect r, float alpha);
     void Quad(SDL_Texture* tex, const Affine& m, Rect r, SDL_FRect uv, SDL_Color col);
 
     SDL_Renderer* r_;
     SpriteCache sprites_;
     TextCache text_;
+    // The size a best-fit text was drawn at, by the text and size asked for
+    // and the height it must fit.
+    std::map<std::pair<TextKey, int>, int> fitted_;
     float pixelScale_ = 1;  // drawable pixels per reference pixel
     float density_ = 1;
     double now_ = 0;

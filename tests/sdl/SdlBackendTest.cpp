@@ -222,6 +222,44 @@ TEST_F(SdlBackend, PngUnderDataDirWinsOverRecipe) {
     EXPECT_TRUE(Png::Near(cb, {255, 0, 0})) << Describe(cb);
 }
 
+// A long name in a one-line label: drawn as it is it wraps into the line
+// below and past its ends; fitted, it shrinks to stay inside its rectangle.
+TEST_F(SdlBackend, ABestFitTextShrinksToStayInsideItsRectangle) {
+    const Rgb bg{20, 30, 40};
+    GameObject& canvas = Canvas();
+    canvas.AddComponent<engine::Image>("", Color::RGBA(20, 30, 40));
+    const engine::Vector2 size{170, 40};
+    struct Case {
+        const char* name;
+        bool fit;
+        float y;
+    };
+    const Case cases[] = {{"Drawn", false, -200}, {"Fitted", true, 100}};
+    for (const Case& c : cases) {
+        GameObject& label = canvas.AddChild(c.name);
+        label.SetCenterRect({0, c.y}, size);
+        auto* text = label.AddComponent<engine::Text>("ε给我一个晚安吻吻吻", 28);
+        text->resizeTextForBestFit = c.fit;
+        text->resizeTextMinSize = 12;
+    }
+    Headless::Step();
+    Png png(Shot("fit.png"));
+    ASSERT_TRUE(png.ok());
+    for (const Case& c : cases) {
+        const engine::Rect r =
+            GameObject::FindGlobal(std::string("/Canvas/") + c.name)->ReferenceRect();
+        // The line below and the margins beside the rectangle.
+        const int outside = png.CountUnlike({r.x, r.y + r.h, r.w, r.h}, bg) +
+                            png.CountUnlike({r.x - 60, r.y, 60, r.h}, bg) +
+                            png.CountUnlike({r.x + r.w, r.y, 60, r.h}, bg);
+        EXPECT_GT(png.CountUnlike(r, bg), 200) << c.name;
+        if (c.fit)
+            EXPECT_EQ(outside, 0) << c.name;
+        else
+            EXPECT_GT(outside, 50) << c.name << ": the case does not overflow, so it shows nothing";
+    }
+}
+
 TEST_F(SdlBackend, MissingSpriteDrawsMagentaPlaceholderWithOneWarning) {
     size_t cursor = engine::Log::Count();
     GameObject& canvas = Canvas();
