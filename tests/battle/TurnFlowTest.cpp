@@ -29,6 +29,7 @@
 #include "services/EventManager.h"
 #include "services/PlayerDataManager.h"
 #include "tests/GameWorld.h"
+#include "tests/ScreenProbe.h"
 #include "tests/battle/BoardArrange.h"
 #include "ui/battle/BattleCanvas.h"
 
@@ -69,16 +70,8 @@ std::vector<GameObject*> TopLevel(const std::string& name) {
     return out;
 }
 
-bool Shown(const std::string& path) {
-    GameObject* obj = GameObject::FindGlobalOrNull(path);
-    return obj && obj->activeInHierarchy();
-}
-
-std::string TextAt(const std::string& path) {
-    GameObject* obj = GameObject::FindGlobalOrNull(path);
-    auto* text = obj ? obj->GetComponent<engine::Text>() : nullptr;
-    return text ? text->text : "<none>";
-}
+using screenprobe::Shown;
+using screenprobe::TextAt;
 
 // Which tasks were credited, in order ("d2" daily task 2, "a7" achievement
 // 7), read from the profile lists each time they are stored.

@@ -19,6 +19,7 @@
 #include "services/JavaBridge.h"
 #include "services/Settings.h"
 #include "services/SoundManager.h"
+#include "tests/ScreenProbe.h"
 
 namespace {
 
@@ -28,16 +29,7 @@ using Game::DesktopHost;
 using Game::HostCall;
 using Game::JavaBridge;
 
-// Records every call; answers only when told to.
-class RecordingHost : public Game::HostApp {
-public:
-    explicit RecordingHost(JavaBridge::Answer a) : answer(std::move(a)) {}
-    void Call(const std::string& function, const std::vector<std::string>& args) override {
-        calls.push_back({function, args});
-    }
-    std::vector<HostCall> calls;
-    JavaBridge::Answer answer;
-};
+using screenprobe::RecordingHost;
 
 // Collects the texts raised on "JavaCallBack".
 struct Heard {

@@ -34,6 +34,7 @@
 #include "services/JavaBridge.h"
 #include "services/PlayerDataManager.h"
 #include "tests/GameWorld.h"
+#include "tests/ScreenProbe.h"
 #include "ui/battle/BattleCanvas.h"
 #include "ui/battle/BattleSprites.h"
 #include "ui/battle/UiMatchPage.h"
@@ -47,34 +48,11 @@ namespace {
 
 constexpr double kEps = 1e-4;
 
-class RecordingHost : public Game::HostApp {
-public:
-    explicit RecordingHost(Game::JavaBridge::Answer a) : answer(std::move(a)) {}
-    void Call(const std::string& function, const std::vector<std::string>& args) override {
-        calls.push_back({function, args});
-    }
-    std::vector<Game::HostCall> calls;
-    Game::JavaBridge::Answer answer;
-};
-
-GameObject* Find(const std::string& path) { return GameObject::FindGlobalOrNull(path); }
-
-bool Shown(const std::string& path) {
-    GameObject* o = Find(path);
-    return o && o->activeInHierarchy();
-}
-
-// Shown, opaque and catching taps: what the player sees as an open page.
-bool Open(const std::string& path) {
-    GameObject* o = Find(path);
-    return o && o->activeInHierarchy() && o->anim.alpha > 0.99f && o->anim.blocksTaps;
-}
-
-std::string TextAt(const std::string& path) {
-    GameObject* o = Find(path);
-    auto* text = o ? o->GetComponent<engine::Text>() : nullptr;
-    return text ? text->text : "<none>";
-}
+using screenprobe::Find;
+using screenprobe::Open;
+using screenprobe::RecordingHost;
+using screenprobe::Shown;
+using screenprobe::TextAt;
 
 std::vector<double> PlayTimes(size_t cursor, const std::string& clip) {
     std::vector<double> out;

@@ -26,6 +26,7 @@
 #include "services/Settings.h"
 #include "services/SoundManager.h"
 #include "tests/GameWorld.h"
+#include "tests/ScreenProbe.h"
 #include "ui/main/MainCanvas.h"
 #include "ui/main/ShowFps.h"
 #include "ui/main/UiGoldGetPage.h"
@@ -41,34 +42,11 @@ using engine::Headless;
 
 namespace {
 
-class RecordingHost : public Game::HostApp {
-public:
-    explicit RecordingHost(Game::JavaBridge::Answer a) : answer(std::move(a)) {}
-    void Call(const std::string& function, const std::vector<std::string>& args) override {
-        calls.push_back({function, args});
-    }
-    std::vector<Game::HostCall> calls;
-    Game::JavaBridge::Answer answer;
-};
-
-GameObject* Find(const std::string& path) { return GameObject::FindGlobalOrNull(path); }
-
-bool Shown(const std::string& path) {
-    GameObject* o = Find(path);
-    return o && o->activeInHierarchy();
-}
-
-// Shown, opaque and catching taps: what the player sees as an open page.
-bool Open(const std::string& path) {
-    GameObject* o = Find(path);
-    return o && o->activeInHierarchy() && o->anim.alpha > 0.99f && o->anim.blocksTaps;
-}
-
-std::string TextAt(const std::string& path) {
-    GameObject* o = Find(path);
-    auto* text = o ? o->GetComponent<engine::Text>() : nullptr;
-    return text ? text->text : "<none>";
-}
+using screenprobe::Find;
+using screenprobe::Open;
+using screenprobe::RecordingHost;
+using screenprobe::Shown;
+using screenprobe::TextAt;
 
 int Plays(size_t cursor, const std::string& clip) {
     int n = 0;
