@@ -11,6 +11,7 @@
 #include "scenes/Scenes.h"
 #include "services/DataManager.h"
 #include "services/EventManager.h"
+#include "services/GameBoot.h"
 #include "services/GameDataManager.h"
 #include "services/JavaBridge.h"
 #include "services/PlayerDataManager.h"
@@ -40,6 +41,19 @@ inline void End() {
     Game::GameDataManager::Instance().Reset();
     engine::Preferences::Close();
     engine::Clock::UseSystem();
+}
+
+// Everything a run left behind taken away, as a new start of the program
+// finds it: for tests that play from the loading scene.
+inline void Clear() {
+    engine::App::Reset();
+    EventManager::Clear();
+    engine::Preferences::Close();
+    PlayerDataManager::ResetForTests();
+    Game::GameDataManager::Instance().Reset();
+    DataManager::Instance().Reset();
+    GameBoot::ResetForTests();
+    Game::JavaBridge::SetHostFactory(nullptr);
 }
 
 }  // namespace gameworld

@@ -35,6 +35,7 @@
 #include "services/GameDataManager.h"
 #include "services/JavaBridge.h"
 #include "services/PlayerDataManager.h"
+#include "tests/GameWorld.h"
 
 using playtest::Leave;
 using playtest::MatchPlan;
@@ -57,17 +58,6 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-void FreshWorld() {
-    engine::App::Reset();
-    EventManager::Clear();
-    engine::Preferences::Close();
-    PlayerDataManager::ResetForTests();
-    Game::GameDataManager::Instance().Reset();
-    DataManager::Instance().Reset();
-    GameBoot::ResetForTests();
-    Game::JavaBridge::SetHostFactory(nullptr);
-}
-
 }  // namespace
 
 class JourneyTest : public ::testing::Test {
@@ -76,7 +66,7 @@ protected:
     size_t logCursor = 0;
 
     void SetUp() override {
-        FreshWorld();
+        gameworld::Clear();
         engine::Clock::Set({2026, 3, 5, 10, 0, 0});
         engine::Screen::width = 720;
         engine::Screen::height = 1280;
@@ -93,7 +83,7 @@ protected:
 
     void TearDown() override {
         engine::Log::SetStderr(true);
-        FreshWorld();
+        gameworld::Clear();
         engine::Clock::UseSystem();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
@@ -290,7 +280,7 @@ TEST_F(JourneyTest, ASeedPlaysTheSameMatchWhateverTheProfileDidBefore) {
         return run;
     };
     auto restart = [&](const engine::DateTime& day, bool freshProfile) {
-        FreshWorld();
+        gameworld::Clear();
         engine::Clock::Set(day);
         if (freshProfile) std::filesystem::remove(dir / "profile.db");
         GameBoot::SetProfilePath((dir / "profile.db").string());

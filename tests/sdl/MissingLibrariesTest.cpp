@@ -30,6 +30,7 @@
 #include "services/GameBoot.h"
 #include "services/GameDataManager.h"
 #include "services/PlayerDataManager.h"
+#include "tests/GameWorld.h"
 #include "ui/battle/PieceSprites.h"
 
 namespace {
@@ -40,16 +41,6 @@ using engine::SharedLibrary;
 
 constexpr const char* kLibraries[] = {"libSDL2_mixer-2.0.so.0", "libSDL2_image-2.0.so.0",
                                       "libcurl.so.4"};
-
-void FreshWorld() {
-    engine::App::Reset();
-    EventManager::Clear();
-    engine::Preferences::Close();
-    PlayerDataManager::ResetForTests();
-    Game::GameDataManager::Instance().Reset();
-    DataManager::Instance().Reset();
-    GameBoot::ResetForTests();
-}
 
 int LinesWith(size_t cursor, const std::string& text) {
     int n = 0;
@@ -62,7 +53,7 @@ class MissingLibraries : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Log::SetStderr(false);
-        FreshWorld();
+        gameworld::Clear();
         engine::Clock::Set({2026, 3, 5, 10, 0, 0});
         dir_ = fs::temp_directory_path() /
                ("junqi-nolibs-" + std::to_string(::getpid()) + "-" +
@@ -77,7 +68,7 @@ protected:
         for (const char* lib : kLibraries) SharedLibrary::SubstituteForTests(lib, "");
         engine::App::SetRenderer(nullptr);
         renderer_.reset();
-        FreshWorld();
+        gameworld::Clear();
         engine::Clock::UseSystem();
         engine::Log::SetStderr(true);
         std::error_code ec;
