@@ -150,10 +150,10 @@ SDL_Texture* SceneRenderer::Blits::Find(SceneRenderer& r, const Cmd& c, uint64_t
     return sprite;
 }
 
-void SceneRenderer::Blits::Evict(uint64_t frame) {
-    // Two seconds at 60 frames a second: a piece that moved on leaves its old sprite behind.
+template <class Pred>
+void SceneRenderer::Blits::DropIf(Pred drop) {
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.lastUsed + 120 < frame) {
+        if (drop(it->second)) {
             if (it->second.sprite) {
                 SDL_DestroyTexture(it->second.sprite);
                 pixels_ -= static_cast<long long>(it->second.w) * it->second.h;
@@ -165,18 +165,13 @@ void SceneRenderer::Blits::Evict(uint64_t frame) {
     }
 }
 
+void SceneRenderer::Blits::Evict(uint64_t frame) {
+    // Two seconds at 60 frames a second: a piece that moved on leaves its old sprite behind.
+    DropIf([frame](const Entry& e) { return e.lastUsed + 120 < frame; });
+}
+
 void SceneRenderer::Blits::Forget(SDL_Texture* source) {
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.source == source) {
-            if (it->second.sprite) {
-                SDL_DestroyTexture(it->second.sprite);
-                pixels_ -= static_cast<long long>(it->second.w) * it->second.h;
-            }
-            it = entries_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    DropIf([source](const Entry& e) { return e.source == source; });
 }
 
 SceneRenderer::Affine SceneRenderer::Affine::Then(const Affine& i) const {

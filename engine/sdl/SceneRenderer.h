@@ -92,6 +92,8 @@ private:
             int w = 0, h = 0;
         };
         bool Same(const Entry& e, const SceneRenderer& r, const Cmd& c) const;
+        template <class Pred>
+        void DropIf(Pred drop);
         std::unordered_map<uint64_t, Entry> entries_;
         size_t made_ = 0;
         long long pixels_ = 0;
