@@ -2,7 +2,8 @@
 // does. Links nothing but SDL.
 //
 //   bare_sdl --headless W H       start, clear one offscreen frame, exit
-//   bare_sdl --window W H FRAMES  open a window as the game does and clear and
+//   bare_sdl --window W H FRAMES  open a window with SDL's default renderer
+//                                 (SDL_RENDER_DRIVER picks another), clear and
 //                                 present FRAMES frames, capped at 60 a second
 #include <SDL.h>
 

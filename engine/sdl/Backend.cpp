@@ -11,6 +11,7 @@
 #include "engine/Ui.h"
 #include "engine/sdl/Fonts.h"
 #include "engine/sdl/MediaLibraries.h"
+#include "engine/sdl/RendererChoice.h"
 #include "engine/sdl/SceneRenderer.h"
 
 namespace engine::sdl {
@@ -74,8 +75,11 @@ private:
 
 class SdlWindow final : public Window, public Counted {
 public:
-    SdlWindow(SDL_Window* w, SDL_Renderer* r)
-        : window_(w), renderer_(r), scene_(std::make_unique<SceneRenderer>(r, false)) {
+    // persistent: a software renderer's window surface keeps its pixels after
+    // a present, so only what changed is drawn into it; a GL back buffer does
+    // not, so frames are drawn into a texture of their own and copied.
+    SdlWindow(SDL_Window* w, SDL_Renderer* r, bool persistent)
+        : window_(w), renderer_(r), scene_(std::make_unique<SceneRenderer>(r, persistent)) {
         SDL_StopTextInput();  // on by default; only a focused field wants it
         UpdateSize();
     }
@@ -313,8 +317,16 @@ std::unique_ptr<Window> Window::Open(int width, int height, std::string& error, 
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_Renderer* r =
-        SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    const RendererChoice choice = ChooseRenderer(ReadDisplayFacts(w));
+    SDL_Renderer* r = nullptr;
+    if (choice.software) {
+        // Presented through the window's own framebuffer (MIT-SHM on X11), not
+        // through a GL texture, which would load the GL driver after all. A
+        // value the user set wins.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
         error = std::string("cannot make a renderer for the window: ") + SDL_GetError();
@@ -322,7 +334,12 @@ std::unique_ptr<Window> Window::Open(int width, int height, std::string& error, 
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    return std::make_unique<SdlWindow>(w, r);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(r, &info);
+    const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    Log::Info(std::string("window renderer: ") + (info.name ? info.name : "?") + " (" +
+              choice.reason + ")");
+    return std::make_unique<SdlWindow>(w, r, software);
 }
 
 }  // namespace engine::sdl
