@@ -13,10 +13,10 @@ namespace engine::sdl {
 
 // What the choice depends on, read off the environment and the display.
 struct DisplayFacts {
-    std::string renderDriver;      // SDL_RENDER_DRIVER as the user set it; empty: unset
-    std::string alwaysSoftware;    // LIBGL_ALWAYS_SOFTWARE; empty: unset
-    std::string videoDriver;       // SDL's current video driver ("x11", "wayland", ...)
-    bool serverRead = false;       // the X server's extensions below were read
+    std::string renderDriver;          // SDL_RENDER_DRIVER as the user set it; empty: unset
+    std::string alwaysSoftware;        // LIBGL_ALWAYS_SOFTWARE; empty: unset
+    std::string videoDriver;           // SDL's current video driver ("x11", "wayland", ...)
+    bool serverRead = false;           // the X server's extensions below were read
     std::set<std::string> extensions;  // of those asked about, the ones the server has
 };
 

@@ -1,8 +1,8 @@
-#include "engine/sdl/RendererChoice.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "engine/sdl/RendererChoice.h"
 
 namespace {
 
