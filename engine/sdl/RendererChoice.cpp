@@ -3,16 +3,18 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <cctype>
 #include <cstdlib>
-#include <cstring>
 
 #include "engine/SharedLibrary.h"
 
 namespace engine::sdl {
 namespace {
 
-bool Truthy(const std::string& v) {
-    return !v.empty() && v != "0" && v != "false" && v != "FALSE" && v != "no";
+// As Mesa reads its boolean variables: anything else is off.
+bool Truthy(std::string v) {
+    for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return v == "1" || v == "true" || v == "y" || v == "yes";
 }
 
 std::string Env(const char* name) {

@@ -29,6 +29,9 @@ TEST(RendererChoice, SoftwareOnlyWhereOpenGlWouldDrawOnTheCpu) {
     forcedSoftware.renderDriver = "software";
     alwaysSoftware.alwaysSoftware = "1";
     alwaysSoftwareOff.alwaysSoftware = "0";
+    DisplayFacts alwaysSoftwareYes = alwaysSoftware, alwaysSoftwareOther = alwaysSoftware;
+    alwaysSoftwareYes.alwaysSoftware = "Yes";
+    alwaysSoftwareOther.alwaysSoftware = "sometimes";
     unread.serverRead = false;
     wayland.videoDriver = "wayland";
     const Case cases[] = {
@@ -40,6 +43,8 @@ TEST(RendererChoice, SoftwareOnlyWhereOpenGlWouldDrawOnTheCpu) {
         {"SDL_RENDER_DRIVER=software wins over DRI3", forcedSoftware, true},
         {"LIBGL_ALWAYS_SOFTWARE with DRI3", alwaysSoftware, true},
         {"LIBGL_ALWAYS_SOFTWARE=0 is off", alwaysSoftwareOff, false},
+        {"LIBGL_ALWAYS_SOFTWARE=Yes is on", alwaysSoftwareYes, true},
+        {"LIBGL_ALWAYS_SOFTWARE=sometimes is off, as for Mesa", alwaysSoftwareOther, false},
         {"extensions unread: OpenGL as before", unread, false},
         {"Wayland: SDL has no framebuffer of its own there", wayland, false},
     };
