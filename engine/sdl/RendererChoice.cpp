@@ -48,12 +48,15 @@ DisplayFacts ReadDisplayFacts(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return f;
-    // SDL has libX11 open already; this takes the same copy.
-    static SharedLibrary x11("libX11.so.6");
     using QueryExtension = int(Display*, const char*, int*, int*, int*);
-    static QueryExtension* query = nullptr;
-    if (!query) x11.Bind(query, "XQueryExtension");
-    if (!x11.ok() || !query) return f;
+    static QueryExtension* const query = [] {
+        // SDL has libX11 open already: this takes the same copy, never closed.
+        SharedLibrary x11("libX11.so.6");
+        QueryExtension* fn = nullptr;
+        x11.Bind(fn, "XQueryExtension");
+        return fn;
+    }();
+    if (!query) return f;
     for (const char* e : kDirectRenderingExtensions) {
         int opcode = 0, event = 0, error = 0;
         if (query(info.info.x11.display, e, &opcode, &event, &error)) f.extensions.insert(e);
