@@ -198,6 +198,17 @@ protected:
     // Opponent pieces hidden, as placement makes them; flags recorded.
     void Arrange(const std::vector<Piece>& pieces) { boardtest::Arrange(*board, pieces); }
 
+    // The player makes a harmless move; the opponent's only answer is its
+    // piece on (0,11) onto the player's flag.
+    void ArrangeOpponentToTakeTheFlag() {
+        Arrange({{ID::JunQi, E, 1, 0},
+                 {ID::PaiZhang, E, 0, 11},
+                 {ID::DiLei, E, 0, 10},
+                 {ID::JunQi, S, 1, 11},
+                 {ID::PaiZhang, S, 4, 7}});
+        Move({4, 7}, {4, 8});
+    }
+
     // Tasks drawn today, so that their credits can be seen.
     static void DrawDailyTasks(std::vector<int> positions) {
         PlayerDataManager& p = PlayerDataManager::Instance();
@@ -733,13 +744,7 @@ TEST_F(TurnFlowTest, LosingTheFlagToTheOpponentLoses) {
     DrawDailyTasks({0, 3, 1});
     PlayerDataManager& profile = PlayerDataManager::Instance();
     profile.gold = 100;
-    // The opponent's only move: its piece on (0,11) onto the player's flag.
-    Arrange({{ID::JunQi, E, 1, 0},
-             {ID::PaiZhang, E, 0, 11},
-             {ID::DiLei, E, 0, 10},
-             {ID::JunQi, S, 1, 11},
-             {ID::PaiZhang, S, 4, 7}});
-    Move({4, 7}, {4, 8});
+    ArrangeOpponentToTakeTheFlag();
     spy.Reset();
     ASSERT_TRUE(PlayersTurnAgain());
     EXPECT_EQ(ChessBoard::state, GameState::End);
@@ -877,12 +882,7 @@ TEST_F(TurnFlowTest, TheMatchStateMovesOnlyAlongItsTransitions) {
 TEST_F(TurnFlowTest, ASurrenderPageClosedAfterTheMatchEndedLeavesItEnded) {
     // The opponent's move is not held back by the page: it takes the
     // player's flag while the player reads the surrender question.
-    Arrange({{ID::JunQi, E, 1, 0},
-             {ID::PaiZhang, E, 0, 11},
-             {ID::DiLei, E, 0, 10},
-             {ID::JunQi, S, 1, 11},
-             {ID::PaiZhang, S, 4, 7}});
-    Move({4, 7}, {4, 8});
+    ArrangeOpponentToTakeTheFlag();
     BattleCanvas* screen = BattleCanvas::Instance();
     ASSERT_NE(screen, nullptr);
     screen->OpenSurrenderPage2();
