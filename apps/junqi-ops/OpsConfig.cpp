@@ -1,10 +1,12 @@
 #include "apps/junqi-ops/OpsConfig.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "compliance/RealNameAuthUtils.h"
+#include "engine/Clock.h"
 
 namespace ops {
 namespace {
@@ -72,6 +74,18 @@ struct Reader {
     }
 };
 
+// "yyyy/MM/dd" naming a real calendar day, as the game compares it.
+bool IsYmdDate(const std::string& text) {
+    if (text.size() != 10 || text[4] != '/' || text[7] != '/') return false;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < '0' || text[i] > '9') return false;
+    engine::DateTime date;
+    date.year = std::stoi(text.substr(0, 4));
+    date.month = std::stoi(text.substr(5, 2));
+    date.day = std::stoi(text.substr(8, 2));
+    return date.IsValid();
+}
+
 bool IsHex24(const std::string& v) {
     if (v.size() != 24) return false;
     for (char c : v)
@@ -96,7 +110,7 @@ bool Config::Load(const std::string& path, Config& out, std::string& error) {
     }
     Reader r{path, error};
     static const char* known[] = {"appId",      "payloadKey", "switches", "city",
-                                  "identities", "faults",     "comment"};
+                                  "identities", "holidays",   "faults",   "comment"};
     for (auto it = j.begin(); it != j.end(); ++it)
         if (std::find(std::begin(known), std::end(known), it.key()) == std::end(known))
             return r.Fail(it.key(), "is not a known key");
@@ -157,16 +171,32 @@ bool Config::Load(const std::string& path, Config& out, std::string& error) {
         }
     }
 
+    if (j.contains("holidays")) {
+        if (!j["holidays"].is_array())
+            return r.Fail("holidays", "must be a list of \"yyyy/MM/dd\" dates");
+        std::vector<std::string> days;
+        for (size_t i = 0; i < j["holidays"].size(); ++i) {
+            const json& v = j["holidays"][i];
+            if (!v.is_string() || !IsYmdDate(v.get<std::string>()))
+                return r.Fail("holidays[" + std::to_string(i) + "]",
+                              "must be a \"yyyy/MM/dd\" date");
+            days.push_back(v.get<std::string>());
+        }
+        out.holidays = std::move(days);
+    }
+
     if (j.contains("faults")) {
         const json& f = j["faults"];
         if (!f.is_object()) return r.Fail("faults", "must be an object");
         for (auto it = f.begin(); it != f.end(); ++it)
-            if (it.key() != "switches" && it.key() != "city" && it.key() != "identity")
+            if (it.key() != "switches" && it.key() != "city" && it.key() != "identity" &&
+                it.key() != "holiday")
                 return r.Fail("faults." + it.key(),
-                              "is not an endpoint (switches, city, identity)");
+                              "is not an endpoint (switches, city, identity, holiday)");
         if (!r.ReadFault(f, "switches", out.switchesFault) ||
             !r.ReadFault(f, "city", out.cityFault) ||
-            !r.ReadFault(f, "identity", out.identityFault))
+            !r.ReadFault(f, "identity", out.identityFault) ||
+            !r.ReadFault(f, "holiday", out.holidayFault))
             return false;
     }
     return true;

@@ -38,7 +38,9 @@ struct Config {
     City defaultCity;
     std::map<std::string, City> cityByAddress;
     std::vector<Identity> identities;
-    Fault switchesFault, cityFault, identityFault;
+    // "yyyy/MM/dd" days served as the holiday list; none: that endpoint is absent.
+    std::optional<std::vector<std::string>> holidays;
+    Fault switchesFault, cityFault, identityFault, holidayFault;
 
     // Reads and checks the file; false with "FILE: reason" in error.
     static bool Load(const std::string& path, Config& out, std::string& error);

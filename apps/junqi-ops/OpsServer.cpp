@@ -143,6 +143,17 @@ void Server::Routes() {
               res.set_content(config_.switchesJson, "text/plain; charset=utf-8");
           });
 
+    s.Get("/holiday.json", [this, misbehave](const httplib::Request&, httplib::Response& res) {
+        if (!config_.holidays) {
+            res.status = 404;
+            res.set_content("no holiday list is configured\n", "text/plain; charset=utf-8");
+            return;
+        }
+        if (misbehave(config_.holidayFault, res)) return;
+        res.set_content(nlohmann::json(*config_.holidays).dump(),
+                        "application/json; charset=utf-8");
+    });
+
     s.Get("/cityjson", [this, misbehave](const httplib::Request& req, httplib::Response& res) {
         if (req.get_param_value("ie") != "utf-8") return BadRequest(res, "expected ?ie=utf-8");
         if (misbehave(config_.cityFault, res)) return;

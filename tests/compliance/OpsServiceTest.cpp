@@ -2,13 +2,17 @@
 // real service on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "OpsProcess.h"
 #include "compliance/AESEncrypt.h"
 #include "compliance/RealNameCheckData.h"
 #include "engine/App.h"
+#include "engine/Resources.h"
 #include "engine/WebClient.h"
 
 using engine::WebClient;
@@ -60,6 +64,47 @@ TEST_F(OpsServiceTest, ServesTheSwitchesAndTheCityPerClientAddress) {
     WebRequest c = Finish(WebClient::Get(ops.url() + "/cityjson?ie=utf-8"));
     EXPECT_EQ(c.body(),
               R"(var returnCitySN = {"cip":"127.0.0.1","cid":"110000","cname":"北京市"};)");
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST_F(OpsServiceTest, ServesTheConfiguredHolidayListOrA404WithoutOne) {
+    OpsProcess listed(Config(R"("holidays":["2027/01/01","2027/02/06"])"));
+    ASSERT_FALSE(listed.url().empty()) << listed.Log();
+    WebRequest h = Finish(WebClient::Get(listed.url() + "/holiday.json"));
+    EXPECT_FALSE(h.failed()) << h.error();
+    EXPECT_EQ(h.body(), R"(["2027/01/01","2027/02/06"])");
+
+    OpsProcess none(Config());
+    ASSERT_FALSE(none.url().empty()) << none.Log();
+    EXPECT_EQ(Finish(WebClient::Get(none.url() + "/holiday.json")).error(), "HTTP 404");
+
+    OpsProcess faulty(Config(R"("holidays":[],"faults":{"holiday":{"status":503}})"));
+    EXPECT_EQ(Finish(WebClient::Get(faulty.url() + "/holiday.json")).error(), "HTTP 503");
+    OpsProcess body(Config(R"("holidays":[],"faults":{"holiday":{"body":"<html>"}})"));
+    EXPECT_EQ(Finish(WebClient::Get(body.url() + "/holiday.json")).body(), "<html>");
+}
+
+TEST_F(OpsServiceTest, TheShippedConfigurationServesTheShippedTableAndTheNextYear) {
+    auto config = engine::Resources::FindFile("junqi-ops.json");
+    auto table = engine::Resources::FindFile("Jsons/holiday.json");
+    ASSERT_TRUE(config && table);
+    OpsProcess ops(ReadFile(*config));
+    ASSERT_FALSE(ops.url().empty()) << ops.Log();
+    WebRequest r = Finish(WebClient::Get(ops.url() + "/holiday.json"));
+    ASSERT_FALSE(r.failed()) << r.error();
+    auto served = nlohmann::json::parse(r.body()).get<std::vector<std::string>>();
+    auto shipped = nlohmann::json::parse(ReadFile(*table)).get<std::vector<std::string>>();
+    for (const std::string& day : shipped)
+        EXPECT_NE(std::find(served.begin(), served.end(), day), served.end()) << day;
+    for (const char* day : {"2027/01/01", "2027/02/06", "2027/04/05", "2027/05/01", "2027/06/09",
+                            "2027/09/15", "2027/10/07"})
+        EXPECT_NE(std::find(served.begin(), served.end(), day), served.end()) << day;
 }
 
 struct GssCase {
@@ -155,6 +200,14 @@ TEST_F(OpsServiceTest, ABrokenConfigurationStopsTheStartNamingTheKey) {
          "\"faults.switches.status\""},
         {"{" + app + key + sw + city + R"(,"faults":{"gss":{}}})", "\"faults.gss\""},
         {"{" + app + key + sw + city + R"(,"fault":{}})", "\"fault\""},
+        {"{" + app + key + sw + city + R"(,"holidays":"2027/01/01"})", "\"holidays\""},
+        {"{" + app + key + sw + city + R"(,"holidays":["2027/1/1"]})", "\"holidays[0]\""},
+        {"{" + app + key + sw + city + R"(,"holidays":["2027/01/01","2027/02/29"]})",
+         "\"holidays[1]\""},
+        {"{" + app + key + sw + city + R"(,"holidays":["2027/01/01",20270102]})",
+         "\"holidays[1]\""},
+        {"{" + app + key + sw + city + R"(,"faults":{"holiday":{"stall":1}}})",
+         "\"faults.holiday.stall\""},
     };
     for (const auto& c : cases) {
         OpsProcess ops(c.json);
