@@ -1,48 +1,35 @@
 #include "battle/AStar.h"
 
-#include <algorithm>
+#include <array>
 #include <cstdlib>
 
+#include "battle/rules/GridPath.h"
 #include "engine/Log.h"
 
-namespace {
-
-bool Contains(const std::vector<Node*>& list, const Node* node) {
-    return std::find(list.begin(), list.end(), node) != list.end();
-}
-
-}  // namespace
-
 std::optional<std::vector<Node*>> AStar::FindPath(NodeMap& map, Node* start, Node* end) {
-    std::vector<Node*> open{start};
-    std::vector<Node*> closed;
-    bool found = false;
-    while (!open.empty()) {
-        Node* current = GetMinFOfList(open);
-        open.erase(std::find(open.begin(), open.end(), current));
-        closed.push_back(current);
-
-        for (Node* n : GetSurroundNode(map, current->X, current->Y)) {
-            if (Contains(closed, n)) continue;
-            if (!Contains(open, n)) {
-                n->parent = current;
-                GetF(n, end);
-                open.push_back(n);
-            } else if (current->G + 1 < n->G) {
-                n->SetParent(current, current->G + 1);
-            }
-        }
-        if (Contains(open, end)) {
-            found = true;
-            break;
+    constexpr int kRows = static_cast<int>(std::tuple_size_v<NodeMap>);
+    constexpr int kColumns = static_cast<int>(std::tuple_size_v<NodeMap::value_type>);
+    static_assert(kRows * kColumns <= rules::kMaxGridCells);
+    std::array<bool, rules::kMaxGridCells> passable{};
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            passable[static_cast<std::size_t>(r * kColumns + c)] =
+                !map[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)].isObstacle;
         }
     }
-    if (!found) {
+    const auto cellOf = [&](const Node* node) { return node->X * kColumns + node->Y; };
+    const rules::GridRoute route =
+        rules::FindGridRoute(kRows, kColumns, passable, cellOf(start), cellOf(end));
+    if (!route.found) {
         engine::Log::Info("选择的路线不通");
         return std::nullopt;
     }
     std::vector<Node*> path;
-    for (Node* n = end->parent; n != nullptr && n != start; n = n->parent) path.push_back(n);
+    for (int i = 0; i < route.size; ++i) {
+        const int cell = route.between[static_cast<std::size_t>(i)];
+        path.push_back(&map[static_cast<std::size_t>(cell / kColumns)]
+                           [static_cast<std::size_t>(cell % kColumns)]);
+    }
     return path;
 }
 

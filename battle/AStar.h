@@ -6,8 +6,7 @@
 #include <vector>
 
 // A cell of the path grid. Nodes live in a NodeMap and are reused by every
-// search: a search overwrites F, G, H and parent only of the nodes it
-// discovers and resets nothing.
+// search; a search reads only their obstacle flags.
 class Node {
 public:
     std::int32_t X = 0;  // grid row
@@ -33,8 +32,9 @@ public:
 // in place and never copied during use.
 using NodeMap = std::array<std::array<Node, 5>, 13>;
 
-// A* over a NodeMap with unit steps and the Manhattan estimate. It stops as soon
-// as the end is first discovered, so the route is the one through the node that
+// A* over a NodeMap with unit steps and the Manhattan estimate (the rules'
+// rules::FindGridRoute on the map's obstacle flags). It stops as soon as the
+// end is first discovered, so the route is the one through the node that
 // discovered it.
 class AStar {
 public:

@@ -17,7 +17,7 @@
 #include "battle/ChessPoint.h"
 #include "battle/ChessRole.h"
 #include "battle/ChessRule.h"
-#include "battle/ChessTypes.h"
+#include "battle/rules/ChessTypes.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Object.h"

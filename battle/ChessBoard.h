@@ -12,14 +12,14 @@
 #include "battle/AStar.h"
 #include "battle/ChessBoardGraph.h"
 #include "battle/ChessPoint.h"
-#include "battle/ChessPos.h"
 #include "battle/ChessRole.h"
 #include "battle/ChessRule.h"
 #include "battle/ChessSkill.h"
-#include "battle/ChessTypes.h"
 #include "battle/GameRandom.h"
 #include "battle/OwnEvents.h"
 #include "battle/rules/BoardState.h"
+#include "battle/rules/ChessPos.h"
+#include "battle/rules/ChessTypes.h"
 #include "battle/rules/Rules.h"
 #include "battle/rules/Skills.h"
 #include "engine/Animator.h"
@@ -266,8 +266,6 @@ private:
     // The pieces of side with a non-empty reach, in grid order (row by row
     // from y 0, then by x); only the first with stopOnceFind.
     std::vector<ChessRole*> GetCanMoveChessRoleList(ChessSide side, bool stopOnceFind) const;
-    // The opponent's move: a random movable piece to a random reach point.
-    void PlayEnemyRound();
     // The result pages (the match ends): the battle screen's, which pay the
     // reward.
     void OpenGameWin(int jiangli);

@@ -1,15 +1,15 @@
 #pragma once
-// The board's point graph: 5 x 12 points, their railway, headquarters and
-// safe-camp flags and the links between neighbours. No scene objects: the
-// scene board supplies marker positions through a callback and forwards to
-// this graph.
+// The board's point graph as scene points: 5 x 12 points, their railway,
+// headquarters and safe-camp flags and the links between neighbours, all read
+// from rules::BoardGraph. No scene objects: the scene board supplies marker
+// positions through a callback and forwards to this graph.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "battle/ChessPoint.h"
-#include "battle/ChessPos.h"
+#include "battle/rules/ChessPos.h"
 #include "engine/Math.h"
 
 // Builds and answers lookups on the board graph. After Build (or the five
@@ -60,7 +60,4 @@ public:
 
 private:
     bool IsOnBoard(const ChessPos& pos) const;
-    // The link rule: orthogonal neighbours, except across the middle outside
-    // the crossing columns, and diagonals that touch a safe camp.
-    bool IsLinked(const ChessPos& from, ChessDir dir) const;
 };

@@ -15,7 +15,6 @@
 #include "battle/MouseManager.h"
 #include "battle/TurnFlow.h"
 #include "battle/rules/Rules.h"
-#include "battle/zephal/Tween.h"
 #include "engine/Assert.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
@@ -35,7 +34,6 @@ ChessBoard::ChessBoard() : turnFlow_(std::make_unique<TurnFlow>(*this)) {}
 ChessBoard::~ChessBoard() = default;
 
 void ChessBoard::Start() {
-    Zephal::TweenHost::Instance().Init();
     InitPool();
     MouseManager::Instance();
     RegisterListeners();
@@ -104,7 +102,6 @@ void ChessBoard::RoundRun() { Flow().Walk(); }
 void ChessBoard::OnMoveToLastPoint() { Flow().Arrive(); }
 void ChessBoard::OnUseSkillFinish(float delay) { Flow().OnUseSkillFinish(delay); }
 void ChessBoard::RoundCount() { Flow().EndOfTurn(); }
-void ChessBoard::PlayEnemyRound() { Flow().OpponentMove(); }
 void ChessBoard::UseSkill() { Flow().SkillPhase(); }
 void ChessBoard::OnUseSkill(int skillId) { Flow().OnUseSkill(skillId); }
 

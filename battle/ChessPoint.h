@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/ChessPos.h"
+#include "battle/rules/ChessPos.h"
 #include "engine/Math.h"
 
 struct ChessPoint;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "battle/ChessPoint.h"
-#include "battle/ChessPos.h"
-#include "battle/ChessTypes.h"
+#include "battle/rules/ChessPos.h"
+#include "battle/rules/ChessTypes.h"
 #include "battle/zephal/Ease.h"
 #include "engine/Animator.h"
 #include "engine/GameObject.h"

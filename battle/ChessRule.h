@@ -2,7 +2,7 @@
 // The combat rule: which of two fighting pieces dies, from their kinds alone.
 #include <array>
 
-#include "battle/ChessTypes.h"
+#include "battle/rules/ChessTypes.h"
 
 // Outcome of one fight: left is the attacker, right the defender.
 struct ChessFightResult {

@@ -7,7 +7,7 @@
 
 #include "battle/ChessPoint.h"
 #include "battle/ChessRole.h"
-#include "battle/ChessTypes.h"
+#include "battle/rules/ChessTypes.h"
 #include "battle/rules/Skills.h"
 #include "engine/Random.h"
 #include "services/SkillType.h"

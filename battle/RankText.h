@@ -2,7 +2,7 @@
 // How the board names a kind of piece to the player.
 #include <string>
 
-#include "battle/ChessTypes.h"
+#include "battle/rules/ChessTypes.h"
 
 // The rank as the board shows it ("司令" ... "军旗"); empty for None and SkySiLing.
 std::string PieceRankText(ChessID kind);

@@ -4,7 +4,7 @@
 // end-of-turn test and then the opponent's move; and the match state.
 #include <string>
 
-#include "battle/ChessTypes.h"
+#include "battle/rules/ChessTypes.h"
 #include "battle/rules/MatchRecord.h"
 #include "battle/rules/Rules.h"
 #include "battle/rules/SkillType.h"

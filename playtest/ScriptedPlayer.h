@@ -15,7 +15,7 @@
 #include <random>
 #include <string>
 
-#include "battle/ChessTypes.h"
+#include "battle/rules/ChessTypes.h"
 #include "services/EventManager.h"
 
 class ChessBoard;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/ChessRole.h"
-#include "battle/ChessTypes.h"
+#include "battle/rules/ChessTypes.h"
 #include "engine/Animator.h"
 #include "engine/Scene.h"
 #include "engine/World3D.h"

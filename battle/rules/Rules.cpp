@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdlib>
 
+#include "battle/rules/GridPath.h"
 #include "engine/Assert.h"
 
 namespace rules {
@@ -168,7 +169,7 @@ PointList WalkPath(const BoardState& state, int from, int to) {
         for (int p : reach) {
             if ((graph.trainMask & Bit(p)) && !state.At(p)) passablePoints |= Bit(p);
         }
-        std::array<bool, kGridCells> passable{};
+        std::array<bool, kMaxGridCells> passable{};
         for (int cell = 0; cell < kGridCells; ++cell) {
             const int p = PointOfGrid(cell);
             if (p == kNoPoint) {
@@ -178,81 +179,11 @@ PointList WalkPath(const BoardState& state, int from, int to) {
                 passable[static_cast<unsigned>(cell)] = (passablePoints & Bit(p)) != 0;
             }
         }
-
-        // A* with unit steps and the Manhattan estimate, stopping as soon as
-        // the end is discovered: the route is the one through the cell that
-        // discovered it. The open list keeps discovery order and the first
-        // cell of least F is taken, as the game's path finder does.
-        std::array<int, kGridCells> g{};
-        std::array<int, kGridCells> f{};
-        std::array<int, kGridCells> parent{};
-        std::array<int, kGridCells> open{};
-        int openSize = 0;
-        std::uint64_t inOpen = 0;
-        std::uint64_t closed = 0;
-        const int start = GridOf(from);
-        const int end = GridOf(to);
-        const auto cellBit = [](int cell) { return std::uint64_t{1} << cell; };
-        const auto manhattan = [&](int cell) {
-            return std::abs(end / kWidth - cell / kWidth) + std::abs(end % kWidth - cell % kWidth);
-        };
-        g[static_cast<unsigned>(start)] = 0;
-        parent[static_cast<unsigned>(start)] = -1;
-        open[static_cast<unsigned>(openSize++)] = start;
-        inOpen |= cellBit(start);
-        bool found = false;
-        while (openSize > 0) {
-            int best = 0;
-            for (int i = 1; i < openSize; ++i) {
-                if (f[static_cast<unsigned>(open[static_cast<unsigned>(i)])] <
-                    f[static_cast<unsigned>(open[static_cast<unsigned>(best)])]) {
-                    best = i;
-                }
-            }
-            const int current = open[static_cast<unsigned>(best)];
-            std::copy(open.begin() + best + 1, open.begin() + openSize, open.begin() + best);
-            --openSize;
-            inOpen &= ~cellBit(current);
-            closed |= cellBit(current);
-
-            const int row = current / kWidth;
-            const int column = current % kWidth;
-            const int steps[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
-            for (const auto& step : steps) {
-                const int r = row + step[0];
-                const int c = column + step[1];
-                if (r < 0 || r >= kGridRows || c < 0 || c >= kWidth) continue;
-                const int n = r * kWidth + c;
-                if (!passable[static_cast<unsigned>(n)] || (closed & cellBit(n))) continue;
-                const int throughCurrent = g[static_cast<unsigned>(current)] + 1;
-                if (!(inOpen & cellBit(n))) {
-                    parent[static_cast<unsigned>(n)] = current;
-                    g[static_cast<unsigned>(n)] = throughCurrent;
-                    f[static_cast<unsigned>(n)] = throughCurrent + manhattan(n);
-                    open[static_cast<unsigned>(openSize++)] = n;
-                    inOpen |= cellBit(n);
-                } else if (throughCurrent < g[static_cast<unsigned>(n)]) {
-                    parent[static_cast<unsigned>(n)] = current;
-                    g[static_cast<unsigned>(n)] = throughCurrent;
-                    f[static_cast<unsigned>(n)] = throughCurrent + manhattan(n);
-                }
-            }
-            if (inOpen & cellBit(end)) {
-                found = true;
-                break;
-            }
-        }
-        if (found) {
-            std::array<int, kGridCells> back{};
-            int n = 0;
-            for (int cell = parent[static_cast<unsigned>(end)]; cell != -1 && cell != start;
-                 cell = parent[static_cast<unsigned>(cell)]) {
-                back[static_cast<unsigned>(n++)] = cell;
-            }
-            while (n > 0) {
-                const int p = PointOfGrid(back[static_cast<unsigned>(--n)]);
-                if (p != kNoPoint) walk.Push(p);
-            }
+        const GridRoute route =
+            FindGridRoute(kGridRows, kWidth, passable, GridOf(from), GridOf(to));
+        for (int i = route.size - 1; i >= 0; --i) {
+            const int p = PointOfGrid(route.between[static_cast<unsigned>(i)]);
+            if (p != kNoPoint) walk.Push(p);
         }
     }
     walk.Push(to);

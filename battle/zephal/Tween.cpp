@@ -7,8 +7,6 @@
 
 namespace Zephal {
 
-engine::Ref<TweenHost> TweenHost::m_Instance;
-
 engine::Routine Tween::To(engine::Ref<engine::GameObject> target, engine::Vector3 goal,
                           float duration, float delay, EaseFunc ease,
                           std::function<void()> onUpdate, std::function<void()> onComplete) {
@@ -31,18 +29,6 @@ engine::Routine Tween::To(engine::Ref<engine::GameObject> target, engine::Vector
         elapsed += engine::Time::deltaTime();
     }
     if (onComplete) onComplete();
-}
-
-TweenHost& TweenHost::Instance() {
-    if (m_Instance) return *m_Instance;
-    engine::GameObject& obj = engine::SceneManager::Active().CreateObject(kObjectName);
-    obj.DontDestroyOnLoad();
-    m_Instance = obj.AddComponent<TweenHost>();
-    return *m_Instance;
-}
-
-void TweenHost::OnDestroy() {
-    if (m_Instance.Get() == this) m_Instance.Reset();
 }
 
 }  // namespace Zephal

@@ -1,6 +1,6 @@
 #pragma once
-// The tween kit's position tween and its persistent host. The game itself
-// never starts a tween; the board only makes sure the host exists.
+// The tween kit's position tween. A tween is a routine of the component
+// that starts it, so it ends with its owner.
 #include <functional>
 
 #include "battle/zephal/Ease.h"
@@ -22,25 +22,6 @@ public:
                               float duration, float delay = 0.0f, EaseFunc ease = Ease::linearNone,
                               std::function<void()> onUpdate = {},
                               std::function<void()> onComplete = {});
-};
-
-// The kit's host: an object named "Zephal" that survives scene changes. Its
-// per-frame step and Init do nothing; it is there so that tweens have an owner
-// that outlives the scene that started them.
-class TweenHost : public engine::Component {
-public:
-    static constexpr const char* kObjectName = "Zephal";
-
-    // The host, made (persistent) on first request or after it was torn down.
-    static TweenHost& Instance();
-
-    void Init() {}
-    void Update(float /*dt*/) override {}
-    void OnDestroy() override;
-    std::string TypeName() const override { return "TweenHost"; }
-
-private:
-    static engine::Ref<TweenHost> m_Instance;
 };
 
 }  // namespace Zephal

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "battle/ChessPos.h"
+#include "battle/rules/ChessPos.h"
 
 namespace {
 

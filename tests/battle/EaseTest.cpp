@@ -116,16 +116,4 @@ TEST_F(TweenTest, ATargetRemovedMidwayEndsTheTweenWithoutCompleting) {
     EXPECT_EQ(completes, 0);
 }
 
-TEST_F(TweenTest, TheHostIsOnePersistentObjectNamedZephal) {
-    Zephal::TweenHost& host = Zephal::TweenHost::Instance();
-    host.Init();
-    EXPECT_EQ(host.gameObject().name(), "Zephal");
-    EXPECT_EQ(&Zephal::TweenHost::Instance(), &host) << "made once";
-
-    engine::SceneManager::Register("Test/Other", [](engine::Scene&) {});
-    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Test/Other"));
-    EXPECT_EQ(&Zephal::TweenHost::Instance(), &host) << "survives scene changes";
-    EXPECT_NE(GameObject::FindGlobalOrNull("/Zephal"), nullptr);
-}
-
 }  // namespace

@@ -254,13 +254,9 @@ TEST_F(EffectsTest, ADeadPieceStaysInTheGridUntilTheCallerClearsIt) {
 
 // ---- start-up and tear-down
 
-TEST_F(EffectsTest, TheBoardMakesTheKitHostAndDropsItsListenersWhenTornDown) {
-    GameObject* host = GameObject::FindGlobalOrNull("/Zephal");
-    ASSERT_NE(host, nullptr);
-
+TEST_F(EffectsTest, TheBoardDropsItsListenersWhenTornDown) {
     engine::SceneManager::Register("Test/Elsewhere", [](engine::Scene&) {});
     ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Test/Elsewhere"));
-    EXPECT_EQ(GameObject::FindGlobalOrNull("/Zephal"), host) << "the host survives";
     // Board and pieces took their registrations with them: the chains are empty.
     for (const char* event : {CustomEventType::PlayBornEffect, CustomEventType::PlayBoomEffect}) {
         EXPECT_EQ(EventManager::ListenerCount(event), 0u) << event;
@@ -270,7 +266,6 @@ TEST_F(EffectsTest, TheBoardMakesTheKitHostAndDropsItsListenersWhenTornDown) {
     LoadBattle();
     EventManager::Broadcast(CustomEventType::PlayBornEffect, P(3, 8)->vec3);
     EXPECT_EQ(TopLevel("PlayerBorn").size(), 1u) << "the new board listens once";
-    EXPECT_EQ(GameObject::FindGlobalOrNull("/Zephal"), host) << "one host for the run";
 }
 
 }  // namespace

@@ -1,3 +1,0 @@
-#pragma once
-// Moved next to the rules that use it.
-#include "battle/rules/ChessPos.h"
