@@ -42,6 +42,7 @@ struct LogState {
     std::deque<std::string> errors;
     size_t errorTotal = 0;
     bool toStderr = true;
+    bool infoToStderr = false;
     std::shared_ptr<spdlog::logger> console;
     std::shared_ptr<spdlog::logger> file;
 
@@ -70,7 +71,8 @@ void Write(spdlog::level::level_enum level, std::string_view text, bool console 
         if (s.errors.size() > kKeepErrors) s.errors.pop_front();
         ++s.errorTotal;
     }
-    if (console && s.toStderr) s.console->log(level, "{}", line);
+    if (console && s.toStderr && (level >= spdlog::level::warn || s.infoToStderr))
+        s.console->log(level, "{}", line);
     if (s.file) s.file->log(level, "{}", line);
 }
 
@@ -118,6 +120,11 @@ void Log::CloseFile() {
 void Log::SetStderr(bool on) {
     std::lock_guard lock(State().mutex);
     State().toStderr = on;
+}
+
+void Log::SetStderrInfo(bool on) {
+    std::lock_guard lock(State().mutex);
+    State().infoToStderr = on;
 }
 
 size_t Log::Count() {

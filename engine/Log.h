@@ -1,6 +1,7 @@
 #pragma once
-// The platform log: every line goes to stderr and, once a file is opened, to
-// the log file, which is rotated (junqi.log, then .1 to .3, a few MB each).
+// The platform log: every line goes to the log file once one is opened, which
+// is rotated (junqi.log, then .1 to .3, a few MB each); the terminal (stderr)
+// shows warnings and errors, and info lines too when asked (--verbose).
 // One record is always one line: line breaks in a text are written as "\n".
 // The most recent lines are also kept in memory so that tests and scenarios
 // can read what was written.
@@ -29,6 +30,9 @@ public:
     static void CloseFile();
     // Silences stderr (benchmarks, noisy tests); lines are still recorded.
     static void SetStderr(bool on);
+    // Info lines on stderr too (off by default: a player's terminal shows
+    // what needs attention, the file keeps everything).
+    static void SetStderrInfo(bool on);
 
     // Total number of lines written since start; a cursor for Since().
     static size_t Count();

@@ -20,7 +20,7 @@ struct Options {
     bool dumpTree = false;
     bool dumpBoard = false;
     bool version = false;  // print the version and the libraries, then exit
-    bool verbose = false;  // say at start where the data comes from
+    bool verbose = false;  // info lines on the terminal; say at start where the data comes from
     int soak = 0;          // headless: whole matches for the scripted player (0: no soak)
     int soakDraw = 0;      // soak: draw every Nth frame off screen (0: draw nothing)
 };

@@ -25,7 +25,11 @@ void PrepareDrawing(const Settings& settings) {
 }
 
 bool Screenshot(engine::FrameRenderer& r, const std::string& file) {
-    if (r.SaveScreenshot(file)) return true;
+    if (r.SaveScreenshot(file)) {
+        // Asked for on the command line, so said there (the log says it too).
+        std::cout << "junqi: screenshot written to " << file << "\n";
+        return true;
+    }
     std::cerr << "junqi: the screenshot " << file << " cannot be written\n";
     return false;
 }

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    engine::Log::SetStderrInfo(options.verbose);
     Settings& settings = Settings::Instance();
     std::vector<std::string> settingsFiles = options.settingsFiles;
     if (settingsFiles.empty()) settingsFiles.push_back(Settings::DefaultPath());

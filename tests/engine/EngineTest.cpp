@@ -219,6 +219,29 @@ TEST_F(EngineTest, ErrorLinesAreCountedApartFromOtherLines) {
     EXPECT_EQ(Log::ErrorsSince(Log::ErrorCount()).size(), 0u);
 }
 
+// The terminal shows what needs attention; info lines only when asked for.
+// Every line is recorded either way (the file sink is written like the record).
+TEST_F(EngineTest, TerminalShowsInfoLinesOnlyWhenAskedFor) {
+    struct Case {
+        bool info;
+        bool infoShown;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        Log::SetStderrInfo(c.info);
+        const size_t cursor = Log::Count();
+        testing::internal::CaptureStderr();
+        Log::Info("plain info line");
+        Log::Warn("plain warning line");
+        Log::Error("plain error line");
+        const std::string shown = testing::internal::GetCapturedStderr();
+        Log::SetStderrInfo(false);
+        EXPECT_EQ(shown.find("plain info line") != std::string::npos, c.infoShown) << shown;
+        EXPECT_NE(shown.find("plain warning line"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("plain error line"), std::string::npos) << shown;
+        EXPECT_TRUE(Log::ContainsSince(cursor, "plain info line"));
+    }
+}
+
 TEST_F(EngineTest, WeakHandlesEmptyAfterDestroyAndDelayedDestroy) {
     auto& s = SceneManager::Active();
     auto& obj = s.CreateObject("Obj");

@@ -5,6 +5,7 @@
 #   #! settings: JSON     the settings file to use
 #   #! fails: LINE: MSG   the run must fail with FILE:LINE: MSG
 #   #! prints: TEXT       the output must contain TEXT (may repeat)
+#   #! omits: TEXT        the output must not contain TEXT (may repeat)
 #   #! ops: CONFIG        start junqi-ops with CONFIG (relative to the scenario's
 #                         folder; "default" is the shipped one) on a free
 #                         loopback port and point the game at it
@@ -79,6 +80,13 @@ if [ -z "$fails" ]; then
       exit 1
     fi
   done < <(sed -n 's/^#! prints: //p' "$file")
+  while IFS= read -r text; do
+    if grep -qF -- "$text" "$tmp/out"; then
+      grep -F -- "$text" "$tmp/out" | head -5
+      echo "expected the output not to contain: $text"
+      exit 1
+    fi
+  done < <(sed -n 's/^#! omits: //p' "$file")
   exit 0
 fi
 

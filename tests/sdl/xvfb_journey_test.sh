@@ -41,7 +41,7 @@ journey() {  # journey RENDERER [ENV...]
     shift
     rm -rf "$tmp/state" "$tmp/profile.db"
     env "$@" XDG_STATE_HOME="$tmp/state" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" \
-        "$junqi" --seed 5 --profile "$tmp/profile.db" --settings "$tmp/settings.json" \
+        "$junqi" --verbose --seed 5 --profile "$tmp/profile.db" --settings "$tmp/settings.json" \
         >"$tmp/game.log" 2>&1 &
     game_pid=$!
     find_window

@@ -9,7 +9,7 @@ start_xvfb
 
 echo '{"windowWidth": 540, "windowHeight": 960}' >"$tmp/settings.json"
 XDG_STATE_HOME="$tmp/state" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" \
-    "$junqi" --scene Test/ButtonScene --profile "$tmp/profile.db" --settings "$tmp/settings.json" \
+    "$junqi" --verbose --scene Test/ButtonScene --profile "$tmp/profile.db" --settings "$tmp/settings.json" \
     >"$tmp/game.log" 2>&1 &
 game_pid=$!
 
@@ -64,7 +64,7 @@ differ=$(compare -metric AE -fuzz 3% "$tmp/window.png" "$tmp/headless.png" null:
 [ "$differ" = 0 ] || fail "window and headless frames differ in $differ pixels"
 
 # OpenGL where the user asks for it: the same frame through the GL path.
-SDL_RENDER_DRIVER=opengl XDG_STATE_HOME="$tmp/state" timeout 60 "$junqi" --scene Test/ButtonScene \
+SDL_RENDER_DRIVER=opengl XDG_STATE_HOME="$tmp/state" timeout 60 "$junqi" --verbose --scene Test/ButtonScene \
     --profile "$tmp/profile.db" --settings "$tmp/settings.json" --frames 20 \
     --screenshot "$tmp/gl.png" >"$tmp/gl.log" 2>&1 || fail "the OpenGL window run failed: $(tail -n 5 "$tmp/gl.log")"
 grep -q "window renderer: opengl" "$tmp/gl.log" || fail "expected OpenGL: $(grep "window renderer" "$tmp/gl.log")"
