@@ -113,10 +113,10 @@ bool Settings::Parse(const std::string& json, const std::string& path, Settings&
             error = path + ": \"" + key + "\" must be an http:// or https:// address with a host";
             return false;
         }
-        // The identity service speaks plain http; the two switches fetches are
-        // HTTPS, so nobody on the way can switch the checks off.
-        if (std::string(key) != "identityCheckBaseUrl" && UrlScheme(*url) == "http" &&
-            !IsLoopbackHost(UrlHost(*url))) {
+        // HTTPS, so nobody on the way can switch the checks off, nor read or
+        // answer an identity check (its payload cipher ties no answer to its
+        // request: only the channel can).
+        if (UrlScheme(*url) == "http" && !IsLoopbackHost(UrlHost(*url))) {
             error = path + ": \"" + key + "\" must use https:// for a host that is not loopback";
             return false;
         }
@@ -180,10 +180,3 @@ bool Settings::IsLoopbackHost(const std::string& host) {
 }
 
 bool Settings::HasIdentityCheckKeys() const { return IsAppId(appId) && IsPayloadKey(payloadKey); }
-
-void Settings::LogWarnings() const {
-    std::string host = UrlHost(identityCheckBaseUrl);
-    if (UrlScheme(identityCheckBaseUrl) == "http" && !IsLoopbackHost(host))
-        engine::Log::Warn("identityCheckBaseUrl uses plain http to " + host +
-                          ": the identity record is encrypted, the rest of the request is not");
-}

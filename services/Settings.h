@@ -25,8 +25,8 @@ struct Settings {
     static Settings& Instance();
     // Reads the file; a missing file keeps the defaults. A malformed file, a
     // value of the wrong type or a value that cannot be right (a base URL
-    // without http(s), a switches or lookup URL on plain http to a host that
-    // is not loopback, an appId or payloadKey of the wrong form, a caFile that
+    // without http(s), a base URL on plain http to a host that is not
+    // loopback, an appId or payloadKey of the wrong form, a caFile that
     // cannot be read) returns false with one line naming file and key.
     static bool Load(const std::string& path, Settings& out, std::string& error);
 
@@ -35,9 +35,6 @@ struct Settings {
     static std::string UrlHost(const std::string& url);
     static std::string UrlScheme(const std::string& url);
     static bool IsLoopbackHost(const std::string& host);
-    // Once per run, after loading: the identity check on plain http to a host
-    // that is not loopback.
-    void LogWarnings() const;
     // Both identity-check values are set and of the right form.
     bool HasIdentityCheckKeys() const;
     // The same for a text already read; path names it in the error.

@@ -73,7 +73,6 @@ int main(int argc, char** argv) {
         }
         engine::Clock::Set(*now);
     }
-    settings.LogWarnings();
     GameBoot::SetProfilePath(settings.profileFile);
     RegisterScenes();
 

@@ -41,6 +41,8 @@ printf '{"appId": "0A1B2C3D4E5F60718293A4B5"}' >"$tmp/appid.json"
 expect 2 "\"appId\"" -- --headless --settings "$tmp/appid.json" --frames 1
 printf '{"remoteSwitchBaseUrl": "http://cdn.example.com"}' >"$tmp/plain.json"
 expect 2 "must use https://" -- --headless --settings "$tmp/plain.json" --frames 1
+printf '{"identityCheckBaseUrl": "http://id.example.com"}' >"$tmp/plain-id.json"
+expect 2 "\"identityCheckBaseUrl\" must use https://" -- --headless --settings "$tmp/plain-id.json" --frames 1
 printf '{"remoteSwitchBaseUrl": "https://cdn.example.com"}' >"$tmp/good.json"
 expect 2 "\"appId\"" -- --headless --settings "$tmp/good.json" --settings "$tmp/appid.json" --frames 1
 

@@ -18,8 +18,12 @@ struct SettingsCase {
 TEST(SettingsTest, EndpointsAndIdentityKeysAreCheckedOnLoad) {
     const std::string path = std::filesystem::temp_directory_path() / "junqi-settings-test.json";
     const SettingsCase cases[] = {
-        {R"({"remoteSwitchBaseUrl":"https://cdn.example.com","ipLookupBaseUrl":"https://ip.example.com:8443/","identityCheckBaseUrl":"http://id.example.com"})",
+        {R"({"remoteSwitchBaseUrl":"https://cdn.example.com","ipLookupBaseUrl":"https://ip.example.com:8443/","identityCheckBaseUrl":"https://id.example.com"})",
          ""},
+        {R"({"identityCheckBaseUrl":"http://127.0.0.1:8765"})", ""},
+        {R"({"identityCheckBaseUrl":"http://[::1]:8765"})", ""},
+        {R"({"identityCheckBaseUrl":"http://id.example.com"})", "must use https://"},
+        {R"({"identityCheckBaseUrl":"http://127.0.0.1.example.com"})", "must use https://"},
         {R"({"remoteSwitchBaseUrl":"http://127.0.0.1:8765","ipLookupBaseUrl":"http://localhost:1"})",
          ""},
         {R"({"appId":"0a1b2c3d4e5f60718293a4b5","payloadKey":"abcdefghijklmnop"})", ""},
@@ -70,15 +74,7 @@ TEST(SettingsTest, TrailingSlashesAreDroppedAndLaterFilesOverrideEarlierKeys) {
     std::filesystem::remove(b);
 }
 
-TEST(SettingsTest, PlainHttpIdentityCheckOffLoopbackWarnsOnce) {
-    Settings s;
-    s.identityCheckBaseUrl = "http://127.0.0.1:8765";
-    size_t cursor = engine::Log::Count();
-    s.LogWarnings();
-    EXPECT_FALSE(engine::Log::ContainsSince(cursor, "plain http"));
-    s.identityCheckBaseUrl = "http://id.example.com:80";
-    s.LogWarnings();
-    EXPECT_TRUE(engine::Log::ContainsSince(cursor, "plain http to id.example.com"));
+TEST(SettingsTest, LoopbackHostsAreTheAddressesOfThisMachineOnly) {
     EXPECT_TRUE(Settings::IsLoopbackHost("127.0.0.1"));
     EXPECT_TRUE(Settings::IsLoopbackHost("[::1]"));
     EXPECT_FALSE(Settings::IsLoopbackHost("127.0.0.1.example.com"));
