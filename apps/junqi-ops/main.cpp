@@ -1,13 +1,15 @@
 // junqi-ops: the operator service of the game's compliance layer, for one
 // machine or a test network. See README "The operator service".
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -39,26 +41,30 @@ bool WriteGameSettings(const std::string& path, const std::string& url, const op
     j["identityCheckBaseUrl"] = url;
     j["appId"] = config.appId;
     j["payloadKey"] = config.payloadKey;
-    std::string tmp = path + ".tmp";
-    {
-        // Created private: the file carries the key.
-        mode_t old = umask(077);
-        std::ofstream out(tmp, std::ios::trunc);
-        umask(old);
-        if (!out) {
-            error = path + ": cannot be written";
-            return false;
-        }
-        out << j.dump(2) << "\n";
-        if (!out.flush()) {
-            error = path + ": cannot be written";
-            return false;
-        }
+    const std::string text = j.dump(2) + "\n";
+    // The file carries the key: it is written through a temporary file of our
+    // own, made new (never an existing file, never through a symlink) and
+    // private before its first byte, then renamed over the target.
+    std::string tmp = path + ".tmp-XXXXXX";
+    int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = path + ": cannot be written: " + std::strerror(errno);
+        return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        error = path + ": " + ec.message();
+    bool ok = fchmod(fd, 0600) == 0;
+    for (size_t done = 0; ok && done < text.size();) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    int err = ok ? 0 : errno;
+    if (ok && fsync(fd) != 0) ok = false, err = errno;
+    if (close(fd) != 0 && ok) ok = false, err = errno;
+    if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false, err = errno;
+    if (!ok) {
+        unlink(tmp.c_str());
+        error = path + ": cannot be written: " + std::strerror(err ? err : EIO);
         return false;
     }
     return true;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -105,6 +107,53 @@ TEST_F(OpsServiceTest, TheShippedConfigurationServesTheShippedTableAndTheNextYea
     for (const char* day : {"2027/01/01", "2027/02/06", "2027/04/05", "2027/05/01", "2027/06/09",
                             "2027/09/15", "2027/10/07"})
         EXPECT_NE(std::find(served.begin(), served.end(), day), served.end()) << day;
+}
+
+struct SettingsFileCase {
+    const char* why;
+    std::function<void(const std::string& file, const std::string& victim)> before;
+};
+
+TEST_F(OpsServiceTest, GameSettingsAreWrittenPrivateAndNeverThroughWhatLiesInTheWay) {
+    namespace fs = std::filesystem;
+    const SettingsFileCase cases[] = {
+        {"a symlink at F.tmp",
+         [](const std::string& f, const std::string& victim) {
+             fs::create_symlink(victim, f + ".tmp");
+         }},
+        {"a left-over F.tmp of mode 0644",
+         [](const std::string& f, const std::string&) {
+             std::ofstream(f + ".tmp") << "{}";
+             fs::permissions(f + ".tmp", fs::perms(0644));
+         }},
+        {"an existing F of mode 0644",
+         [](const std::string& f, const std::string&) {
+             std::ofstream(f) << "{}";
+             fs::permissions(f, fs::perms(0644));
+         }},
+        {"F a symlink",
+         [](const std::string& f, const std::string& victim) { fs::create_symlink(victim, f); }},
+    };
+    for (const auto& c : cases) {
+        char pattern[] = "/tmp/junqi-ops-settings-XXXXXX";
+        const std::string dir = mkdtemp(pattern);
+        const std::string file = dir + "/game.json", victim = dir + "/victim";
+        std::ofstream(victim) << "victim";
+        fs::permissions(victim, fs::perms(0644));
+        c.before(file, victim);
+        {
+            OpsProcess ops(Config(), {"--write-game-settings", file});
+            ASSERT_FALSE(ops.url().empty()) << c.why << ": " << ops.Log();
+        }
+        EXPECT_EQ(ReadFile(victim), "victim") << c.why;
+        EXPECT_FALSE(fs::is_symlink(file)) << c.why;
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0600)) << c.why;
+        EXPECT_NE(ReadFile(file).find(kKey), std::string::npos) << c.why;
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos)
+                << c.why << ": " << e.path();
+        fs::remove_all(dir);
+    }
 }
 
 struct GssCase {
