@@ -11,6 +11,7 @@
 #include "engine/Format.h"
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
+#include "scenes/RulesPage.h"
 #include "services/ButtonSoundPlay.h"
 #include "services/SkillType.h"
 #include "services/SoundManager.h"
@@ -403,6 +404,11 @@ void BuildBattleCanvasPages(GameObject& canvas) {
     BuildSelectSkillPage(canvas);
     BuildSurrenderPages(canvas, screen);
     BuildResultPages(canvas, screen);
+    // The tip frame leads on to the whole rules.
+    UiRulesPage& rules = BuildRulesPage(canvas);
+    if (GameObject* tip = canvas.Find("GamePage/FrameTip"))
+        AddRulesButton(*tip, "More", {225, -220}, {150, 60}, Ui::kSpriteBattleButtonGreen,
+                       "完整规则", rules);
     // Last: drawn over every other page.
     BuildSkillPlayPage(canvas);
 }

@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/Ui.h"
 #include "scenes/CompliancePages.h"
+#include "scenes/MainExtras.h"
 #include "scenes/MainUi.h"
 #include "scenes/Scenes.h"
 #include "services/JavaBridge.h"
@@ -543,6 +544,7 @@ void Build(engine::Scene& scene) {
     BuildShopPage(canvas, controller);
     BuildRankPage(canvas, controller);
     BuildGoldGetPage(canvas, controller);
+    BuildMainExtras(canvas);
     BuildCompliancePages(canvas);
     BuildPop(canvas);
     BuildCommingSoon(canvas);

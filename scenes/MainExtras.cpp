@@ -1,0 +1,16 @@
+#include "scenes/MainExtras.h"
+
+#include "engine/GameObject.h"
+#include "scenes/MainUi.h"
+#include "scenes/RulesPage.h"
+#include "ui/main/UiRulesPage.h"
+#include "ui/main/UiSprites.h"
+
+void BuildMainExtras(engine::GameObject& canvas) {
+    engine::GameObject* main = canvas.Find("MainPage");
+    if (main == nullptr) return;
+    engine::GameObject& row = main->AddChild("Extras");
+    row.SetCenterRect({0, 262}, {600, 80});
+    UiRulesPage& rules = BuildRulesPage(canvas);
+    AddRulesButton(row, "Rules", {-110, 0}, {190, 70}, Ui::kSpriteTabOff, "规则", rules);
+}
