@@ -14,10 +14,11 @@
 
 namespace {
 
-void BM_RandomMovesOnBoardState(benchmark::State& state) {
+template <class Source>
+void RandomMoves(benchmark::State& state) {
     const rules::BoardState opening = rules::PerftOpenings()[0];
     rules::BoardState board = opening;
-    rules::SeededRandom random(1);
+    Source random(1);
     std::int64_t moves = 0;
     std::int64_t matches = 0;
     for (auto _ : state) {
@@ -38,7 +39,17 @@ void BM_RandomMovesOnBoardState(benchmark::State& state) {
     state.SetItemsProcessed(moves);
     state.counters["matches"] = static_cast<double>(matches);
 }
+
+// With the cheap stream a search or a self-play statistic draws from.
+void BM_RandomMovesOnBoardState(benchmark::State& state) { RandomMoves<rules::FastRandom>(state); }
 BENCHMARK(BM_RandomMovesOnBoardState);
+
+// With the game's own generator and reduction (the stream a seeded match
+// replays), for comparison.
+void BM_RandomMovesOnBoardStateGameStream(benchmark::State& state) {
+    RandomMoves<rules::SeededRandom>(state);
+}
+BENCHMARK(BM_RandomMovesOnBoardStateGameStream);
 
 void BM_PerftDepth3(benchmark::State& state) {
     const auto openings = rules::PerftOpenings();

@@ -47,27 +47,11 @@ BoardState BoardState::FromLayouts(const SideLayout& self, const SideLayout& ene
     return state;
 }
 
-int BoardState::PieceCount(ChessSide side) const { return std::popcount(Occupied(side)); }
+int BoardState::PieceCount(ChessSide side) const { return Count(Occupied(side)); }
 
 Piece BoardState::Place(int point, ChessID id, ChessSide side, bool isHide) {
     const Piece piece{id, side, isHide, nextUid_++};
     Put(point, piece);
-    return piece;
-}
-
-void BoardState::Put(int point, const Piece& piece) {
-    JUNQI_ASSERT(point >= 0 && point < kPoints, "a point of the board");
-    JUNQI_ASSERT(!cells_[static_cast<unsigned>(point)], "a piece only goes on an empty point");
-    JUNQI_ASSERT(RealSide(piece.side), "a piece has a side");
-    cells_[static_cast<unsigned>(point)] = piece;
-    occupied_[SideIndex(piece.side)] |= Bit(point);
-}
-
-Piece BoardState::Take(int point) {
-    Piece& cell = cells_[static_cast<unsigned>(point)];
-    const Piece piece = cell;
-    if (piece) occupied_[SideIndex(piece.side)] &= ~Bit(point);
-    cell = Piece{};
     return piece;
 }
 
@@ -78,13 +62,14 @@ void BoardState::Kill(const Piece& piece) {
 }
 
 void BoardState::RecordFlag(int point) {
-    const Piece& piece = At(point);
+    const Piece piece = At(point);
     if (!RealSide(piece.side)) return;
     flags[SideIndex(piece.side)] = {piece.uid, static_cast<std::int8_t>(point), true};
 }
 
 std::string Validate(const BoardState& state) {
     std::array<Mask, 2> occupied{};
+    Mask immobile = 0;
     // uids run below 65536; one bit each.
     static thread_local std::array<std::uint64_t, 1024> seen;
     seen.fill(0);
@@ -109,7 +94,10 @@ std::string Validate(const BoardState& state) {
         if (word & bit) return Text("uid ", Number(piece.uid), " stands twice");
         word |= bit;
         occupied[SideIndex(piece.side)] |= Bit(p);
+        if (piece.id == ChessID::JunQi || piece.id == ChessID::DiLei) immobile |= Bit(p);
     }
+    if (immobile != state.Immobile())
+        return "the mask of flags and landmines differs from the cells";
     for (ChessSide side : {ChessSide::Self, ChessSide::Enemy}) {
         if (occupied[SideIndex(side)] != state.Occupied(side)) {
             return Text("occupancy of ", ToString(side), " differs from the cells");

@@ -1,15 +1,17 @@
 #pragma once
 // The position of a match as plain data: who stands where, whose turn it is,
 // the two flag records, the last kill and the kill tallies. Small and
-// trivially copyable (a search copies it per move); it holds no pointers, so
-// a copy is a full, independent position. The rules (Rules.h, Skills.h)
-// change it; the scene board only mirrors it.
+// trivially copyable (a search copies it per move: one byte a point for the
+// kind, side and hidden mark, the uids aside); it holds no pointers, so a
+// copy is a full, independent position. The rules (Rules.h, Skills.h) change
+// it; the scene board only mirrors it.
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "battle/rules/BoardGraph.h"
 #include "battle/rules/ChessTypes.h"
+#include "engine/Assert.h"
 
 namespace rules {
 
@@ -65,19 +67,56 @@ public:
     // pieces numbered in grid order; the player to move.
     static BoardState FromLayouts(const SideLayout& self, const SideLayout& enemy);
 
-    const Piece& At(int point) const { return cells_[static_cast<unsigned>(point)]; }
-    const Piece& At(const ChessPos& pos) const { return At(IndexOf(pos)); }
+    // The piece on point (an empty Piece when there is none), as a value.
+    Piece At(int point) const {
+        const unsigned p = static_cast<unsigned>(point);
+        const std::uint8_t code = cells_[p];
+        return {static_cast<ChessID>(code & kKindBits),
+                static_cast<ChessSide>((code >> kSideShift) & kSideBits), (code & kHideBit) != 0,
+                uids_[p]};
+    }
+    Piece At(const ChessPos& pos) const { return At(IndexOf(pos)); }
+    // The kind on point alone (None when empty), for the hot loops.
+    ChessID Kind(int point) const {
+        return static_cast<ChessID>(cells_[static_cast<unsigned>(point)] & kKindBits);
+    }
     // Occupied points of a side (bit = point index).
     Mask Occupied(ChessSide side) const { return occupied_[SideIndex(side)]; }
     Mask Occupied() const { return occupied_[0] | occupied_[1]; }
+    // Points of the pieces that never move (flags and landmines), both sides.
+    Mask Immobile() const { return immobile_; }
     int PieceCount(ChessSide side) const;
 
     // A new piece of kind id for side on an empty point; returns it.
     Piece Place(int point, ChessID id, ChessSide side, bool isHide);
     // Puts an existing piece (keeping its uid) on point, which must be empty.
-    void Put(int point, const Piece& piece);
+    void Put(int point, const Piece& piece) {
+        JUNQI_ASSERT(point >= 0 && point < kPoints, "a point of the board");
+        JUNQI_ASSERT(cells_[static_cast<unsigned>(point)] == 0,
+                     "a piece only goes on an empty point");
+        JUNQI_ASSERT(piece.side == ChessSide::Self || piece.side == ChessSide::Enemy,
+                     "a piece has a side");
+        JUNQI_ASSERT(piece.id > ChessID::None && piece.id <= ChessID::SkySiLing,
+                     "a piece has a kind");
+        const unsigned p = static_cast<unsigned>(point);
+        cells_[p] = static_cast<std::uint8_t>(static_cast<unsigned>(piece.id) |
+                                              (static_cast<unsigned>(piece.side) << kSideShift) |
+                                              (piece.isHide ? kHideBit : 0u));
+        uids_[p] = piece.uid;
+        occupied_[SideIndex(piece.side)] |= Bit(point);
+        if (piece.id == ChessID::JunQi || piece.id == ChessID::DiLei) immobile_ |= Bit(point);
+    }
     // Empties point and returns what stood there.
-    Piece Take(int point);
+    Piece Take(int point) {
+        const Piece piece = At(point);
+        const unsigned p = static_cast<unsigned>(point);
+        occupied_[0] &= ~Bit(point);
+        occupied_[1] &= ~Bit(point);
+        immobile_ &= ~Bit(point);
+        cells_[p] = 0;
+        uids_[p] = 0;
+        return piece;
+    }
     // Marks a piece dead for the flag records (its cell is the caller's).
     void Kill(const Piece& piece);
 
@@ -100,8 +139,15 @@ public:
     friend bool operator==(const BoardState&, const BoardState&) = default;
 
 private:
-    std::array<Piece, kPoints> cells_{};
+    static constexpr std::uint8_t kKindBits = 0x0f;
+    static constexpr int kSideShift = 4;
+    static constexpr std::uint8_t kSideBits = 0x03;
+    static constexpr std::uint8_t kHideBit = 0x40;
+
+    std::array<std::uint8_t, kPoints> cells_{};
+    std::array<std::uint16_t, kPoints> uids_{};
     std::array<Mask, 2> occupied_{};
+    Mask immobile_ = 0;
     std::uint16_t nextUid_ = 1;
 };
 

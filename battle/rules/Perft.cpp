@@ -1,5 +1,7 @@
 #include "battle/rules/Perft.h"
 
+#include <bit>
+
 #include "battle/rules/Rules.h"
 
 namespace rules {
@@ -30,16 +32,16 @@ constexpr SideLayout kLayoutC = {{{9, 8, 7, 7, 3},
 std::uint64_t Perft(const BoardState& state, int depth) {
     if (depth <= 0) return 1;
     std::uint64_t count = 0;
-    const PointList pieces = MovablePieces(state, state.roundSide);
-    for (int from : pieces) {
-        const PointList reach = Reach(state, from);
+    for (Mask pieces = MovableMask(state, state.roundSide); pieces != 0; pieces &= pieces - 1) {
+        const int from = std::countr_zero(pieces);
+        const Mask reach = ReachMask(state, from);
         if (depth == 1) {
-            count += reach.size;
+            count += static_cast<std::uint64_t>(Count(reach));
             continue;
         }
-        for (int to : reach) {
+        for (Mask m = reach; m != 0; m &= m - 1) {
             BoardState next = state;
-            ApplyMove(next, from, to);
+            ApplyMove(next, from, std::countr_zero(m));
             if (EndOfTurn(next) != TurnEnd::None) {
                 continue;
             }

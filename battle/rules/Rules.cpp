@@ -18,37 +18,40 @@ bool Immobile(ChessID id) { return id == ChessID::JunQi || id == ChessID::DiLei;
 // points outside the safe camps (a piece in a safe camp cannot be attacked).
 Mask RoadTargets(const BoardState& state, ChessSide side) {
     const Mask blocked =
-        state.Occupied(side) | (state.Occupied(OtherSide(side)) & BoardGraph::Get().shellMask);
+        state.Occupied(side) | (state.Occupied(OtherSide(side)) & kBoardGraph.shellMask);
     return ~blocked;
 }
 
-void AddUnique(PointList& list, Mask& listed, int point) {
-    if (listed & Bit(point)) return;
-    listed |= Bit(point);
-    list.Push(point);
+// The side of the piece on an occupied point.
+ChessSide SideOn(const BoardState& state, int point) {
+    return (state.Occupied(ChessSide::Self) & Bit(point)) ? ChessSide::Self : ChessSide::Enemy;
 }
 
 // The engineer's search along the railway: depth first in link order, through
 // empty railway points, collecting them and the other side's railway points
 // it runs into.
-void EngineerSearch(const BoardState& state, const BoardGraph& graph, ChessSide side, int point,
-                    PointList& found, Mask& listed, Mask& checked) {
-    checked |= Bit(point);
-    const PointInfo& info = graph[point];
-    for (unsigned i = 0; i < info.linkCount; ++i) {
-        const int next = info.links[i].to;
-        if (!(graph.trainMask & Bit(next))) continue;
-        const Piece& there = state.At(next);
-        if (!there) {
-            AddUnique(found, listed, next);
-            if (!(checked & Bit(next))) {
-                EngineerSearch(state, graph, side, next, found, listed, checked);
+struct EngineerSearch {
+    Mask empty;
+    Mask hostile;
+    PointList& found;
+    Mask listed;
+    Mask checked = 0;
+
+    void From(int point) {
+        checked |= Bit(point);
+        const PointInfo& info = kBoardGraph[point];
+        for (unsigned i = 0; i < info.railLinkCount; ++i) {
+            const int next = info.railLinks[i].to;
+            const Mask bit = Bit(next);
+            if (!((empty | hostile) & bit)) continue;
+            if (!(listed & bit)) {
+                listed |= bit;
+                found.Push(next);
             }
-        } else if (there.side != side) {
-            AddUnique(found, listed, next);
+            if ((empty & bit) && !(checked & bit)) From(next);
         }
     }
-}
+};
 
 // ---- the path finder's grid: board rows 0-5 are grid rows 0-5, rows 6-11
 // grid rows 7-12; grid row 6 is the gap between the halves, open only in the
@@ -104,64 +107,137 @@ bool PointList::Contains(int point) const {
     return std::find(begin(), end(), static_cast<std::int8_t>(point)) != end();
 }
 
+namespace {
+
+// The pieces of side that can move: not a flag or a landmine, not in a
+// headquarters, with a road target linked to them.
+Mask Movable(const BoardState& state, ChessSide side) {
+    const BoardGraph& graph = kBoardGraph;
+    const Mask candidates = state.Occupied(side) & ~graph.campMask & ~state.Immobile();
+    if (candidates == 0) return 0;
+    return candidates & Dilate(RoadTargets(state, side) & kAllPoints, graph.shellMask);
+}
+
+// The straight run along ray up to the first piece of occupied, which is
+// taken when it is not own. forward: the ray runs toward higher indices.
+Mask Run(Mask ray, Mask occupied, Mask own, bool forward) {
+    const Mask blockers = ray & occupied;
+    if (blockers == 0) return ray;
+    const Mask first =
+        forward ? (blockers & (~blockers + 1)) : Bit(63 - std::countl_zero(blockers));
+    const Mask run = forward ? (ray & ((first << 1) - 1)) : (ray & ~(first - 1));
+    return run & ~(first & own);
+}
+
+constexpr bool Forward(ChessDir dir) { return dir == ChessDir::Bottom || dir == ChessDir::Right; }
+
+}  // namespace
+
 bool CanMove(const BoardState& state, int point) {
-    const Piece& piece = state.At(point);
-    if (!piece || Immobile(piece.id)) return false;
-    const BoardGraph& graph = BoardGraph::Get();
-    if (graph.campMask & Bit(point)) return false;
-    return (graph[point].neighbours & RoadTargets(state, piece.side)) != 0;
+    const ChessID id = state.Kind(point);
+    if (id == ChessID::None || Immobile(id)) return false;
+    if (kBoardGraph.campMask & Bit(point)) return false;
+    return (kBoardGraph[point].neighbours & RoadTargets(state, SideOn(state, point))) != 0;
+}
+
+Mask ReachMask(const BoardState& state, int point) {
+    const ChessID id = state.Kind(point);
+    const BoardGraph& graph = kBoardGraph;
+    if (id == ChessID::None || Immobile(id) || (graph.campMask & Bit(point))) return 0;
+    const ChessSide side = SideOn(state, point);
+    const Mask own = state.Occupied(side);
+    const Mask other = state.Occupied(OtherSide(side));
+    const PointInfo& info = graph[point];
+    const Mask road = info.neighbours & ~own & ~(other & graph.shellMask);
+    if (!(graph.trainMask & Bit(point))) return road;
+
+    if (id == ChessID::GongBing) {
+        // Every empty railway point connected to the start through empty
+        // railway points, and the other side's railway points next to them.
+        const Mask empty = graph.trainMask & ~own & ~other;
+        Mask found = 0;
+        Mask visited = Bit(point);
+        for (Mask frontier = Bit(point); frontier != 0;) {
+            Mask next = 0;
+            for (Mask m = frontier; m != 0; m &= m - 1) {
+                next |= graph[std::countr_zero(m)].railNeighbours;
+            }
+            found |= next & (empty | other);
+            frontier = next & empty & ~visited;
+            visited |= frontier;
+        }
+        return road | found;
+    }
+
+    const Mask occupied = own | other;
+    Mask found = road;
+    for (ChessDir dir : {ChessDir::Top, ChessDir::Bottom, ChessDir::Left, ChessDir::Right}) {
+        const Mask ray = info.rays[static_cast<unsigned>(dir)];
+        if (ray != 0) found |= Run(ray, occupied, own, Forward(dir));
+    }
+    return found;
 }
 
 PointList Reach(const BoardState& state, int point) {
     PointList result;
-    const Piece& piece = state.At(point);
-    const BoardGraph& graph = BoardGraph::Get();
-    if (!piece || Immobile(piece.id) || (graph.campMask & Bit(point))) return result;
+    const ChessID id = state.Kind(point);
+    const BoardGraph& graph = kBoardGraph;
+    if (id == ChessID::None || Immobile(id) || (graph.campMask & Bit(point))) return result;
 
+    const ChessSide side = SideOn(state, point);
     const PointInfo& info = graph[point];
-    const Mask roadTargets = RoadTargets(state, piece.side);
+    const Mask roadTargets = RoadTargets(state, side);
     const bool onRailway = (graph.trainMask & Bit(point)) != 0;
-    if (!onRailway || piece.id == ChessID::GongBing) {
-        Mask listed = 0;
+    // Road steps in link order, leaving out what is listed already.
+    const auto pushRoad = [&](Mask listed) {
+        unsigned n = result.size;
         for (unsigned i = 0; i < info.linkCount; ++i) {
             const int next = info.links[i].to;
-            if (roadTargets & Bit(next)) AddUnique(result, listed, next);
+            result.points[n] = static_cast<std::int8_t>(next);
+            n += static_cast<unsigned>(((roadTargets & ~listed) >> next) & 1u);
         }
+        result.size = static_cast<std::uint8_t>(n);
+    };
+    if (!onRailway || id == ChessID::GongBing) {
+        pushRoad(0);
         if (onRailway) {
-            Mask checked = 0;
-            EngineerSearch(state, graph, piece.side, point, result, listed, checked);
+            Mask listed = 0;
+            for (int p : result) listed |= Bit(p);
+            const Mask own = state.Occupied(side);
+            const Mask other = state.Occupied(OtherSide(side));
+            EngineerSearch search{graph.trainMask & ~own & ~other, graph.trainMask & other, result,
+                                  listed};
+            search.From(point);
         }
         return result;
     }
 
-    // Straight railway runs first, each up to the first piece (taken when it
-    // is the other side's), then the road steps not already listed.
+    // Straight railway runs first in link order, each up to the first piece
+    // (taken when it is the other side's), then the road steps not already
+    // listed.
+    const Mask own = state.Occupied(side);
+    const Mask occupied = state.Occupied();
     Mask listed = 0;
-    for (unsigned i = 0; i < info.linkCount; ++i) {
-        const ChessDir dir = info.links[i].dir;
-        if (!(graph.trainMask & Bit(info.links[i].to))) continue;
-        int current = point;
-        for (int next = graph.Neighbour(current, dir);
-             next != kNoPoint && (graph.trainMask & Bit(next)); next = graph.Neighbour(next, dir)) {
-            const Piece& there = state.At(next);
-            if (there) {
-                if (there.side != piece.side) AddUnique(result, listed, next);
-                break;
+    for (unsigned i = 0; i < info.railLinkCount; ++i) {
+        const ChessDir dir = info.railLinks[i].dir;
+        const Mask ray = info.rays[static_cast<unsigned>(dir)];
+        Mask run = Run(ray, occupied, own, Forward(dir));
+        listed |= run;
+        if (Forward(dir)) {
+            for (; run != 0; run &= run - 1) result.Push(std::countr_zero(run));
+        } else {
+            for (; run != 0; run &= ~Bit(63 - std::countl_zero(run))) {
+                result.Push(63 - std::countl_zero(run));
             }
-            AddUnique(result, listed, next);
-            current = next;
         }
     }
-    for (unsigned i = 0; i < info.linkCount; ++i) {
-        const int next = info.links[i].to;
-        if (roadTargets & Bit(next)) AddUnique(result, listed, next);
-    }
+    pushRoad(listed);
     return result;
 }
 
 PointList WalkPath(const BoardState& state, int from, int to) {
     PointList walk;
-    const BoardGraph& graph = BoardGraph::Get();
+    const BoardGraph& graph = kBoardGraph;
     const bool railway = (graph.trainMask & Bit(from)) && (graph.trainMask & Bit(to));
     if (railway) {
         const PointList reach = Reach(state, from);
@@ -192,37 +268,15 @@ PointList WalkPath(const BoardState& state, int from, int to) {
 
 namespace {
 
-// Calls each(point) for every movable piece of side in grid order until it
-// returns false. The masks are made once for the whole side: this is the
-// inner loop of every search and of the end-of-turn test.
-template <class Each>
-void ForEachMovable(const BoardState& state, ChessSide side, Each each) {
-    const BoardGraph& graph = BoardGraph::Get();
-    const Mask targets = RoadTargets(state, side);
-    for (Mask m = state.Occupied(side) & ~graph.campMask; m != 0; m &= m - 1) {
-        const int p = std::countr_zero(m);
-        if (Immobile(state.At(p).id) || !(graph[p].neighbours & targets)) continue;
-        if (!each(p)) return;
-    }
-}
-
-bool AnyMovable(const BoardState& state, ChessSide side) {
-    bool any = false;
-    ForEachMovable(state, side, [&](int) {
-        any = true;
-        return false;
-    });
-    return any;
-}
+bool AnyMovable(const BoardState& state, ChessSide side) { return Movable(state, side) != 0; }
 
 }  // namespace
 
+Mask MovableMask(const BoardState& state, ChessSide side) { return Movable(state, side); }
+
 PointList MovablePieces(const BoardState& state, ChessSide side) {
     PointList result;
-    ForEachMovable(state, side, [&](int p) {
-        result.Push(p);
-        return true;
-    });
+    for (Mask m = Movable(state, side); m != 0; m &= m - 1) result.Push(std::countr_zero(m));
     return result;
 }
 
@@ -283,9 +337,11 @@ TurnEnd EndOfTurn(BoardState& state) {
 }
 
 Move RandomMove(const BoardState& state, ChessSide side, RandomSource& random) {
-    const PointList pieces = MovablePieces(state, side);
-    if (pieces.empty()) return {};
-    const int from = pieces[random.Int(0, pieces.size - 1)];
+    Mask pieces = Movable(state, side);
+    if (pieces == 0) return {};
+    // The drawn piece is the n-th movable one in grid order.
+    for (int n = random.Int(0, Count(pieces) - 1); n > 0; --n) pieces &= pieces - 1;
+    const int from = std::countr_zero(pieces);
     const PointList reach = Reach(state, from);
     return {from, reach[random.Int(0, reach.size - 1)]};
 }

@@ -26,7 +26,9 @@ FightResult Fight(ChessID left, ChessID right);
 
 // A list of points in a fixed order, at most one entry per point.
 struct PointList {
-    std::array<std::int8_t, kPoints> points{};
+    // Only the first size entries are meaningful (left unset: a list is made
+    // on every reach query).
+    std::array<std::int8_t, kPoints> points;
     std::uint8_t size = 0;
 
     void Push(int point) { points[size++] = static_cast<std::int8_t>(point); }
@@ -44,6 +46,9 @@ struct PointList {
 // not already listed. Empty for a flag, a landmine, a piece in a
 // headquarters or an empty point.
 PointList Reach(const BoardState& state, int point);
+// The points of Reach(state, point) as a mask (bit = point index), for those
+// who need the set and not the order (counts, searches).
+Mask ReachMask(const BoardState& state, int point);
 // Whether Reach(state, point) would be non-empty, at a fraction of its cost.
 bool CanMove(const BoardState& state, int point);
 
@@ -55,6 +60,8 @@ PointList WalkPath(const BoardState& state, int from, int to);
 // The pieces of side that can move, in grid order (row by row from y 0, then
 // by x).
 PointList MovablePieces(const BoardState& state, ChessSide side);
+// The same pieces as a mask.
+Mask MovableMask(const BoardState& state, ChessSide side);
 
 // What a move did: whether a fight took place, its result, and the two pieces.
 struct MoveResult {
