@@ -3,6 +3,7 @@
 #include "engine/Animator.h"
 #include "engine/Sprites.h"
 #include "engine/Ui.h"
+#include "scenes/MainUi.h"
 #include "services/ButtonSoundPlay.h"
 #include "services/SoundManager.h"
 #include "ui/main/MainCanvas.h"
@@ -78,21 +79,22 @@ engine::Button& AddButton(GameObject& parent, const std::string& name, const cha
 }
 
 // A full-screen page that dims what lies under it and catches its taps;
-// opening pops it in, closing fades it out and lets taps through.
+// opening pops it in, closing fades it out and then lets taps through.
 GameObject& AddPage(GameObject& canvas, const std::string& name) {
     GameObject& page = canvas.AddChild(name);
     page.SetStretch();
     page.AddComponent<engine::Image>("", Color{0, 0, 0, 0.6f});
     auto* animator = page.AddComponent<engine::Animator>();
+    // The root is never scaled: its dimmed rectangle stays the whole screen,
+    // so a tap near an edge cannot reach the page under it while this one
+    // pops (the frames scale themselves, by FramePop).
     AnimationClip open;
     open.Track(AnimProperty::Alpha, {{0.0f, 0.0f}, {0.2f, 1.0f}})
-        .Track(AnimProperty::Scale, {{0.0f, 0.85f}, {0.18f, 1.04f}, {0.26f, 1.0f}})
         .Track(AnimProperty::BlocksTaps, {{0.0f, 1.0f}});
     animator->AddState(MainCanvas::kOpenPage, open);
     AnimationClip close;
     close.Track(AnimProperty::Alpha, {{0.0f, 1.0f}, {0.2f, 0.0f}})
-        .Track(AnimProperty::Scale, {{0.0f, 1.0f}, {0.2f, 0.9f}})
-        .Track(AnimProperty::BlocksTaps, {{0.0f, 0.0f}});
+        .Track(AnimProperty::BlocksTaps, mainui::BlockTapsUntil(0.2f));
     animator->AddState(MainCanvas::kClosePage, close);
     return page;
 }
@@ -102,6 +104,7 @@ GameObject& AddFrame(GameObject& page, const std::string& name, const std::strin
     GameObject& frame = page.AddChild(name);
     frame.SetCenterRect({0, 0}, size);
     frame.AddComponent<engine::Image>(kSpriteNotice);
+    frame.AddComponent<mainui::FramePop>();
     engine::Text& t = Label(frame, "Title", title, {0, -size.y / 2 + 60}, {size.x - 80, 70}, 44,
                             Color::RGBA(150, 70, 20));
     t.bold = true;

@@ -65,24 +65,8 @@ std::function<void()> OnPage(T* page, void (T::*f)()) {
     };
 }
 
-// The frame of a page grows in as the page fades in and shrinks as it fades
-// out, so the dimmed background stays put while the panel pops.
-class FramePop : public engine::Component {
-public:
-    void Update(float) override {
-        GameObject* page = gameObject().parent();
-        if (!page) return;
-        float a = page->anim.alpha;
-        float eased = 1 - (1 - a) * (1 - a) * (1 - a);
-        float s = 0.82f + 0.18f * eased;
-        engine::Vector3& scale = gameObject().anim.scale;
-        if (scale.x != s || scale.y != s) scale = {s, s, 1};  // untouched while the page rests
-    }
-    std::string TypeName() const override { return "FramePop"; }
-};
-
 // Opening fades the page in over a dimmed screen; closing fades it out and
-// lets taps through, so a closed page may stay active.
+// lets taps through once it is gone, so a closed page may stay active.
 void AddPageClips(engine::Animator& animator) {
     AnimationClip open;
     open.Track(AnimProperty::Alpha, {{0.0f, 0.0f}, {0.22f, 1.0f}})
@@ -90,7 +74,7 @@ void AddPageClips(engine::Animator& animator) {
     animator.AddState(MainCanvas::kOpenPage, open);
     AnimationClip close;
     close.Track(AnimProperty::Alpha, {{0.0f, 1.0f}, {0.18f, 0.0f}})
-        .Track(AnimProperty::BlocksTaps, {{0.0f, 0.0f}});
+        .Track(AnimProperty::BlocksTaps, mainui::BlockTapsUntil(0.18f));
     animator.AddState(MainCanvas::kClosePage, close);
 }
 
@@ -105,7 +89,7 @@ GameObject& AddPage(GameObject& canvas, const std::string& name, Vector2 pos, Ve
     GameObject& frame = page.AddChild("Frame");
     frame.SetCenterRect(pos, size);
     frame.AddComponent<engine::Image>(Ui::kSpritePagePanel);
-    frame.AddComponent<FramePop>();
+    frame.AddComponent<mainui::FramePop>();
     GameObject& head = frame.AddChild("Title");
     head.SetCenterRect({0, -size.y / 2}, {360, 88});
     head.AddComponent<engine::Image>(Ui::kSpriteRibbon)->raycastTarget = false;

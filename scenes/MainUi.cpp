@@ -41,4 +41,19 @@ engine::GameObject& AddButton(engine::GameObject& parent, const std::string& nam
     return o;
 }
 
+void FramePop::Update(float) {
+    engine::GameObject* page = gameObject().parent();
+    if (!page) return;
+    float a = page->anim.alpha;
+    float eased = 1 - (1 - a) * (1 - a) * (1 - a);
+    float s = 0.82f + 0.18f * eased;
+    engine::Vector3& scale = gameObject().anim.scale;
+    if (scale.x != s || scale.y != s) scale = {s, s, 1};  // untouched while the page rests
+}
+
+std::vector<engine::Keyframe> BlockTapsUntil(float length) {
+    // A step: the track is read as "value > 0.5", so it must not ramp.
+    return {{0.0f, 1.0f}, {length * 0.999f, 1.0f}, {length, 0.0f}};
+}
+
 }  // namespace mainui

@@ -2,7 +2,9 @@
 // Small builders shared by the main scene and its row templates.
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
 
@@ -23,5 +25,18 @@ engine::GameObject& AddButton(engine::GameObject& parent, const std::string& nam
                               const std::string& sprite, const std::string& text,
                               engine::Vector2 pos, engine::Vector2 size, int fontSize,
                               std::function<void()> handler);
+
+// The frame of a page grows in as the page fades in and shrinks as it fades
+// out, so the dimmed background stays put (and catches every tap over the
+// whole screen) while the panel pops.
+class FramePop : public engine::Component {
+public:
+    void Update(float) override;
+    std::string TypeName() const override { return "FramePop"; }
+};
+
+// Tap-blocking keys for a closing clip of the given length: the page keeps
+// every tap until its last frame, then lets them through.
+std::vector<engine::Keyframe> BlockTapsUntil(float length);
 
 }  // namespace mainui
