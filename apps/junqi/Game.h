@@ -13,3 +13,4 @@ int RunHeadless(const Options& options,
                 const Settings& settings);  // fixed steps, optional offscreen drawing
 int RunScenario(const Options& options, const Settings& settings);  // --script FILE
 int RunSoak(const Options& options, const Settings& settings);      // --soak N
+int RunSelfPlay(const Options& options, const Settings& settings);  // --selfplay N

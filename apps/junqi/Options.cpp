@@ -32,10 +32,19 @@ const char* UsageText() {
            "  --soak N               headless: play N whole matches with a scripted player from "
            "the loading screen, checking every move; exits 1 on a fault\n"
            "  --soak-draw N          with --soak: draw every Nth frame off screen, as a window "
-           "would\n";
+           "would\n"
+           "  --selfplay N           play N matches between two levels on the rules alone and "
+           "print their figures\n"
+           "  --player LEVEL         with --selfplay: the player's side, one of random, greedy, "
+           "hard, master (default random)\n"
+           "  --opponent LEVEL       with --selfplay: the opponent's side (default random)\n"
+           "  --jobs J               with --selfplay: threads (the figures do not depend on it)\n"
+           "  --no-skills            with --selfplay: classic play without the skill phase\n"
+           "  --csv FILE             with --selfplay: one row per match (seed,winner,moves,...)\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+    std::string_view selfplayOnly;  // the last flag that means nothing without --selfplay
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&](std::string& dst) {
@@ -74,7 +83,24 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.dumpTree = true;
         } else if (a == "--dump-board") {
             o.dumpBoard = true;
-        } else if (a == "--seed" || a == "--frames" || a == "--soak" || a == "--soak-draw") {
+        } else if (a == "--player" || a == "--opponent") {
+            if (!value(v)) return false;
+            const auto level = ai::ParseLevel(v);
+            if (!level) {
+                error = std::string(a) + " needs one of random, greedy, hard, master, got \"" + v +
+                        "\"";
+                return false;
+            }
+            (a == "--player" ? o.selfplayPlayer : o.selfplayOpponent) = *level;
+            selfplayOnly = a;
+        } else if (a == "--no-skills") {
+            o.noSkills = true;
+            selfplayOnly = a;
+        } else if (a == "--csv") {
+            if (!value(o.csv)) return false;
+            selfplayOnly = a;
+        } else if (a == "--seed" || a == "--frames" || a == "--soak" || a == "--soak-draw" ||
+                   a == "--selfplay" || a == "--jobs") {
             if (!value(v)) return false;
             char* end = nullptr;
             errno = 0;
@@ -94,12 +120,25 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 o.soak = static_cast<int>(n);
             else if (a == "--soak-draw")
                 o.soakDraw = static_cast<int>(n);
-            else
+            else if (a == "--selfplay")
+                o.selfplay = static_cast<int>(n);
+            else if (a == "--jobs") {
+                if (n == 0) {
+                    error = "--jobs needs at least 1";
+                    return false;
+                }
+                o.jobs = static_cast<int>(n);
+                selfplayOnly = a;
+            } else
                 o.frames = static_cast<int>(n);
         } else {
             error = "unknown option " + std::string(a);
             return false;
         }
+    }
+    if (!selfplayOnly.empty() && o.selfplay == 0) {
+        error = std::string(selfplayOnly) + " goes with --selfplay";
+        return false;
     }
     if (o.soakDraw > 0 && o.soak == 0) {
         error = "--soak-draw goes with --soak";

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/ai/Policy.h"
+
 struct Options {
     bool help = false;
     // Read in order, each overriding the keys it sets; none: the user's config directory.
@@ -23,6 +25,12 @@ struct Options {
     bool verbose = false;  // info lines on the terminal; say at start where the data comes from
     int soak = 0;          // headless: whole matches for the scripted player (0: no soak)
     int soakDraw = 0;      // soak: draw every Nth frame off screen (0: draw nothing)
+    int selfplay = 0;      // headless: matches between two levels on the rules alone
+    ai::Level selfplayPlayer = ai::Level::Random;
+    ai::Level selfplayOpponent = ai::Level::Random;
+    int jobs = 1;           // selfplay: threads
+    bool noSkills = false;  // selfplay: classic play, no skill phase
+    std::string csv;        // selfplay: one row per match
 };
 
 // Parses argv; false with a message in error for an unknown flag or a bad value.

@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
     GameBoot::SetProfilePath(settings.profileFile);
     RegisterScenes();
 
-    int code = options.soak > 0          ? RunSoak(options, settings)
+    int code = options.selfplay > 0      ? RunSelfPlay(options, settings)
+               : options.soak > 0        ? RunSoak(options, settings)
                : !options.script.empty() ? RunScenario(options, settings)
                : options.headless        ? RunHeadless(options, settings)
                                          : RunWindow(options, settings);

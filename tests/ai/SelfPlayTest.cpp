@@ -1,0 +1,115 @@
+// Self-play on the rule core: a run's figures depend on its seed alone, not
+// on the number of threads; the levels are ordered as they should be on a
+// small seeded run.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "battle/ai/SelfPlay.h"
+#include "battle/rules/Perft.h"
+
+using namespace ai;
+
+namespace {
+
+// The player halves of the fixed openings, as layout rows (front row first).
+std::vector<rules::SideLayout> Layouts() {
+    std::vector<rules::SideLayout> out;
+    for (const rules::BoardState& state : rules::PerftOpenings()) {
+        rules::SideLayout layout{};
+        for (int r = 0; r < rules::kHalfRows; ++r)
+            for (int x = 0; x < rules::kWidth; ++x)
+                layout[static_cast<unsigned>(r)][static_cast<unsigned>(x)] =
+                    static_cast<std::int32_t>(state.At(rules::IndexOf(x, rules::kHalfRows + r)).id);
+        out.push_back(layout);
+    }
+    return out;
+}
+
+SelfPlayOptions Config(Level player, Level opponent, int matches, bool skills,
+                       std::uint64_t seed = 5) {
+    SelfPlayOptions o;
+    o.matches = matches;
+    o.player = player;
+    o.opponent = opponent;
+    o.skills = skills;
+    o.seed = seed;
+    o.layouts = Layouts();
+    return o;
+}
+
+std::int64_t Wins(const SelfPlayResult& r, Winner w) {
+    std::int64_t n = 0;
+    for (const MatchSummary& m : r.matches) n += m.winner == w;
+    return n;
+}
+
+}  // namespace
+
+TEST(SelfPlayRunTest, TheTableDependsOnTheSeedNotOnTheThreads) {
+    for (const auto& [player, opponent, matches] : {std::tuple{Level::Random, Level::Random, 300},
+                                                    std::tuple{Level::Greedy, Level::Hard, 12}}) {
+        SelfPlayOptions one = Config(player, opponent, matches, true);
+        SelfPlayOptions four = one;
+        four.jobs = 4;
+        const SelfPlayResult a = RunSelfPlay(one);
+        const SelfPlayResult b = RunSelfPlay(four);
+        SelfPlayResult bAsOne = b;
+        bAsOne.options.jobs = 1;
+        EXPECT_EQ(SelfPlayTable(a), SelfPlayTable(bAsOne));
+        std::ostringstream csvA, csvB;
+        WriteSelfPlayCsv(a, csvA);
+        WriteSelfPlayCsv(b, csvB);
+        EXPECT_EQ(csvA.str(), csvB.str());
+        // Another seed plays other matches.
+        SelfPlayOptions other = one;
+        other.seed = 6;
+        EXPECT_NE(SelfPlayTable(RunSelfPlay(other)), SelfPlayTable(a));
+    }
+}
+
+TEST(SelfPlayRunTest, EveryMatchEndsAndTheCsvHasOneRowEach) {
+    const SelfPlayResult r = RunSelfPlay(Config(Level::Random, Level::Random, 50, true));
+    std::ostringstream csv;
+    WriteSelfPlayCsv(r, csv);
+    std::istringstream lines(csv.str());
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line.rfind("seed,winner,moves", 0), 0u);
+    int rows = 0;
+    while (std::getline(lines, line)) {
+        ++rows;
+        EXPECT_TRUE(line.find(",player,") != std::string::npos ||
+                    line.find(",opponent,") != std::string::npos ||
+                    line.find(",none,") != std::string::npos)
+            << line;
+    }
+    EXPECT_EQ(rows, 50);
+    for (const MatchSummary& m : r.matches) {
+        EXPECT_GT(m.moves, 0);
+        if (m.winner == Winner::Player) {
+            EXPECT_GE(m.gold, 290);
+            EXPECT_LE(m.gold, 309);
+        } else {
+            EXPECT_EQ(m.gold, 0);
+        }
+    }
+}
+
+// Seeded small runs: 困难 beats the random opponent clearly, in classic play
+// and with the skills (whose draws decide many matches on their own), from
+// either seat.
+TEST(SelfPlayRunTest, HardBeatsRandom) {
+    const SelfPlayResult classic = RunSelfPlay(Config(Level::Random, Level::Hard, 30, false));
+    EXPECT_GE(Wins(classic, Winner::Opponent), 27);
+    const SelfPlayResult skills = RunSelfPlay(Config(Level::Hard, Level::Random, 40, true));
+    EXPECT_GE(Wins(skills, Winner::Player), 26);
+}
+
+TEST(SelfPlayRunTest, WilsonIntervalHoldsTheRate) {
+    const auto ci = WilsonInterval(50, 100);
+    EXPECT_NEAR(ci[0], 0.404, 0.001);
+    EXPECT_NEAR(ci[1], 0.596, 0.001);
+    EXPECT_EQ(WilsonInterval(0, 0)[1], 0.0);
+    EXPECT_GT(WilsonInterval(0, 10)[1], 0.2);
+}
