@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <set>
 
-#include "services/DataManager.h"
+#include "compliance/HolidayList.h"
 
 namespace {
 
@@ -50,8 +51,28 @@ long NextCodePoint(std::string_view s, size_t& i) {
 }  // namespace
 
 std::optional<NetConfigData> RealNameAuthUtils::ReadNetConfig(std::string_view text) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    // The reader keeps the last of two equal keys, so {"blockState":1,
+    // "blockState":0} would quietly read as 0: a key given twice makes the
+    // answer unreadable, at any depth.
+    bool twice = false;
+    std::vector<std::set<std::string>> keys;
+    nlohmann::json::parser_callback_t seen = [&](int, nlohmann::json::parse_event_t event,
+                                                 nlohmann::json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        if (event == Event::object_start) {
+            keys.emplace_back();
+        } else if (event == Event::object_end) {
+            if (!keys.empty()) keys.pop_back();
+        } else if (event == Event::key && !keys.empty() && parsed.is_string()) {
+            if (!keys.back().insert(parsed.get<std::string>()).second) twice = true;
+        }
+        return true;
+    };
+    nlohmann::json j = nlohmann::json::parse(text, seen, false);
+    if (twice || j.is_discarded() || !j.is_object()) return std::nullopt;
+    // An answer without the switch (an error page of the file host, "{}")
+    // must not read as "only the listed cities" and so switch the checks off.
+    if (!j.contains("blockState")) return std::nullopt;
     NetConfigData d;
     auto integer = [&](const char* key, int& dst) {
         if (!j.contains(key)) return true;
@@ -187,5 +208,5 @@ bool RealNameAuthUtils::CheckPlayable(const DateTime& now,
 }
 
 bool RealNameAuthUtils::CheckPlayable() {
-    return CheckPlayable(engine::Clock::Now(), DataManager::Instance().holidayList);
+    return CheckPlayable(engine::Clock::Now(), HolidayList::Current());
 }

@@ -3,7 +3,8 @@
 // switches, the resident identity number, adulthood, the name checks and the
 // minors' play time. Every function that depends on "now" or on the holiday
 // list takes them as arguments, so each boundary is a table test; the
-// overloads without them read engine::Clock::Now() and the holiday table.
+// overloads without them read engine::Clock::Now() and the holiday list in
+// effect (HolidayList).
 // No function here logs or keeps what it is given (names and identity
 // numbers in particular).
 #include <optional>
@@ -30,9 +31,9 @@ struct CityData {
 
 class RealNameAuthUtils {
 public:
-    // The switches answer as a record; nothing when it is not a JSON object
-    // or a key has the wrong type (integers for the three switches, an array
-    // of texts for blockArea).
+    // The switches answer as a record; nothing when it is not a JSON object,
+    // has no blockState, gives a key twice or a key has the wrong type
+    // (integers for the three switches, an array of texts for blockArea).
     static std::optional<NetConfigData> ReadNetConfig(std::string_view text);
 
     // Cuts the text from the first "{" to the first "}" (inclusive) out of a

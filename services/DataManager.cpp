@@ -188,18 +188,6 @@ std::vector<TaskData> ReadTaskList(const Table& table, const Json& root, const s
     return list;
 }
 
-// "yyyy/MM/dd" naming a real calendar day.
-bool IsYmdDate(const std::string& text) {
-    if (text.size() != 10 || text[4] != '/' || text[7] != '/') return false;
-    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (text[i] < '0' || text[i] > '9') return false;
-    engine::DateTime date;
-    date.year = std::stoi(text.substr(0, 4));
-    date.month = std::stoi(text.substr(5, 2));
-    date.day = std::stoi(text.substr(8, 2));
-    return date.IsValid();
-}
-
 }  // namespace
 
 DataError::DataError(const std::string& file, const std::string& fault)
@@ -328,6 +316,17 @@ void DataManager::InitTaskDataList() {
     achieveTaskDataList = std::move(achieve);
 }
 
+bool DataManager::IsYmdDate(const std::string& text) {
+    if (text.size() != 10 || text[4] != '/' || text[7] != '/') return false;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < '0' || text[i] > '9') return false;
+    engine::DateTime date;
+    date.year = std::stoi(text.substr(0, 4));
+    date.month = std::stoi(text.substr(5, 2));
+    date.day = std::stoi(text.substr(8, 2));
+    return date.IsValid();
+}
+
 void DataManager::InitHolidayList() {
     Table table("holiday");
     Json root = table.Parse(JsonRead(table.name()));
@@ -337,7 +336,7 @@ void DataManager::InitHolidayList() {
         const Json& v = root[i];
         // Today is always written with two-digit month and day, so any other
         // spelling would silently never match.
-        if (!v.is_string() || !IsYmdDate(v.get<std::string>()))
+        if (!v.is_string() || !DataManager::IsYmdDate(v.get<std::string>()))
             table.Fail("holiday [" + std::to_string(i) + "] is " + Brief(v) +
                        ", expected a \"yyyy/MM/dd\" date");
         days.push_back(v.get<std::string>());

@@ -75,6 +75,8 @@ public:
     // Cuts numbers into rows of five in order; a count that is not a multiple
     // of five leaves a shorter last row.
     static Layout CutIntoRows(const std::vector<int32_t>& numbers);
+    // "yyyy/MM/dd" naming a real calendar day.
+    static bool IsYmdDate(const std::string& text);
 
     std::vector<Layout> layoutList;
     std::vector<SkillData> skillDataList;

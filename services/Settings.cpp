@@ -91,7 +91,8 @@ bool Settings::Parse(const std::string& json, const std::string& path, Settings&
     };
     if (!text("remoteSwitchBaseUrl", out.remoteSwitchBaseUrl) ||
         !text("ipLookupBaseUrl", out.ipLookupBaseUrl) ||
-        !text("identityCheckBaseUrl", out.identityCheckBaseUrl) || !text("appId", out.appId) ||
+        !text("identityCheckBaseUrl", out.identityCheckBaseUrl) ||
+        !text("holidayBaseUrl", out.holidayBaseUrl) || !text("appId", out.appId) ||
         !text("payloadKey", out.payloadKey) || !text("dataDir", out.dataDir) ||
         !text("profileFile", out.profileFile) || !text("fontFile", out.fontFile) ||
         !integer("windowWidth", out.windowWidth) || !integer("windowHeight", out.windowHeight))
@@ -105,7 +106,8 @@ bool Settings::Parse(const std::string& json, const std::string& path, Settings&
     const std::pair<const char*, std::string*> urls[] = {
         {"remoteSwitchBaseUrl", &out.remoteSwitchBaseUrl},
         {"ipLookupBaseUrl", &out.ipLookupBaseUrl},
-        {"identityCheckBaseUrl", &out.identityCheckBaseUrl}};
+        {"identityCheckBaseUrl", &out.identityCheckBaseUrl},
+        {"holidayBaseUrl", &out.holidayBaseUrl}};
     for (auto [key, url] : urls) {
         while (!url->empty() && url->back() == '/') url->pop_back();
         if (url->empty()) continue;

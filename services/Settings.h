@@ -9,9 +9,10 @@ struct Settings {
     std::string remoteSwitchBaseUrl;
     std::string ipLookupBaseUrl;
     std::string identityCheckBaseUrl;
-    std::string appId;       // 24 lower-case hexadecimal characters
-    std::string payloadKey;  // 16 ASCII characters; never logged
-    std::string caFile;      // PEM certificate authority trusted besides the system's
+    std::string holidayBaseUrl;  // the operator's holiday list; empty: the shipped table
+    std::string appId;           // 24 lower-case hexadecimal characters
+    std::string payloadKey;      // 16 ASCII characters; never logged
+    std::string caFile;          // PEM certificate authority trusted besides the system's
     int webTimeoutSeconds = 10;
     std::string dataDir;
     std::string profileFile;

@@ -4,6 +4,8 @@
 // registered; and all of it taken down again.
 #include <gtest/gtest.h>
 
+#include "compliance/HolidayList.h"
+#include "compliance/PlayTimeGuard.h"
 #include "engine/App.h"
 #include "engine/Clock.h"
 #include "engine/Input.h"
@@ -24,6 +26,8 @@ inline void Begin(const engine::DateTime& today = {2026, 3, 5, 10, 0, 0}) {
     engine::Preferences::Close();
     PlayerDataManager::ResetForTests();
     Game::GameDataManager::Instance().Reset();
+    HolidayList::Reset();
+    PlayTimeGuard::Reset();
     engine::Clock::Set(today);
     engine::Screen::width = 720;
     engine::Screen::height = 1280;
@@ -39,6 +43,8 @@ inline void End() {
     DataManager::Instance().Reset();
     PlayerDataManager::ResetForTests();
     Game::GameDataManager::Instance().Reset();
+    HolidayList::Reset();
+    PlayTimeGuard::Reset();
     engine::Preferences::Close();
     engine::Clock::UseSystem();
 }
@@ -51,6 +57,8 @@ inline void Clear() {
     engine::Preferences::Close();
     PlayerDataManager::ResetForTests();
     Game::GameDataManager::Instance().Reset();
+    HolidayList::Reset();
+    PlayTimeGuard::Reset();
     DataManager::Instance().Reset();
     GameBoot::ResetForTests();
     Game::JavaBridge::SetHostFactory(nullptr);

@@ -277,6 +277,15 @@ std::optional<Failure> Player::Run(const Line& line) {
                                      : std::to_string(lines.size()) + " other lines, the last " +
                                            Quote(lines.back())};
     }
+    if (c == "expect-no-log") {
+        // No line since the start of the scenario; the cursor of expect-log stays.
+        std::string text = Trim(rest);
+        if (text.empty()) return Usage(line, "expect-no-log TEXT");
+        for (const auto& l : engine::Log::Since(0))
+            if (l.find(text) != std::string::npos)
+                return Failure{"no log line containing " + Quote(text), Quote(l)};
+        return std::nullopt;
+    }
     if (c == "play") {
         // The scripted player makes the next moves of both sides.
         auto a = Words(rest, 1, false);

@@ -218,6 +218,11 @@ TEST_F(ComplianceTest, AnEndpointThatFailsOrAnswersNonsenseStillRunsTheDecision)
         {R"({"switches":{"body":"[1,2]"}})", false, "switches not an object"},
         {R"({"switches":{"body":"{\"privacy\":1,\"blockState\":\"0\"}"}})", false,
          "switches of the wrong types"},
+        {R"({"switches":{"body":"{}"}})", false, "switches an empty object"},
+        {R"({"switches":{"body":"{\"error\":\"rate limited, try later\"}"}})", false,
+         "switches an error object of the file host"},
+        {R"({"switches":{"body":"{\"privacy\":1,\"blockState\":1,\"blockState\":0}"}})", false,
+         "switches with blockState twice"},
         {R"({"city":{"status":404}})", true, "lookup answers 404"},
         {R"({"city":{"stall":true}})", true, "lookup stalls"},
         {R"({"city":{"body":"no object here"}})", true, "lookup without {"},
@@ -524,3 +529,69 @@ TEST_F(ComplianceTest, TipTwoBackReturnsToTheFormAndRefuseEndsTheGame) {
 }
 
 }  // namespace
+
+struct GuardCase {
+    int verdict;
+    engine::DateTime now;
+    const char* switches;
+    const char* faults;
+    bool waitForChecks;  // press start only once every check has answered
+    bool starts;         // the mode page's start opens a match
+    const char* why;
+};
+
+// The mode page's start, as a player reaches it.
+bool PressModeStart() {
+    MainCanvas::Instance()->OpenSelectMode(true);
+    Headless::Step(30);
+    GameObject* start = GameObject::FindGlobalOrNull("/MainCanvas/SelectMode/StartButton");
+    if (!start) return false;
+    Headless::Tap(*start);
+    Headless::Step(10);
+    return true;
+}
+
+TEST_F(ComplianceTest, TheStoredVerdictHoldsAMinorAtTheModePageUntilTheChecksSayOtherwise) {
+    const std::string outside = R"({"privacy":1,"blockState":0,"blockArea":["上海"]})";
+    const GuardCase cases[] = {
+        {2, kTuesdayEvening, kEveryone.c_str(), R"({"switches":{"delayMs":1000}})", false, false,
+         "a minor while the switches are slow"},
+        {2, kTuesdayEvening, outside.c_str(), R"({"city":{"delayMs":1000}})", false, false,
+         "a minor while the lookup is slow"},
+        {2, kFridayEvening, kEveryone.c_str(), R"({"switches":{"delayMs":1000}})", false, true,
+         "a minor inside the hour while the switches are slow"},
+        {2, kTuesdayEvening, outside.c_str(), "{}", true, true,
+         "a minor outside the listed cities: no rule in this run"},
+        {2, kTuesdayEvening, kEveryone.c_str(), R"({"identity":{"status":500}})", true, false,
+         "a minor whose re-check failed"},
+        {1, kTuesdayEvening, kEveryone.c_str(), R"({"switches":{"delayMs":1000}})", false, true,
+         "an adult"},
+        {0, kTuesdayEvening, kEveryone.c_str(), R"({"switches":{"delayMs":1000}})", false, true,
+         "a never-verified player before the form opens"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Begin(c.now);
+        OpsProcess ops(std::string("{\"appId\":\"") + kAppId + "\",\"payloadKey\":\"" + kKey +
+                       "\",\"switches\":" + c.switches +
+                       R"(,"city":{"default":{"cname":"北京市"}},"faults":)" + c.faults + "}");
+        PointAt(ops);
+        Verdict(c.verdict, "小明", c.verdict == 1 ? kAdultId : kMinorId);
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Scenes/MainScene"));
+        if (c.waitForChecks) {
+            WaitWeb();
+        } else {
+            Headless::Step(2);
+            ASSERT_GT(HttpRequest::InFlight(), 0);
+        }
+        // The tip page of a failed re-check is beside the point here.
+        MainCanvas::Instance()->OpenTip(false);
+        ASSERT_TRUE(PressModeStart());
+        EXPECT_EQ(Logged("scene loaded: Scenes/BattleScene"), c.starts);
+        EXPECT_EQ(!c.starts, Logged("no match starts"));
+        if (!c.starts) {
+            EXPECT_EQ(TipType(), 3);
+        }
+        gameworld::End();
+    }
+}

@@ -232,7 +232,7 @@ TEST_F(OpsServiceTest, ABrokenConfigurationStopsTheStartNamingTheKey) {
     const std::string key = std::string("\"payloadKey\":\"") + kKey + "\",";
     const std::string app = std::string("\"appId\":\"") + kAppId + "\",";
     const std::string city = R"("city":{"default":{"cname":"本机"}})";
-    const std::string sw = R"("switches":{},)";
+    const std::string sw = R"("switches":{"blockState":0},)";
     const BadConfig cases[] = {
         {"not json", "not a JSON object"},
         {"{" + key + sw + city + "}", "\"appId\""},

@@ -192,21 +192,31 @@ TEST(ReadNetConfig, ObjectsOfTheRightShapeOnly) {
     EXPECT_EQ(d->privacy, 1);
     EXPECT_EQ(d->blockState, 0);
     EXPECT_EQ(d->blockArea, (std::vector<std::string>{"北京", "上海"}));
-    auto empty = RealNameAuthUtils::ReadNetConfig("{}");
-    ASSERT_TRUE(empty);
-    EXPECT_EQ(empty->blockState, 0);
-    EXPECT_TRUE(empty->blockArea.empty());
+    // Only blockState is required; the other keys default.
+    auto bare = RealNameAuthUtils::ReadNetConfig(R"({"blockState":0})");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->privacy, 0);
+    EXPECT_TRUE(bare->blockArea.empty());
+    // Equal keys in different objects are not a repetition.
+    EXPECT_TRUE(RealNameAuthUtils::ReadNetConfig(R"({"blockState":1,"x":{"blockState":0}})"));
 
     const char* broken[] = {
         "",
         "not json",
         "[1,2]",
         "\"text\"",
-        "{\"privacy\":\"1\"}",
+        "{}",
+        R"({"error":"rate limited, try later"})",
+        R"({"privacy":1,"blockArea":["北京"]})",
+        R"({"blockState":1,"blockState":0})",
+        R"({"blockState":1,"privacy":1,"privacy":0})",
+        R"({"blockState":1,"x":{"a":1,"a":2}})",
+        "{\"privacy\":\"1\",\"blockState\":0}",
         "{\"blockState\":1.5}",
-        "{\"blockArea\":\"北京\"}",
-        "{\"blockArea\":[1]}",
+        "{\"blockState\":0,\"blockArea\":\"北京\"}",
+        "{\"blockState\":0,\"blockArea\":[1]}",
         "{\"blockState\":true}",
+        "{\"blockState\":null}",
     };
     for (const char* text : broken) EXPECT_FALSE(RealNameAuthUtils::ReadNetConfig(text)) << text;
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "battle/TurnFlow.h"
+#include "compliance/PlayTimeGuard.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -219,7 +220,15 @@ void BattleCanvas::SkillPlay(int skillId) {
     LoadBannerAd();
 }
 
-void BattleCanvas::Again() { Leave(kBattleScene); }
+void BattleCanvas::Again() {
+    // A new match is a new start: a stored minor past the hour goes back to
+    // the main screen instead, which says why.
+    if (!_leaving && !PlayTimeGuard::MatchMayStart()) {
+        PlayTimeGuard::OweTip();
+        return Leave(kMainScene);
+    }
+    Leave(kBattleScene);
+}
 
 void BattleCanvas::Back() { Leave(kMainScene); }
 

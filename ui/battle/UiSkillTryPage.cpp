@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "compliance/PlayTimeGuard.h"
 #include "engine/Format.h"
 #include "engine/Random.h"
 #include "services/DataManager.h"
@@ -12,6 +13,19 @@
 #include "ui/battle/BattleCanvas.h"
 
 namespace Ui {
+
+namespace {
+
+// Play begins when this page closes: a stored minor past the hour goes back
+// to the main screen instead, which says why.
+bool TurnedAway(BattleCanvas* canvas) {
+    if (PlayTimeGuard::MatchMayStart()) return false;
+    PlayTimeGuard::OweTip();
+    if (canvas) canvas->Back();
+    return true;
+}
+
+}  // namespace
 
 void UiSkillTryPage::Awake() {
     engine::GameObject& self = gameObject();
@@ -61,6 +75,7 @@ void UiSkillTryPage::OnTryBtnClick() {
 }
 
 void UiSkillTryPage::OnCloseBtnClick() {
+    if (TurnedAway(_battleCanvas.Get())) return;
     if (_battleCanvas) _battleCanvas->OpenSkillTry(false);
     Game::GameDataManager& match = Game::GameDataManager::Instance();
     match.isMustTry = false;
@@ -70,6 +85,7 @@ void UiSkillTryPage::OnCloseBtnClick() {
 
 void UiSkillTryPage::OnJavaCallBack(std::string posId) {
     if (posId != "SkillTry") return;
+    if (TurnedAway(_battleCanvas.Get())) return;
     if (_battleCanvas) _battleCanvas->OpenSkillTry(false);
     Game::GameDataManager& match = Game::GameDataManager::Instance();
     match.isMustTry = true;

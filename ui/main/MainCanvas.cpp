@@ -1,5 +1,6 @@
 #include "ui/main/MainCanvas.h"
 
+#include "compliance/PlayTimeGuard.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "services/CustomEventType.h"
@@ -126,7 +127,9 @@ void MainCanvas::Awake() {
     UpdateRed("Task");
     UpdateRed("Lottery");
 
-    // 8. the start-up checks
+    // 8. the start-up checks; a stored minor is held to the hour meanwhile
+    PlayTimeGuard::OnMainScreen();
+    if (PlayTimeGuard::TakeOwedTip()) ShowMinorTip();
     NetWork();
 
     // 9. music

@@ -63,6 +63,9 @@ public:
     // that fails or cannot be read lets the decision run.
     void NetWork();
 
+    // Tip 3: a verified minor outside the permitted hour.
+    void ShowMinorTip();
+
     // The compliance pages: true opens, false closes.
     void OpenCheck(bool onOrOff);
     void OpenAge(bool onOrOff);
@@ -113,6 +116,7 @@ private:
     void OpenMain();
     // The start-up identity decision, by the stored verdict.
     void CheckRealName();
+    void FetchSwitches();
     void OnNetConfig(const std::string& body);
     void OnNetConfigFail(const std::string& error);
     void OnCity(const std::string& answer);

@@ -1,7 +1,9 @@
 // The compliance part of the main screen: the start-up checks (remote
 // switches, region block), the start-up identity decision and the openers of
 // the identity form, the tip, age and privacy pages.
+#include "compliance/HolidayList.h"
 #include "compliance/HttpRequest.h"
+#include "compliance/PlayTimeGuard.h"
 #include "compliance/RealNameAuthUtils.h"
 #include "engine/Log.h"
 #include "services/JavaBridge.h"
@@ -34,6 +36,14 @@ void Open(const engine::Ref<engine::Animator>& ani, bool onOrOff,
 }  // namespace
 
 void MainCanvas::NetWork() {
+    // The holiday list first, so the decision reads the one of this run.
+    engine::Ref<MainCanvas> self(this);
+    HolidayList::Settle([self] {
+        if (self) self->FetchSwitches();
+    });
+}
+
+void MainCanvas::FetchSwitches() {
     if (Settings::Instance().remoteSwitchBaseUrl.empty()) {
         // A game with no operator behind it (a development build, the tests):
         // there is nobody to ask, and a form that can never pass would lock
@@ -88,6 +98,7 @@ void MainCanvas::OnCity(const std::string& answer) {
     if (!city) return OnCityFail("the answer holds no city record");
     if (RealNameAuthUtils::IsInCityArea(*city, _blockArea)) return CheckRealName();
     engine::Log::Info("city lookup: outside the listed cities; no identity decision in this run");
+    PlayTimeGuard::Waive();
 }
 
 void MainCanvas::CheckRealName() {
@@ -109,6 +120,10 @@ void MainCanvas::CheckRealName() {
         if (text != Ui::UiCheckPage::kMinorTime && !RealNameAuthUtils::CheckPlayable())
             Ui::UiCheckPage::ReactToFailure(self.Get(), Ui::UiCheckPage::kMinorTime);
     });
+}
+
+void MainCanvas::ShowMinorTip() {
+    Ui::UiCheckPage::ReactToFailure(this, Ui::UiCheckPage::kMinorTime);
 }
 
 void MainCanvas::OpenCheck(bool onOrOff) {
