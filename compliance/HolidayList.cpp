@@ -26,7 +26,9 @@ State& Run() {
     return s;
 }
 
-std::string ServedName() { return "the served holiday list " + Settings::Instance().holidayBaseUrl + HolidayList::kPath; }
+std::string ServedName() {
+    return "the served holiday list " + Settings::Instance().holidayBaseUrl + HolidayList::kPath;
+}
 
 // The copy kept from an earlier run, or nothing (a damaged one is logged).
 std::optional<std::vector<std::string>> KeptCopy() {
@@ -103,10 +105,10 @@ void HolidayList::Settle(std::function<void()> done) {
             if (auto days = Read(body)) {
                 st.served = std::move(days);
                 st.servedName = ServedName();
-                PlayerDataManager::Instance().SetValue(kProfileKey, nlohmann::json(*st.served).dump());
+                PlayerDataManager::Instance().SetValue(kProfileKey,
+                                                       nlohmann::json(*st.served).dump());
             } else {
-                engine::Log::Warn(ServedName() +
-                                  " is not a list of \"yyyy/MM/dd\" dates; ignored");
+                engine::Log::Warn(ServedName() + " is not a list of \"yyyy/MM/dd\" dates; ignored");
             }
             Finish();
         },

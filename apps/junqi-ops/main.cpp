@@ -39,6 +39,7 @@ bool WriteGameSettings(const std::string& path, const std::string& url, const op
     j["remoteSwitchBaseUrl"] = url;
     j["ipLookupBaseUrl"] = url;
     j["identityCheckBaseUrl"] = url;
+    j["holidayBaseUrl"] = url;
     j["appId"] = config.appId;
     j["payloadKey"] = config.payloadKey;
     const std::string text = j.dump(2) + "\n";

@@ -1,10 +1,10 @@
 // The holiday list the minors' rule reads: the served list, its kept copy
 // and the shipped table, and the warning for a year the list does not cover.
-#include "compliance/HolidayList.h"
-
 #include <gtest/gtest.h>
 
 #include "../GameWorld.h"
+#include "OpsProcess.h"
+#include "compliance/HolidayList.h"
 #include "compliance/HttpRequest.h"
 #include "compliance/RealNameAuthUtils.h"
 #include "engine/Log.h"
@@ -123,6 +123,43 @@ TEST_F(HolidayListTest, AnUnreachableServiceLeavesTheKeptCopyOrTheShippedTable) 
         }
         gameworld::End();
     }
+}
+
+std::string OpsConfig(const std::string& more) {
+    return R"({"appId":"0a1b2c3d4e5f60718293a4b5","payloadKey":"junqi-dev-key-16",)"
+           R"("switches":{"blockState":1},"city":{"default":{"cname":"本机"}},)" +
+           more + "}";
+}
+
+TEST_F(HolidayListTest, AServedListIsUsedAndKeptForARunInWhichTheServiceFails) {
+    {
+        OpsProcess ops(OpsConfig(R"("holidays":["2027/02/09","2027/02/10"])"));
+        ASSERT_FALSE(ops.url().empty()) << ops.Log();
+        Settings::Instance().holidayBaseUrl = ops.url();
+        Settle();
+        EXPECT_TRUE(RealNameAuthUtils::CheckPlayable());
+        EXPECT_EQ(engine::Preferences::GetString(HolidayList::kProfileKey, ""),
+                  R"(["2027/02/09","2027/02/10"])");
+        EXPECT_EQ(Lines("has no date in"), 0);
+    }
+    const std::pair<const char*, bool> laterRuns[] = {
+        {R"("holidays":["2027/02/09"],"faults":{"holiday":{"status":500}})", true},
+        {R"("holidays":["2027/02/09"],"faults":{"holiday":{"body":"{\"error\":1}"}})", true},
+        // A good answer replaces the copy, even an empty list.
+        {R"("holidays":[])", false},
+    };
+    for (const auto& [config, playable] : laterRuns) {
+        SCOPED_TRACE(config);
+        const std::string kept = engine::Preferences::GetString(HolidayList::kProfileKey, "");
+        gameworld::Begin({2027, 2, 9, 20, 30, 0});
+        engine::Preferences::SetString(HolidayList::kProfileKey, kept);
+        OpsProcess ops(OpsConfig(config));
+        ASSERT_FALSE(ops.url().empty()) << ops.Log();
+        Settings::Instance().holidayBaseUrl = ops.url();
+        Settle();
+        EXPECT_EQ(RealNameAuthUtils::CheckPlayable(), playable);
+    }
+    EXPECT_EQ(engine::Preferences::GetString(HolidayList::kProfileKey, ""), "[]");
 }
 
 }  // namespace
