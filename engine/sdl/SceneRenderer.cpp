@@ -58,6 +58,8 @@ Vector3 AnimatedScale(const GameObject& o) {
 
 SceneRenderer::SceneRenderer(SDL_Renderer* r, bool persistent)
     : r_(r), sprites_(r), text_(r), persistent_(persistent) {
+    SDL_RendererInfo info{};
+    software_ = r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     sprites_.onDestroy = [this](SDL_Texture* t) { Forget(t); };
     text_.onDestroy = [this](SDL_Texture* t) { Forget(t); };
 }
@@ -351,14 +353,86 @@ void SceneRenderer::ApplyClip(const Cmd* c) {
 
 void SceneRenderer::RestoreClip() { SDL_RenderSetClipRect(r_, &clipNow_); }
 
+namespace {
+
+// SDL's software triangle filler multiplies a texel coordinate by the
+// triangle's doubled area in 32 bits: a large picture on a large triangle
+// overflows and reads outside the picture. Kept well under that product
+// (a factor 16 for its fixed-point steps), a triangle draws the same.
+constexpr double kMaxTexelArea = 2147483648.0 / 16;
+
+double TwiceArea(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+    return std::fabs(double(b.position.x - a.position.x) * (c.position.y - a.position.y) -
+                     double(c.position.x - a.position.x) * (b.position.y - a.position.y));
+}
+
+SDL_Vertex Midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
+    auto mid = [](float p, float q) { return (p + q) / 2; };
+    auto midByte = [](Uint8 p, Uint8 q) { return static_cast<Uint8>((p + q + 1) / 2); };
+    return {{mid(a.position.x, b.position.x), mid(a.position.y, b.position.y)},
+            {midByte(a.color.r, b.color.r), midByte(a.color.g, b.color.g),
+             midByte(a.color.b, b.color.b), midByte(a.color.a, b.color.a)},
+            {mid(a.tex_coord.x, b.tex_coord.x), mid(a.tex_coord.y, b.tex_coord.y)}};
+}
+
+// Halves the triangle at its longest edge until each piece is small enough
+// for a picture of `side` texels; the mapping is affine, so the pieces draw
+// the triangle exactly.
+void Split(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, double side, int depth,
+           std::vector<SDL_Vertex>& out) {
+    if (depth == 0 || TwiceArea(a, b, c) * side < kMaxTexelArea) {
+        out.insert(out.end(), {a, b, c});
+        return;
+    }
+    auto len = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+        double x = p.position.x - q.position.x, y = p.position.y - q.position.y;
+        return x * x + y * y;
+    };
+    double ab = len(a, b), bc = len(b, c), ca = len(c, a);
+    if (ab >= bc && ab >= ca) {
+        SDL_Vertex m = Midpoint(a, b);
+        Split(a, m, c, side, depth - 1, out);
+        Split(m, b, c, side, depth - 1, out);
+    } else if (bc >= ca) {
+        SDL_Vertex m = Midpoint(b, c);
+        Split(a, b, m, side, depth - 1, out);
+        Split(a, m, c, side, depth - 1, out);
+    } else {
+        SDL_Vertex m = Midpoint(c, a);
+        Split(a, b, m, side, depth - 1, out);
+        Split(m, b, c, side, depth - 1, out);
+    }
+}
+
+}  // namespace
+
+bool SceneRenderer::SplitForSoftware(const Cmd& c, const SDL_Vertex* v) {
+    int w = 0, h = 0;
+    if (!software_ || !c.tex || SDL_QueryTexture(c.tex, nullptr, nullptr, &w, &h) != 0)
+        return false;
+    const double side = std::max(w, h);
+    const int* idx = idx_.data() + c.firstIndex;
+    bool needed = false;
+    for (int i = 0; i + 2 < c.indexCount && !needed; i += 3)
+        needed = TwiceArea(v[idx[i]], v[idx[i + 1]], v[idx[i + 2]]) * side >= kMaxTexelArea;
+    if (!needed) return false;
+    split_.clear();
+    for (int i = 0; i + 2 < c.indexCount; i += 3)
+        Split(v[idx[i]], v[idx[i + 1]], v[idx[i + 2]], side, 24, split_);
+    SDL_RenderGeometry(r_, c.tex, split_.data(), static_cast<int>(split_.size()), nullptr, 0);
+    return true;
+}
+
 void SceneRenderer::RenderDirect(const Cmd& c, float dx, float dy) {
     const SDL_Vertex* v = verts_.data() + c.firstVertex;
     if (dx == 0 && dy == 0) {
+        if (SplitForSoftware(c, v)) return;
         SDL_RenderGeometry(r_, c.tex, v, c.vertexCount, idx_.data() + c.firstIndex, c.indexCount);
         return;
     }
     shifted_.assign(v, v + c.vertexCount);
     for (SDL_Vertex& q : shifted_) q.position.x += dx, q.position.y += dy;
+    if (SplitForSoftware(c, shifted_.data())) return;
     SDL_RenderGeometry(r_, c.tex, shifted_.data(), c.vertexCount, idx_.data() + c.firstIndex,
                        c.indexCount);
 }

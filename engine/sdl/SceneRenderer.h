@@ -127,6 +127,9 @@ private:
     static SDL_Rect BoxOf(const Cmd& c);
     bool EnsureStaticLayer(int outW, int outH);
     void RenderDirect(const Cmd& c, float dx, float dy);
+    // Draws the command in pieces when the software renderer would overflow
+    // on it (a large picture on large triangles); false when it need not.
+    bool SplitForSoftware(const Cmd& c, const SDL_Vertex* v);
     void ApplyClip(const Cmd* c);
     static uint64_t CmdPlaceKey(const Cmd& c);
     // A texture of the sprite or text cache is going away.
@@ -158,6 +161,8 @@ private:
     std::vector<SDL_Vertex> verts_;
     std::vector<int> idx_;
     std::vector<SDL_Vertex> shifted_;
+    std::vector<SDL_Vertex> split_;
+    bool software_ = false;
     size_t staticCount_ = 0;  // the first commands are the static ground
     SDL_Rect clip_{};
     bool clipped_ = false;

@@ -20,7 +20,10 @@ std::optional<std::string> RefuseSpriteFile(const std::string& path) {
                static_cast<uint32_t>(head[at + 2]) << 8 | static_cast<uint32_t>(head[at + 3]);
     };
     const uint32_t width = be32(16), height = be32(20);
-    if (width == 0 || height == 0 || width > kMaxSpriteSide || height > kMaxSpriteSide ||
+    if (width == 0 || height == 0)
+        return "is " + std::to_string(width) + " x " + std::to_string(height) +
+               " pixels: a picture with no pixels";
+    if (width > kMaxSpriteSide || height > kMaxSpriteSide ||
         static_cast<uint64_t>(width) * height > static_cast<uint64_t>(kMaxSpritePixels))
         return "is " + std::to_string(width) + " x " + std::to_string(height) +
                " pixels, more than a sprite may be (" + std::to_string(kMaxSpriteSide) +

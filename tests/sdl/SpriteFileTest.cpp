@@ -73,7 +73,8 @@ TEST_F(SpriteFileTest, HeaderDecidesBeforeAnyDecoding) {
         {Png("huge", 40000, 40000), true, "is 40000 x 40000 pixels"},
         {Png("tall", 10, 9000), true, "is 10 x 9000 pixels"},
         {Png("many", 5000, 5000), true, "is 5000 x 5000 pixels"},
-        {Png("empty", 0, 8), true, "is 0 x 8 pixels"},
+        {Png("empty", 0, 8), true, "is 0 x 8 pixels: a picture with no pixels"},
+        {Png("none", 0, 0), true, "is 0 x 0 pixels: a picture with no pixels"},
         {Raw("text", "not an image at all, but long enough"), true, "is not a PNG"},
         {Raw("short", "\x89PNG"), true, "is not a PNG"},
     };

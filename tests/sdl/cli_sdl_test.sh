@@ -45,5 +45,22 @@ expect 0 "screenshot written" -- -- --headless --settings "$tmp/small.json" --sc
 
 expect 1 "cannot be written" -- -- --headless --scene Test/ButtonScene --frames 1 --screenshot "$tmp/no/such/dir/c.png"
 
+# Sprite pictures the header allows, drawn on the battle board by the
+# software renderer: 1696 x 1696 and larger crashed it. Each picture is a
+# screenshot of the game itself, so no image tool is needed.
+mkdir -p "$tmp/sprites/Sprites"
+for size in "1696 1696" "2048 8192" "8192 512"; do
+    set -- $size
+    echo "{\"windowWidth\": $1, \"windowHeight\": $2}" >"$tmp/pic.json"
+    expect 0 "screenshot written" -- -- --headless --settings "$tmp/pic.json" --scene Test/ButtonScene \
+        --frames 1 --screenshot "$tmp/sprites/Sprites/board_ground.png"
+    for window in "540 960" "1080 1920"; do
+        set -- $window
+        echo "{\"windowWidth\": $1, \"windowHeight\": $2}" >"$tmp/win.json"
+        expect 0 "screenshot written" -- -- --headless --data "$tmp/sprites" --settings "$tmp/win.json" \
+            --scene Scenes/BattleScene --frames 3 --screenshot "$tmp/board.png"
+    done
+done
+
 [ "$failures" = 0 ] && echo PASS
 exit "$failures"
