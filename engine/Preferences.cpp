@@ -391,6 +391,10 @@ void ReportFailure(const StoreFailure& failure) {
     }
 }
 
+// Depth of Preferences::Batch calls, and whether a write inside failed.
+int g_batchDepth = 0;
+bool g_batchFailed = false;
+
 bool Write(const std::string& key, PrefSlot slot, const auto& bindValue) {
     Store* s = Ready();
     if (!s) return false;
@@ -401,6 +405,7 @@ bool Write(const std::string& key, PrefSlot slot, const auto& bindValue) {
     if (sqlite3_step(s->set) != SQLITE_DONE) {
         StoreFailure failure{key, KindOf(sqlite3_extended_errcode(s->db)), sqlite3_errmsg(s->db)};
         Log::Error("preferences: storing " + Quoted(key) + " failed: " + failure.message);
+        if (g_batchDepth > 0) g_batchFailed = true;
         ReportFailure(failure);
         return false;
     }
@@ -469,6 +474,77 @@ std::string Preferences::GetString(const std::string& key, const std::string& de
         const auto* text = static_cast<const char*>(sqlite3_column_blob(st, 1));
         return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(st, 1)));
     });
+}
+
+bool Preferences::Batch(const std::function<void()>& writes) {
+    Store* s = Ready();
+    std::string fault;
+    if (g_batchDepth > 0 || !s) {
+        writes();
+        return s != nullptr;
+    }
+    if (!Exec(s->db, "BEGIN IMMEDIATE", fault)) {
+        // Each write then commits on its own, as without a batch.
+        Log::Warn("preferences: cannot group writes: " + fault);
+        writes();
+        return false;
+    }
+    ++g_batchDepth;
+    g_batchFailed = false;
+    try {
+        writes();
+    } catch (...) {
+        --g_batchDepth;
+        Exec(s->db, "ROLLBACK", fault);
+        throw;
+    }
+    --g_batchDepth;
+    if (sqlite3_get_autocommit(s->db)) return false;  // the database rolled back already
+    if (g_batchFailed) {
+        Exec(s->db, "ROLLBACK", fault);
+        return false;
+    }
+    if (Exec(s->db, "COMMIT", fault)) return true;
+    StoreFailure failure{"", KindOf(sqlite3_extended_errcode(s->db)), fault};
+    Log::Error("preferences: storing a group of values failed: " + fault);
+    std::string ignored;
+    if (!sqlite3_get_autocommit(s->db)) Exec(s->db, "ROLLBACK", ignored);
+    ReportFailure(failure);
+    return false;
+}
+
+std::optional<long long> Preferences::GetWholeNumber(const std::string& key) {
+    Store* s = Ready();
+    if (!s) return std::nullopt;
+    Use use(s->get);
+    BindText(s->get, 1, key);
+    if (sqlite3_step(s->get) != SQLITE_ROW) return std::nullopt;
+    switch (sqlite3_column_type(s->get, 1)) {
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(s->get, 1);
+        case SQLITE_FLOAT: {
+            // Within +-2^53 every whole double is exact.
+            const double v = sqlite3_column_double(s->get, 1);
+            if (!std::isfinite(v) || v != std::trunc(v) || std::fabs(v) > 9007199254740992.0)
+                return std::nullopt;
+            Log::Info("preferences: " + Quoted(key) +
+                      " is stored as a real number; read as the integer it holds");
+            return static_cast<long long>(v);
+        }
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s->get, 1));
+            const std::string t = text ? text : "";
+            const size_t digits = !t.empty() && t[0] == '-' ? 1 : 0;
+            if (t.size() <= digits || t.size() - digits > 18 ||
+                t.find_first_not_of("0123456789", digits) != std::string::npos)
+                return std::nullopt;
+            Log::Info("preferences: " + Quoted(key) +
+                      " is stored as a text; read as the integer it holds");
+            return std::stoll(t);
+        }
+        default:
+            return std::nullopt;
+    }
 }
 
 bool Preferences::HasKey(const std::string& key) {

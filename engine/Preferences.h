@@ -61,6 +61,17 @@ public:
     static float GetFloat(const std::string& key, float def);
     static std::string GetString(const std::string& key, const std::string& def);
 
+    // Runs writes (any Set calls) as one transaction: they all reach the disk
+    // or none does; a write that fails inside undoes the others. Nested calls
+    // join the outer one. False when the whole was not committed.
+    static bool Batch(const std::function<void()>& writes);
+
+    // The stored value as an integer when it holds one exactly, in whatever
+    // slot: an integer, a real number without a fraction (5000.0) or a text
+    // of decimal digits with an optional minus ("5000"); the last two with a
+    // log line naming the key. Nothing when absent or not such a number.
+    static std::optional<long long> GetWholeNumber(const std::string& key);
+
     static bool HasKey(const std::string& key);
     // The slot type the key holds; nothing when the key is absent.
     static std::optional<PrefSlot> SlotOf(const std::string& key);

@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Random::Seed(7);
     engine::Clock::Set({2026, 3, 5, 10, 0, 0});
     size_t at = 0;
+    bool first = true;
     while (at + 3 <= size) {
         const std::string key = kKeys[data[at] % kKeyCount];
         const int slot = data[at + 1] % 3;
@@ -49,6 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (slot == 0) engine::Preferences::SetInt(key, number);
         if (slot == 1) engine::Preferences::SetFloat(key, static_cast<float>(number) / 7.f);
         if (slot == 2) engine::Preferences::SetString(key, value);
+        // The first record also stands for the reward the pop-up owes
+        // (outside the key byte's range, so older inputs keep their meaning).
+        if (first) {
+            first = false;
+            if (slot == 0) engine::Preferences::SetInt("rewardOwed", number);
+            if (slot == 2) engine::Preferences::SetString("rewardOwed", value);
+        }
     }
     PlayerDataManager::ResetForTests();
     PlayerDataManager& p = PlayerDataManager::Instance();
@@ -60,6 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(p.curSkillLevel[i] >= 1 && p.curSkillLevel[i] <= dm.skillDataList[i].maxLevel);
         FUZZ_CHECK(p.enemySkillLevel[i] >= 1 &&
                    p.enemySkillLevel[i] <= dm.skillDataList[i].maxLevel);
+    }
+    // An owed reward is one the pop-up can pay: gold, or a skill of the table.
+    FUZZ_CHECK(p.rewardOwed.empty() || p.rewardOwed.size() == 2);
+    if (p.rewardOwed.size() == 2) {
+        FUZZ_CHECK(p.rewardOwed[0] == 0 || p.rewardOwed[0] == 1);
+        FUZZ_CHECK(p.rewardOwed[0] != 0 || p.rewardOwed[1] > 0);
+        FUZZ_CHECK(p.rewardOwed[0] != 1 ||
+                   (p.rewardOwed[1] >= 0 &&
+                    static_cast<size_t>(p.rewardOwed[1]) < dm.skillDataList.size()));
     }
     FUZZ_CHECK(p.signState.size() == 7);
     FUZZ_CHECK(p.signDay >= 0 && p.signDay <= 6);

@@ -44,6 +44,8 @@ constexpr const char* const kKeys[] = {"gold",
                                        "realNameCheck",
                                        "realName",
                                        "realId"};
+// Not one of the profile's fields proper: what the reward pop-up still owes.
+constexpr const char* kOwedKey = "rewardOwed";
 
 }  // namespace
 
@@ -119,6 +121,25 @@ int Clamped(const std::string& key, int value, int lo, int hi) {
     return Clamped(key, std::vector<int>{value}, lo, hi).front();
 }
 
+// Skill levels within 1-maxLevel of their row: a level 0 would be free to
+// raise, a negative one would pay gold, and a skill acts at its level.
+std::vector<int> ClampedLevels(const std::string& key, std::vector<int> levels,
+                               const DataManager& data) {
+    bool out = false;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        int top = i < data.skillDataList.size() ? data.skillDataList[i].maxLevel : INT_MAX;
+        int& level = levels[i];
+        if (level >= 1 && level <= top) continue;
+        level = level < 1 ? 1 : top;
+        out = true;
+    }
+    if (out)
+        engine::Log::Warn("profile: stored " + Quoted(key) +
+                          " holds a level outside 1-maxLevel; it is taken to the nearest valid "
+                          "level");
+    return levels;
+}
+
 // The calendar date of a time stamp; the empty date when it cannot be read.
 std::string DateOf(const std::string& stamp) {
     auto parsed = engine::DateTime::ParseDateText(stamp);
@@ -126,6 +147,29 @@ std::string DateOf(const std::string& stamp) {
 }
 
 std::string ToJson(const std::vector<int>& list) { return nlohmann::json(list).dump(); }
+
+// A reward as the pop-up pays it: gold of a positive amount, or a level of a
+// skill the table has; anything else is dropped with a log line.
+std::vector<int> ReadOwedReward(size_t skills) {
+    const std::string key = kOwedKey;
+    if (!Preferences::HasKey(key)) return {};
+    if (Preferences::SlotOf(key) != PrefSlot::String) {
+        Fallback(key, "is not a text");
+        return {};
+    }
+    auto list = ParseIntList(Preferences::GetString(key, "[]"));
+    if (!list || (!list->empty() && list->size() != 2)) {
+        Fallback(key, "is not a reward");
+        return {};
+    }
+    if (list->empty()) return {};
+    const int type = (*list)[0] == 0 ? 0 : 1, reward = (*list)[1];
+    if (type == 0 ? reward <= 0 : reward < 0 || static_cast<size_t>(reward) >= skills) {
+        Fallback(key, "is not a reward");
+        return {};
+    }
+    return {type, reward};
+}
 
 }  // namespace
 
@@ -153,6 +197,7 @@ void PlayerDataManager::Init() {
 
 void PlayerDataManager::UpdateValue() {
     for (const char* key : kKeys) LoadKey(key);
+    LoadKey(kOwedKey);
 }
 
 // One key of the store into its field, checked as every user needs it.
@@ -168,22 +213,9 @@ bool PlayerDataManager::LoadKey(const std::string& key) {
     } else if (key == "selfName") {
         selfName = GetValue(key, std::string("我自己"));
     } else if (key == "curSkillLevel") {
-        curSkillLevel = GetValue(key, ones8);
-        // A level 0 would be free to raise, a negative one would pay gold.
-        bool out = false;
-        for (size_t i = 0; i < curSkillLevel.size(); ++i) {
-            int top = i < data.skillDataList.size() ? data.skillDataList[i].maxLevel : INT_MAX;
-            int& level = curSkillLevel[i];
-            if (level >= 1 && level <= top) continue;
-            level = level < 1 ? 1 : top;
-            out = true;
-        }
-        if (out)
-            engine::Log::Warn(
-                "profile: stored \"curSkillLevel\" holds a level outside "
-                "1-maxLevel; it is taken to the nearest valid level");
+        curSkillLevel = ClampedLevels(key, GetValue(key, ones8), data);
     } else if (key == "enemySkillLevel") {
-        enemySkillLevel = GetValue(key, ones8);
+        enemySkillLevel = ClampedLevels(key, GetValue(key, ones8), data);
     } else if (key == "signState") {
         signState = GetValue(key, zeros7);
     } else if (key == "signDay") {
@@ -229,6 +261,8 @@ bool PlayerDataManager::LoadKey(const std::string& key) {
         realName = GetValue(key, std::string());
     } else if (key == "realId") {
         realId = GetValue(key, std::string());
+    } else if (key == kOwedKey) {
+        rewardOwed = ReadOwedReward(data.skillDataList.size());
     } else {
         return false;
     }
@@ -251,6 +285,23 @@ int PlayerDataManager::SaturatingAdd(int a, int b) {
 bool PlayerDataManager::AddGold(int amount) {
     gold = SaturatingAdd(gold, amount);
     return SetValue("gold", gold);
+}
+
+void PlayerDataManager::OweReward(int type, int reward) {
+    std::vector<int> owed{type == 0 ? 0 : 1, reward};
+    if (owed == rewardOwed) return;
+    rewardOwed = owed;
+    SetValue(kOwedKey, rewardOwed);
+}
+
+void PlayerDataManager::ClearOwedReward() {
+    if (rewardOwed.empty()) return;
+    rewardOwed.clear();
+    SetValue(kOwedKey, rewardOwed);
+}
+
+bool PlayerDataManager::StoreTogether(const std::function<void()>& writes) {
+    return Preferences::Batch(writes);
 }
 
 void PlayerDataManager::UpdateRegisterDate(const std::string& nowStamp) {
@@ -388,8 +439,14 @@ bool PlayerDataManager::SetValue(const std::string& key, std::nullptr_t) {
 }
 
 int PlayerDataManager::GetValue(const std::string& key, int defaultValue) const {
-    if (!IsSlot(key, PrefSlot::Int, "an integer")) return defaultValue;
-    return Preferences::GetInt(key, defaultValue);
+    if (!Preferences::HasKey(key)) return defaultValue;
+    // A number stored by another hand (5000.0, "5000") is still that number.
+    auto number = Preferences::GetWholeNumber(key);
+    if (!number || *number < INT_MIN || *number > INT_MAX) {
+        Fallback(key, number ? "is out of the integer range" : "is not an integer");
+        return defaultValue;
+    }
+    return static_cast<int>(*number);
 }
 
 std::string PlayerDataManager::GetValue(const std::string& key,

@@ -14,6 +14,7 @@
 // falls back to its default with a log line naming the key; stored values themselves are never
 // logged (the identity number and name in particular). Main thread only.
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -68,6 +69,17 @@ public:
     // achievement 9, in that order.
     void CreditMatchWon();
 
+    // A reward of the pop-up that is won and not paid yet, as OpenPopUi takes
+    // it: {type, reward}; empty when none. Stored under "rewardOwed" when it
+    // is won and cleared with its payment, so a game ended in between loses
+    // nothing: the next start offers it again.
+    void OweReward(int type, int reward);
+    void ClearOwedReward();
+    // Runs writes as one transaction (see engine::Preferences::Batch): the
+    // slot a reward uses up and the reward owed are stored together, as are
+    // a payment and the end of what was owed.
+    static bool StoreTogether(const std::function<void()>& writes);
+
     // Back to the state of a fresh instance (Init not run). Tests only.
     static void ResetForTests();
 
@@ -91,6 +103,7 @@ public:
     int realNameCheck = 0;
     std::string realName;
     std::string realId;
+    std::vector<int> rewardOwed;
 
 private:
     PlayerDataManager() = default;

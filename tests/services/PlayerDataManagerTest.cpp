@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -391,12 +392,12 @@ TEST_F(Profile, ListsRoundTripAsCompactJson) {
     auto& p = Launch(At(2026, 3, 5));
     p.curSkillLevel = {1, 2, 3, 4, 5, 6, 7, 2147483647};
     p.SetValue("curSkillLevel", p.curSkillLevel);
-    p.enemySkillLevel = {-1, 0, 0, 0, 0, 0, 0, 9};
+    p.enemySkillLevel = {3, 1, 1, 1, 1, 1, 1, 9};
     p.SetValue("enemySkillLevel", p.enemySkillLevel);
     EXPECT_EQ(Stored("curSkillLevel"), "[1,2,3,4,5,6,7,2147483647]");
     auto& again = Launch(At(2026, 3, 5));
     EXPECT_EQ(again.curSkillLevel, (List{1, 2, 3, 4, 5, 6, 7, 2147483647}));
-    EXPECT_EQ(again.enemySkillLevel, (List{-1, 0, 0, 0, 0, 0, 0, 9}));
+    EXPECT_EQ(again.enemySkillLevel, (List{3, 1, 1, 1, 1, 1, 1, 9}));
 }
 
 struct DamagedValue {
@@ -460,7 +461,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Profile, DamagedScalarsFallBackWithALogLine) {
     Preferences::SetInt("gold", 0);
-    Preferences::SetString("gold", "500");  // a text where an integer belongs
+    Preferences::SetString("gold", "lots");  // a text where an integer belongs
     Preferences::SetInt("selfName", 5);
     Preferences::SetInt("signDay", 9);
     Preferences::SetString("signState", "[1,1,1,1,1,1,1]");
@@ -479,6 +480,47 @@ TEST_F(Profile, DamagedScalarsFallBackWithALogLine) {
     EXPECT_EQ(p.registerDate, "03/05/2026 09:00:00");
     EXPECT_EQ(p.onlineDate, "03/05/2026 09:00:00");
     ExpectValidDraw(p.dayTaskIndexList);  // an unreadable last launch counts as another day
+}
+
+// A number written by another hand reads as that number, with a log line;
+// what is no whole number falls back, and the start leaves it stored as it
+// was until the player earns gold.
+TEST_F(Profile, AWholeNumberReadsAsItselfInAnyStoredForm) {
+    struct Case {
+        const char* label;
+        std::function<void()> store;
+        int gold;
+    };
+    const Case cases[] = {
+        {"integer", [] { Preferences::SetInt("gold", 5000); }, 5000},
+        {"real", [] { Preferences::SetFloat("gold", 5000.0f); }, 5000},
+        {"text", [] { Preferences::SetString("gold", "5000"); }, 5000},
+        {"negative text", [] { Preferences::SetString("gold", "-20"); }, -20},
+        {"real with a fraction", [] { Preferences::SetFloat("gold", 2.5f); }, 0},
+        {"text with a sign", [] { Preferences::SetString("gold", "+5"); }, 0},
+        {"text with a space", [] { Preferences::SetString("gold", " 5"); }, 0},
+        {"text past the range", [] { Preferences::SetString("gold", "4294967296"); }, 0},
+        {"hexadecimal text", [] { Preferences::SetString("gold", "0x10"); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Preferences::DeleteAll();
+        c.store();
+        const auto slot = Preferences::SlotOf("gold");
+        const std::string before = slot == PrefSlot::String ? Stored("gold") : "";
+        size_t cursor = engine::Log::Count();
+        auto& p = Launch(At(2026, 3, 5));
+        EXPECT_EQ(p.gold, c.gold);
+        if (slot != PrefSlot::Int) {
+            EXPECT_TRUE(engine::Log::ContainsSince(cursor, "\"gold\""));
+        }
+        EXPECT_EQ(Preferences::SlotOf("gold"), slot) << "the start stores no gold of its own";
+        if (slot == PrefSlot::String) {
+            EXPECT_EQ(Stored("gold"), before);
+        }
+        p.AddGold(100);
+        EXPECT_EQ(Preferences::GetInt("gold", -1), c.gold + 100);
+    }
 }
 
 TEST_F(Profile, ShortSignStateWithALateSlotNeverReadsPastTheList) {
@@ -539,13 +581,16 @@ TEST_F(Profile, OutOfRangeLevelsStagesAndSlotsAreClampedWithALogLine) {
     for (int i = 0; i < 7; ++i) data.achieveTaskDataList.push_back({6 + i, "{0}", {1, 5, 20}});
     Launch(At(2026, 3, 5));
     Text("curSkillLevel", "[0,-4,9,2,1,1,1,1]");
+    // The opponent's levels too: at 2147483647 every skill of its acted past its table.
+    Text("enemySkillLevel", "[-5,2147483647,0,3,1,1,1,1]");
     Text("achieveTaskStageList", "[0,3,-1,2,99,0,0,5]");
     Preferences::SetInt("signDay", -2);
     size_t cursor = engine::Log::Count();
     auto& p = Launch(At(2026, 3, 5, 18));
-    for (const char* key : {"curSkillLevel", "achieveTaskStageList", "signDay"})
+    for (const char* key : {"curSkillLevel", "enemySkillLevel", "achieveTaskStageList", "signDay"})
         EXPECT_TRUE(engine::Log::ContainsSince(cursor, std::string("\"") + key + "\"")) << key;
     EXPECT_EQ(p.curSkillLevel, (List{1, 1, 3, 2, 1, 1, 1, 1}));
+    EXPECT_EQ(p.enemySkillLevel, (List{1, 4, 1, 3, 1, 1, 1, 1}));
     // Entry 7 has no achievement in the table: nothing to index, kept.
     EXPECT_EQ(p.achieveTaskStageList, (List{0, 2, 0, 2, 2, 0, 0, 5}));
     EXPECT_EQ(p.signDay, 0);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -543,6 +544,33 @@ TEST_F(PreferencesTest, DamagedRowsReadAsTheDefaultWithALogLine) {
     EXPECT_EQ(Preferences::GetInt("textInIntSlot", 0), 11);
 }
 
+// A value edited by another program keeps its number where it has one exactly.
+TEST_F(PreferencesTest, WholeNumbersAreReadFromAnyColumnTypeThatHoldsOne) {
+    OpenOk(DbPath());
+    ASSERT_TRUE(Preferences::SetInt("seed", 1));
+    Preferences::Close();
+    RawSql(DbPath(),
+           "INSERT INTO preferences VALUES ('real', 0, 5000.0);"
+           "INSERT INTO preferences VALUES ('text', 0, '5000');"
+           "INSERT INTO preferences VALUES ('big', 0, 1099511627776);"
+           "INSERT INTO preferences VALUES ('fraction', 0, 0.5);"
+           "INSERT INTO preferences VALUES ('words', 0, '5k');"
+           "INSERT INTO preferences VALUES ('blob', 0, x'35');"
+           "INSERT INTO preferences VALUES ('huge', 0, 1e300);");
+    OpenOk(DbPath());
+    struct Row {
+        const char* key;
+        std::optional<long long> number;
+    };
+    for (const Row& row :
+         {Row{"real", 5000}, Row{"text", 5000}, Row{"big", 1099511627776LL},
+          Row{"fraction", std::nullopt}, Row{"words", std::nullopt}, Row{"blob", std::nullopt},
+          Row{"huge", std::nullopt}, Row{"absent", std::nullopt}}) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(Preferences::GetWholeNumber(row.key), row.number);
+    }
+}
+
 // A second process on the same profile would lose most of its writes to
 // "database is locked"; it is turned away at the door instead.
 TEST_F(PreferencesTest, ASecondProcessCannotOpenAProfileInUse) {
@@ -612,6 +640,34 @@ TEST_F(PreferencesTest, AThrowingFailureHandlerDoesNotBreakTheCaller) {
     EXPECT_FALSE(Preferences::SetInt("gold", 1));
     EXPECT_TRUE(engine::Log::ContainsSince(cursor, "screen gone"));
     Preferences::SetFailureHandler(nullptr);
+}
+
+// A reward and the slot it uses up are stored as one: both reach the file,
+// or, when one of them fails (a full disk), neither does.
+TEST_F(PreferencesTest, ABatchIsStoredWholeOrNotAtAll) {
+    OpenOk(DbPath());
+    ASSERT_TRUE(Preferences::SetInt("gold", 7));
+    EXPECT_TRUE(Preferences::Batch([] {
+        Preferences::SetInt("gold", 807);
+        Preferences::Batch([] { Preferences::SetString("signState", "[1,0,0,0,0,0,0]"); });
+    }));
+    Reopen(DbPath());
+    EXPECT_EQ(Preferences::GetInt("gold", 0), 807);
+    EXPECT_EQ(Preferences::GetString("signState", ""), "[1,0,0,0,0,0,0]");
+
+    ASSERT_TRUE(Preferences::SimulateFailureForTests(engine::StoreFailure::Kind::DiskFull));
+    int failures = 0;
+    Preferences::SetFailureHandler([&](const engine::StoreFailure&) { ++failures; });
+    EXPECT_FALSE(Preferences::Batch([] {
+        Preferences::SetInt("gold", 1607);
+        Preferences::SetString("rewardOwed", std::string(200000, '0'));
+    }));
+    EXPECT_EQ(failures, 1);
+    Preferences::SetFailureHandler(nullptr);
+    Reopen(DbPath());
+    EXPECT_EQ(Preferences::GetInt("gold", 0), 807) << "the write before the failed one is undone";
+    EXPECT_FALSE(Preferences::HasKey("rewardOwed"));
+    EXPECT_TRUE(Preferences::SetInt("gold", 9)) << "the store goes on after a failed batch";
 }
 
 }  // namespace

@@ -127,6 +127,12 @@ void MainCanvas::Awake() {
     UpdateRed("Task");
     UpdateRed("Lottery");
 
+    // 7b. a reward won and not collected when the game last ended
+    if (const auto& owed = PlayerDataManager::Instance().rewardOwed; owed.size() == 2) {
+        engine::Log::Info("奖励未领取，再次弹出");
+        PopUi(owed[0], owed[1]);
+    }
+
     // 8. the start-up checks; a stored minor is held to the hour meanwhile
     PlayTimeGuard::OnMainScreen();
     if (PlayTimeGuard::TakeOwedTip()) ShowMinorTip();

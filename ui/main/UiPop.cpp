@@ -49,6 +49,8 @@ void UiPop::OpenPopUi(int type, int reward) {
     _reward = reward;
     _type = type;
     _unpaid = true;
+    // Owed from now until paid: a game that ends meanwhile offers it again.
+    PlayerDataManager::Instance().OweReward(type, reward);
     gameObject().SetActive(true);
     if (popUiAni) popUiAni->Play("Ui_OpenPage");
     if (_type == 0) {
@@ -93,15 +95,20 @@ void UiPop::OnJavaCallBack(std::string posId) {
 bool UiPop::Pay(int times) {
     if (!_unpaid) return false;
     _unpaid = false;
-    if (_type != 0) {
-        const auto& skills = DataManager::Instance().skillDataList;
-        if (_reward >= 0 && _reward < static_cast<int>(skills.size()))
-            UiSkillCell::UpgradeSkillLevel(skills[static_cast<size_t>(_reward)], times);
-        else
-            engine::Log::Error("UiPop: 没有技能 " + std::to_string(_reward));
-    } else {
-        AddMoney(PlayerDataManager::SaturatingAdd(_reward, times == 2 ? _reward : 0));
-    }
+    // The payment and the end of the debt reach the disk together: never both
+    // a paid reward and its offer at the next start, never neither.
+    PlayerDataManager::StoreTogether([&] {
+        if (_type != 0) {
+            const auto& skills = DataManager::Instance().skillDataList;
+            if (_reward >= 0 && _reward < static_cast<int>(skills.size()))
+                UiSkillCell::UpgradeSkillLevel(skills[static_cast<size_t>(_reward)], times);
+            else
+                engine::Log::Error("UiPop: 没有技能 " + std::to_string(_reward));
+        } else {
+            AddMoney(PlayerDataManager::SaturatingAdd(_reward, times == 2 ? _reward : 0));
+        }
+        PlayerDataManager::Instance().ClearOwedReward();
+    });
     Game::SoundManager::Instance().PlaySound("reward", 0);
     return true;
 }

@@ -48,10 +48,13 @@ void UiSigninPage::Register() {
     if (got[slot] == 1) return;
     got[slot] = 1;
     todyRegister = 1;
-    if (_mainCanvas) _mainCanvas->PopUi(0, signReward[slot]);
     p.signDate = engine::Clock::Now().ToDateText();
-    p.SetValue("signDate", p.signDate);
-    p.SetValue("signState", got);
+    // The signed slot and the reward it owes are stored together.
+    PlayerDataManager::StoreTogether([&] {
+        if (_mainCanvas) _mainCanvas->PopUi(0, signReward[slot]);
+        p.SetValue("signDate", p.signDate);
+        p.SetValue("signState", got);
+    });
     RefreshUI();
     EventManager::Broadcast(CustomEventType::UpdateRedPoint, std::string("Sign"));
 }

@@ -43,8 +43,11 @@ void UiTurnPage::TurnGoReady() {
         --freeTurnNum;
         PlayerDataManager& p = PlayerDataManager::Instance();
         p.freeLotteryLeftTime = freeTurnNum;
-        p.SetValue("freeLotteryLeftTime", p.freeLotteryLeftTime);
-        TurnGo();
+        // The spin used and the reward it owes are stored together.
+        PlayerDataManager::StoreTogether([&] {
+            p.SetValue("freeLotteryLeftTime", p.freeLotteryLeftTime);
+            TurnGo();
+        });
     }
     RefreshUI();
     EventManager::Broadcast(CustomEventType::UpdateRedPoint, std::string("Lottery"));
@@ -60,23 +63,23 @@ void UiTurnPage::OnJavaCallBack(std::string text) {
 
 void UiTurnPage::TurnGo() {
     const int sector = engine::Random::Int(1, 7);
+    const int gold = lotteryReward[static_cast<size_t>(sector - 1)];
+    // Drawn with the sector, so the reward is owed from the tap: a game that
+    // ends during the spin offers it at the next start.
+    const int type = gold != 0 ? 0 : 1, reward = gold != 0 ? gold : engine::Random::Int(0, 6);
+    PlayerDataManager::Instance().OweReward(type, reward);
     if (turnAni) turnAni->Play(engine::Format("Ui_Turn{0}", sector));
     _canTurnGo = false;
     if (goBtn) goBtn->SetActive(false);
     if (closeBtn) closeBtn->SetActive(false);
-    StartCoroutine(WaitTurn(sector));
+    StartCoroutine(WaitTurn(type, reward));
     Game::SoundManager::Instance().PlaySound("lotteryTurn", kSoundDelay);
 }
 
-engine::Routine UiTurnPage::WaitTurn(int sector) {
+engine::Routine UiTurnPage::WaitTurn(int type, int reward) {
     co_await engine::Wait(kSpinSeconds);
     _canTurnGo = true;
     if (goBtn) goBtn->SetActive(true);
     if (closeBtn) closeBtn->SetActive(true);
-    const int reward = lotteryReward[static_cast<size_t>(sector - 1)];
-    if (!_mainCanvas) co_return;
-    if (reward != 0)
-        _mainCanvas->PopUi(0, reward);
-    else
-        _mainCanvas->PopUi(1, engine::Random::Int(0, 6));
+    if (_mainCanvas) _mainCanvas->PopUi(type, reward);
 }

@@ -44,7 +44,8 @@ public:
 
 private:
     void TurnGo();
-    engine::Routine WaitTurn(int sector);
+    // After the spin, opens the pop-up with the reward drawn with the sector.
+    engine::Routine WaitTurn(int type, int reward);
 
     bool _canTurnGo = true;
     bool _videoAsked = false;
