@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "battle/ChessBoard.h"
 #include "battle/TurnFlow.h"
 #include "compliance/PlayTimeGuard.h"
 #include "engine/Format.h"
@@ -10,6 +11,7 @@
 #include "services/CustomEventType.h"
 #include "services/EventManager.h"
 #include "services/JavaBridge.h"
+#include "services/MatchHistory.h"
 #include "services/PlayerDataManager.h"
 #include "services/SoundManager.h"
 #include "ui/battle/UiMatchPage.h"
@@ -39,6 +41,16 @@ engine::GameObject* FindInScene(std::string_view name) {
     for (const auto& root : engine::SceneManager::Active().roots())
         if (engine::GameObject* found = FindByName(*root, name)) return found;
     return nullptr;
+}
+
+// The moves of both sides in the match on the board, for the records.
+int MatchMoves() {
+    const ChessBoard* board = ChessBoard::Instance();
+    if (board == nullptr) return 0;
+    int moves = 0;
+    for (const rules::MatchEvent& e : board->Flow().Record().events)
+        moves += e.kind == rules::MatchEvent::Kind::Move;
+    return moves;
 }
 
 // The page's animator, with its root hidden.
@@ -137,6 +149,7 @@ void BattleCanvas::OpenGameWin(int jianli) {
     _goldNum = jianli;
     _rewardPending = true;
     if (giftNum) giftNum->text = std::to_string(jianli);
+    MatchHistory::RecordResult(true, MatchMoves(), jianli);
     OpenPage(countPageWinAni);
     LoadBannerAd();
     Game::SoundManager::Instance().PlaySound("countWin", kResultSoundDelay);
@@ -144,6 +157,7 @@ void BattleCanvas::OpenGameWin(int jianli) {
 
 void BattleCanvas::OpenGameLose() {
     TurnFlow::EndMatch();
+    MatchHistory::RecordResult(false, MatchMoves(), 0);
     OpenPage(countPageLoseAni);
     LoadBannerAd();
     Game::SoundManager::Instance().PlaySound("countFail", kResultSoundDelay);
@@ -157,6 +171,7 @@ bool BattleCanvas::PayWinReward(int gold) {
     }
     _rewardPending = false;
     PlayerDataManager::Instance().AddGold(gold);  // saturating
+    MatchHistory::RecordPaid(gold);
     Game::SoundManager::Instance().PlaySound("reward", 0.0f);
     return true;
 }
