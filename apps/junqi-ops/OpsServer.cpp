@@ -1,12 +1,11 @@
 #include "apps/junqi-ops/OpsServer.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <iostream>
+#include <mutex>
 #include <nlohmann/json.hpp>
-#include <thread>
 
+#include "apps/junqi-ops/LogText.h"
 #include "compliance/AESEncrypt.h"
 #include "compliance/RealNameAuthUtils.h"
 #include "compliance/RealNameCheckData.h"
@@ -21,10 +20,7 @@ void LogLine(const std::string& line) {
     std::cerr << "junqi-ops: " << line << std::endl;
 }
 
-void BadRequest(httplib::Response& res, const std::string& why) {
-    res.status = 400;
-    res.set_content(why + "\n", "text/plain; charset=utf-8");
-}
+void BadRequest(HttpResponse& res, const std::string& why) { res.Set(400, why + "\n"); }
 
 std::string Upper(std::string s) {
     for (char& c : s)
@@ -34,146 +30,94 @@ std::string Upper(std::string s) {
 
 }  // namespace
 
-Server::Server(Config config, const std::string& certFile, const std::string& keyFile)
-    : config_(std::move(config)) {
-    if (!certFile.empty() || !keyFile.empty()) {
-        http_ = std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str());
-        tls_ = true;
-    } else {
-        http_ = std::make_unique<httplib::Server>();
-    }
+Server::Server(Config config, const std::string& certFile, const std::string& keyFile,
+               HttpLimits limits)
+    : config_(std::move(config)),
+      http_(limits),
+      tls_(!certFile.empty() || !keyFile.empty()),
+      certFile_(certFile),
+      keyFile_(keyFile) {
     Routes();
 }
 
-Server::~Server() { Stop(); }
+Server::~Server() = default;
 
 bool Server::Bind(const std::string& host, int port, std::string& error) {
-    if (!http_->is_valid()) {
-        error = "the certificate or the key cannot be used";
-        return false;
-    }
-    port_ =
-        port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
-    if (port_ <= 0) {
-        error = "cannot listen on " + host + ":" + std::to_string(port);
-        return false;
-    }
-    return true;
+    if (tls_ && !http_.UseTls(certFile_, keyFile_, error)) return false;
+    return http_.Bind(host, port, error);
 }
 
-void Server::Run() {
-    {
-        std::lock_guard lock(mutex_);
-        if (stopping_) return;
-        running_ = true;
-    }
-    http_->listen_after_bind();
-    std::lock_guard lock(mutex_);
-    running_ = false;
-}
+void Server::Run() { http_.Run(); }
 
-void Server::Stop() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    stopCv_.notify_all();
-    if (!http_) return;
-    // The library ignores a stop until its listener has begun, so a stop
-    // that arrives while Run() is still getting there (a SIGTERM right after
-    // the start) would be lost and Run() would serve forever.
-    for (;;) {
-        http_->stop();
-        std::lock_guard lock(mutex_);
-        if (!running_ || http_->is_running()) break;
-        std::this_thread::yield();
-    }
-    http_->stop();
-}
-
-bool Server::WaitFor(int ms) {
-    std::unique_lock lock(mutex_);
-    return !stopCv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
-}
+void Server::Stop() { http_.Stop(); }
 
 void Server::Routes() {
-    httplib::Server& s = *http_;
-    // The forms are small; anything bigger is not one of ours.
-    s.set_payload_max_length(64 * 1024);
-    // One request per connection, so a stop never waits out idle keep-alives.
-    s.set_keep_alive_max_count(1);
-    s.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        LogLine(req.method + " " + req.path + " from " + req.remote_addr + ": " +
-                std::to_string(res.status));
+    HttpFront& s = http_;
+    s.SetLogger([](const HttpRequest& req, const HttpResponse& res) {
+        LogLine((req.method.empty() ? "-" : LogText(req.method)) + " " +
+                (req.path.empty() ? "-" : LogText(req.path)) + " from " + LogText(req.remoteAddr) +
+                ": " + std::to_string(res.status));
     });
 
     // Returns true when the fault wrote the answer (or none is to be written).
-    auto misbehave = [this](const Fault& f, httplib::Response& res) {
+    // A stall is held well past any client's time-out (the game gives up
+    // after about 10 s) and a delay waits on the loop's timer, so neither
+    // holds anything another client needs.
+    auto misbehave = [](const Fault& f, HttpResponse& res) {
+        res.delayMs = f.delayMs;
         if (f.stall) {
-            // Held well past any client's time-out (the game gives up after
-            // about 10 s), then released so stalls cannot use up the workers.
-            WaitFor(120 * 1000);
-            res.status = 503;
-            return true;
-        }
-        if (f.delayMs > 0 && !WaitFor(f.delayMs)) {
-            res.status = 503;
+            res.stall = true;
             return true;
         }
         if (f.status) {
-            res.status = f.status;
-            res.set_content(f.body.value_or("fault: status " + std::to_string(f.status) + "\n"),
-                            "text/plain; charset=utf-8");
+            res.Set(f.status, f.body.value_or("fault: status " + std::to_string(f.status) + "\n"));
             return true;
         }
         if (f.notBase64) {
-            res.set_content("this is not Base64 %%%", "text/plain; charset=utf-8");
+            res.Set(200, "this is not Base64 %%%");
             return true;
         }
         if (f.body) {
-            res.set_content(*f.body, "text/plain; charset=utf-8");
+            res.Set(200, *f.body);
             return true;
         }
         return false;
     };
 
-    s.Get("/game/tallowmere/douyin/brvt1.0.txt",
-          [this, misbehave](const httplib::Request&, httplib::Response& res) {
-              if (misbehave(config_.switchesFault, res)) return;
-              res.set_content(config_.switchesJson, "text/plain; charset=utf-8");
-          });
+    s.Handle("GET", "/game/tallowmere/douyin/brvt1.0.txt",
+             [this, misbehave](const HttpRequest&, HttpResponse& res) {
+                 if (misbehave(config_.switchesFault, res)) return;
+                 res.Set(200, config_.switchesJson);
+             });
 
-    s.Get("/holiday.json", [this, misbehave](const httplib::Request&, httplib::Response& res) {
-        if (!config_.holidays) {
-            res.status = 404;
-            res.set_content("no holiday list is configured\n", "text/plain; charset=utf-8");
-            return;
-        }
+    s.Handle("GET", "/holiday.json", [this, misbehave](const HttpRequest&, HttpResponse& res) {
+        if (!config_.holidays) return res.Set(404, "no holiday list is configured\n");
         if (misbehave(config_.holidayFault, res)) return;
-        res.set_content(nlohmann::json(*config_.holidays).dump(),
-                        "application/json; charset=utf-8");
+        res.Set(200, nlohmann::json(*config_.holidays).dump(), "application/json; charset=utf-8");
     });
 
-    s.Get("/cityjson", [this, misbehave](const httplib::Request& req, httplib::Response& res) {
-        if (req.get_param_value("ie") != "utf-8") return BadRequest(res, "expected ?ie=utf-8");
+    s.Handle("GET", "/cityjson", [this, misbehave](const HttpRequest& req, HttpResponse& res) {
+        if (req.Param("ie") != "utf-8") return BadRequest(res, "expected ?ie=utf-8");
         if (misbehave(config_.cityFault, res)) return;
-        auto it = config_.cityByAddress.find(req.remote_addr);
+        auto it = config_.cityByAddress.find(req.remoteAddr);
         const City& c = it != config_.cityByAddress.end() ? it->second : config_.defaultCity;
         nlohmann::ordered_json j;
-        j["cip"] = c.cip.empty() ? req.remote_addr : c.cip;
+        j["cip"] = c.cip.empty() ? req.remoteAddr : c.cip;
         j["cid"] = c.cid;
         j["cname"] = c.cname;
-        res.set_content("var returnCitySN = " +
-                            j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ";",
-                        "application/javascript; charset=utf-8");
+        res.Set(200,
+                "var returnCitySN = " +
+                    j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ";",
+                "application/javascript; charset=utf-8");
     });
 
-    s.Post("/gss", [this, misbehave](const httplib::Request& req, httplib::Response& res) {
-        if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) != 0)
+    s.Handle("POST", "/gss", [this, misbehave](const HttpRequest& req, HttpResponse& res) {
+        if (req.Header("content-type").rfind("application/x-www-form-urlencoded", 0) != 0)
             return BadRequest(res, "expected a form (application/x-www-form-urlencoded)");
-        if (req.get_param_value("m") != "rna" || !req.has_param("json_data"))
+        auto data = req.Param("json_data");
+        if (req.Param("m") != "rna" || !data)
             return BadRequest(res, "expected the fields m=rna and json_data");
-        auto plain = AESEncrypt::TryDecrypt(req.get_param_value("json_data"), config_.payloadKey);
+        auto plain = AESEncrypt::TryDecrypt(*data, config_.payloadKey);
         if (!plain) return BadRequest(res, "json_data cannot be decrypted with the payload key");
         auto record = RealNameCheckData::Read(*plain);
         if (!record) return BadRequest(res, "json_data is not an identity record");
@@ -211,8 +155,7 @@ void Server::Routes() {
             }
         }
         LogLine("identity check: " + verdict);
-        res.set_content(AESEncrypt::Encrypt(result.ToJsonLine(), config_.payloadKey),
-                        "text/plain; charset=utf-8");
+        res.Set(200, AESEncrypt::Encrypt(result.ToJsonLine(), config_.payloadKey));
     });
 }
 
