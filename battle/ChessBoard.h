@@ -20,6 +20,7 @@
 #include "battle/rules/BoardState.h"
 #include "battle/rules/ChessPos.h"
 #include "battle/rules/ChessTypes.h"
+#include "battle/rules/Match.h"
 #include "battle/rules/Rules.h"
 #include "battle/rules/Skills.h"
 #include "engine/Animator.h"
@@ -58,9 +59,13 @@ public:
     std::int32_t& width = graph.width;
     std::int32_t& height = graph.height;
     decltype(ChessBoardGraph::chessPointList)& chessPointList = graph.chessPointList;
-    // The match as the rules see it. The scene's fields below that hold rule
-    // data are views of it.
-    rules::BoardState boardState;
+    // The source of the match's draws: the engine's match stream.
+    GameRandom gameRandom;
+    // The match as the rules see it (its state, its deciding stream, its
+    // record, the levels, the trial, the opponent's name). The scene's fields
+    // below that hold rule data are views of it.
+    rules::Match match{gameRandom};
+    rules::BoardState& boardState = match.state;
     // The actor of each cell, row y, entry x (weak handles).
     ChessRoleGrid chessRoleList = ChessRoleGrid(12, ChessRoleRow(5));
     std::vector<ChessPos>& trainPosList = graph.trainPosList;
@@ -89,8 +94,9 @@ public:
     // the fight is shown, cleared when a move arrives.
     ChessPoint* killRolePoint = nullptr;
     ChessID killRoleId = ChessID::None;
-    // Every draw of the rules in this match goes through it.
-    GameRandom matchRandom;
+    // Every draw of the rules in this match goes through it (the match's
+    // deciding stream).
+    rules::RandomSource& matchRandom = match.Random();
     // The events the board raises while it listens to them too.
     OwnEvents ownEvents;
     // The turn of the match, its record and the match state.

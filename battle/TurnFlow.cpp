@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "services/CustomEventType.h"
+#include "services/DataManager.h"
 #include "services/EventManager.h"
 #include "services/GameDataManager.h"
 #include "services/PlayerDataManager.h"
@@ -61,10 +62,29 @@ void TurnFlow::EndMatch() { ChessBoard::state = GameState::End; }
 
 // ---- the record
 
+const rules::MatchRecord& TurnFlow::Record() const { return board_.match.record; }
+rules::MatchRecord& TurnFlow::Record() { return board_.match.record; }
+
 void TurnFlow::BeginRecord() {
-    record_ = rules::MatchRecord{};
-    record_.opening = board_.boardState;
-    board_.matchRandom.RecordInto(&record_.draws);
+    SyncMatch();
+    board_.match.BeginRecord();
+}
+
+void TurnFlow::SyncMatch() {
+    rules::Match& match = board_.match;
+    const PlayerDataManager& profile = PlayerDataManager::Instance();
+    const auto& table = DataManager::Instance().skillDataList;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(SkillTypeCount); ++i) {
+        match.selfLevels[i] = i < profile.curSkillLevel.size() ? profile.curSkillLevel[i] : 1;
+        match.enemyLevels[i] = i < profile.enemySkillLevel.size() ? profile.enemySkillLevel[i] : 1;
+        match.maxLevels[i] = i < table.size() ? table[i].maxLevel : 1;
+    }
+    const Game::GameDataManager& data = Game::GameDataManager::Instance();
+    match.trialActive = data.isTrySkill;
+    match.trialSkill = data.trySkillId >= 0 && data.trySkillId < SkillTypeCount
+                           ? static_cast<SkillType>(data.trySkillId)
+                           : SkillType::GaoCengJianDie;
+    match.enemyName = data.enemyName;
 }
 
 // ---- 1. selection
@@ -142,8 +162,7 @@ void TurnFlow::Arrive() {
     // The state has the move and its fight at once; the actors show the
     // fight after the waits.
     const rules::MoveResult move =
-        rules::ApplyMove(b.boardState, ChessBoard::IndexOf(from), ChessBoard::IndexOf(last));
-    record_.Move(b.boardState.roundSide, move.from, move.to);
+        b.match.Move(ChessBoard::IndexOf(from), ChessBoard::IndexOf(last));
     b.SetCell(from, nullptr);
     if (!move.fought) {
         b.selectRole->point = last;
@@ -189,7 +208,7 @@ void TurnFlow::SkillPhase() {
         SkillDone(kSkillFinishDelay);
         return;
     }
-    const SkillType skill = rules::DrawEnemySkill(b.killRolePoint != nullptr, b.matchRandom);
+    const SkillType skill = b.match.OpponentSkill(b.killRolePoint != nullptr);
     const int skillId = static_cast<int>(skill);
     if (screen == nullptr) {
         // Scheduled before the announcement event, so the phase goes on even
@@ -223,6 +242,7 @@ void TurnFlow::UseSkill(int skillId) {
         return;
     }
     const auto skill = static_cast<SkillType>(skillId);
+    SyncMatch();
     Game::GameDataManager& match = Game::GameDataManager::Instance();
     const bool isFull = match.isTrySkill && match.trySkillId == skillId;
     BattleFx* fx = b.Fx();
@@ -275,8 +295,7 @@ engine::Routine TurnFlow::NextTurnAfter(float delay) {
 void TurnFlow::EndOfTurn() {
     ChessBoard& b = board_;
     b.AssertMirror();
-    record_.EndTurn(b.roundSide);
-    const rules::TurnEnd end = rules::EndOfTurn(b.boardState);
+    const rules::TurnEnd end = b.match.EndTurn();
     if (end == rules::TurnEnd::PlayerWins) {
         Won(engine::Random::Int(kWinRewardMin, kWinRewardMax));
     } else if (end == rules::TurnEnd::PlayerLoses) {
@@ -294,7 +313,8 @@ void TurnFlow::EndOfTurn() {
 
 void TurnFlow::OpponentMove() {
     ChessBoard& b = board_;
-    const rules::Move move = rules::RandomMove(b.boardState, ChessSide::Enemy, b.matchRandom);
+    // The opponent decides here.
+    const rules::Move move = b.match.OpponentMove();
     // The end-of-turn test has just ended the match otherwise.
     ChessRole* role = move ? b.GetChessRoleOnPoint(b.PointOfIndex(move.from)) : nullptr;
     if (role == nullptr) {
@@ -315,9 +335,16 @@ void TurnFlow::OpponentMove() {
 
 // ---- results
 
+void TurnFlow::KeepLastMatch() {
+    PlayerDataManager& profile = PlayerDataManager::Instance();
+    profile.lastMatch = board_.match.ToText();
+    profile.SetValue("lastMatch", profile.lastMatch);
+}
+
 void TurnFlow::Won(int jiangli) {
     ChessBoard& b = board_;
     EndMatch();
+    KeepLastMatch();
     b.OpenGameWin(jiangli);
     ImproveEnemySkillLevel();
     PlayerDataManager::Instance().CreditMatchWon();
@@ -325,6 +352,7 @@ void TurnFlow::Won(int jiangli) {
 
 void TurnFlow::Lost() {
     EndMatch();
+    KeepLastMatch();
     board_.OpenGameLose();
 }
 

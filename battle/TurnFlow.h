@@ -65,10 +65,13 @@ public:
 
     // ---- the record of the match: its opening, its moves and skills, and
     // every draw the rules made (see rules::MatchRecord).
-    const rules::MatchRecord& Record() const { return record_; }
-    rules::MatchRecord& Record() { return record_; }
+    const rules::MatchRecord& Record() const;
+    rules::MatchRecord& Record();
     // A new record opening on the board's position, from now on.
     void BeginRecord();
+    // The match takes the levels, the trial and the opponent's name the
+    // screens and the profile hold now.
+    void SyncMatch();
 
     // Events heard from other components.
     void OnUseSkill(int skillId);
@@ -83,7 +86,8 @@ private:
     void Won(int jiangli);
     void Lost();
     void ImproveEnemySkillLevel();
+    // The profile keeps the match that has just ended as its last one.
+    void KeepLastMatch();
 
     ChessBoard& board_;
-    rules::MatchRecord record_;
 };

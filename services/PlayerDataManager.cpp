@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "battle/rules/Match.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
@@ -43,7 +44,8 @@ constexpr const char* const kKeys[] = {"gold",
                                        "freeLotteryLeftTime",
                                        "realNameCheck",
                                        "realName",
-                                       "realId"};
+                                       "realId",
+                                       "lastMatch"};
 // Not one of the profile's fields proper: what the reward pop-up still owes.
 constexpr const char* kOwedKey = "rewardOwed";
 
@@ -263,6 +265,17 @@ bool PlayerDataManager::LoadKey(const std::string& key) {
         realId = GetValue(key, std::string());
     } else if (key == kOwedKey) {
         rewardOwed = ReadOwedReward(data.skillDataList.size());
+    } else if (key == "lastMatch") {
+        lastMatch = GetValue(key, std::string());
+        if (!lastMatch.empty()) {
+            rules::SeededRandom random;
+            rules::Match match(random);
+            std::string fault;
+            if (!match.FromText(lastMatch, fault)) {
+                Fallback(key, "is not a match that replays (" + fault + ")");
+                lastMatch.clear();
+            }
+        }
     } else {
         return false;
     }

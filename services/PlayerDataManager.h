@@ -104,6 +104,10 @@ public:
     std::string realName;
     std::string realId;
     std::vector<int> rewardOwed;
+    // The last finished match as a rules::Match text (versioned; it replays
+    // to where the match ended), empty before the first. A stored text that
+    // does not replay is dropped with a log line.
+    std::string lastMatch;
 
 private:
     PlayerDataManager() = default;

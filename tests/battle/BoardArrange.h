@@ -8,6 +8,7 @@
 
 #include "battle/ChessBoard.h"
 #include "battle/ChessRole.h"
+#include "battle/TurnFlow.h"
 #include "engine/App.h"
 #include "engine/GameObject.h"
 
@@ -36,6 +37,8 @@ inline void Arrange(ChessBoard& board, const std::vector<Piece>& pieces) {
         ASSERT_NE(role, nullptr);
         if (p.id == ID::JunQi) board.RecordFlag(point);
     }
+    // The match's record opens on the arranged position.
+    board.Flow().BeginRecord();
     engine::Headless::Step();
 }
 

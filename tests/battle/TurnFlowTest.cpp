@@ -724,6 +724,16 @@ TEST_F(TurnFlowTest, KillingTheOpponentsFlagWinsPaysAndCredits) {
     EXPECT_EQ(engine::Preferences::GetString("enemySkillLevel", ""), "[2,1,2,1,2,1,1,4]");
     EXPECT_FALSE(Outlined(mover.Get()));
 
+    // The profile keeps the match as its last one: stored, and it replays to
+    // where the match ended.
+    EXPECT_EQ(engine::Preferences::GetString("lastMatch", ""), profile.lastMatch);
+    rules::SeededRandom none;
+    rules::Match last(none);
+    std::string fault;
+    ASSERT_TRUE(last.FromText(profile.lastMatch, fault)) << fault;
+    EXPECT_EQ(last.state, board->boardState);
+    EXPECT_EQ(last.record.events.back().kind, rules::MatchEvent::Kind::EndTurn);
+
     // The match is over: the opponent does not answer and taps do nothing.
     const size_t cursor = engine::Log::Count();
     Headless::StepSeconds(3.0);

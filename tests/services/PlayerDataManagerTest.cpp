@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/rules/Match.h"
+#include "battle/rules/Perft.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
@@ -520,6 +522,31 @@ TEST_F(Profile, AWholeNumberReadsAsItselfInAnyStoredForm) {
         }
         p.AddGold(100);
         EXPECT_EQ(Preferences::GetInt("gold", -1), c.gold + 100);
+    }
+}
+
+TEST_F(Profile, TheLastMatchIsKeptOnlyWhenItReplays) {
+    rules::SeededRandom random(4);
+    rules::Match match(random);
+    match.state = rules::PerftOpenings()[0];
+    match.enemyName = "对手";
+    match.BeginRecord();
+    const rules::Move move = rules::RandomMove(match.state, ChessSide::Self, random);
+    match.Move(move.from, move.to);
+    match.EndTurn();
+    const std::string good = match.ToText();
+    std::string damaged = good;
+    damaged.replace(damaged.find("move S"), 6, "move E");
+
+    Preferences::SetString("lastMatch", good);
+    EXPECT_EQ(Launch(At(2026, 3, 5, 9)).lastMatch, good);
+
+    for (const std::string& bad :
+         {damaged, std::string("junqi-matchstate 0\n"), std::string("x")}) {
+        Preferences::SetString("lastMatch", bad);
+        const size_t cursor = engine::Log::Count();
+        EXPECT_EQ(Launch(At(2026, 3, 5, 9)).lastMatch, "") << bad;
+        EXPECT_TRUE(engine::Log::ContainsSince(cursor, "\"lastMatch\"")) << bad;
     }
 }
 
