@@ -148,6 +148,14 @@ void Headless::Release(float x, float y) {
     Input::Queue({Input::EventType::Release, {x, y}, {}});
     Step();
 }
+void Headless::Key(const std::string& name) {
+    Input::Queue({Input::EventType::Key, {}, name});
+    Step();
+}
+void Headless::Wheel(float notches) {
+    Input::Queue({Input::EventType::Wheel, {0, notches}, {}});
+    Step();
+}
 void Headless::TapPixel(float x, float y) {
     Press(x, y);
     Release(x, y);

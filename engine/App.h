@@ -48,6 +48,10 @@ public:
     static void Press(float x, float y);
     static void Move(float x, float y);
     static void Release(float x, float y);
+    // A key pressed (by name, e.g. "Escape"), or wheel notches turned over
+    // the pointer's place (positive: up); each takes one frame.
+    static void Key(const std::string& name);
+    static void Wheel(float notches);
     // Press and release at one pixel, one frame each.
     static void TapPixel(float x, float y);
     // At the centre of a screen element.

@@ -10,6 +10,8 @@ struct InputState {
     bool down = false, held = false, up = false;
     Vector2 pos{};
     std::string text;
+    std::vector<std::string> keys;
+    float wheel = 0;
 };
 InputState& S() {
     static InputState s;
@@ -37,6 +39,11 @@ bool Input::GetMouseButton(int b) { return b == 0 && S().held; }
 bool Input::GetMouseButtonUp(int b) { return b == 0 && S().up; }
 Vector2 Input::mousePosition() { return S().pos; }
 const std::string& Input::textThisFrame() { return S().text; }
+bool Input::GetKeyDown(const std::string& name) {
+    const auto& keys = S().keys;
+    return std::find(keys.begin(), keys.end(), name) != keys.end();
+}
+float Input::mouseWheel() { return S().wheel; }
 
 void Input::Queue(Event e) { S().queue.push_back(std::move(e)); }
 
@@ -44,6 +51,8 @@ void Input::BeginFrame() {
     InputState& s = S();
     s.down = s.up = false;
     s.text.clear();
+    s.keys.clear();
+    s.wheel = 0;
     bool pressSeen = false, releaseSeen = false;
     while (!s.queue.empty()) {
         Event& e = s.queue.front();
@@ -62,6 +71,10 @@ void Input::BeginFrame() {
         } else if (e.type == EventType::Move) {
             if (pressSeen || releaseSeen) break;
             s.pos = e.pos;
+        } else if (e.type == EventType::Key) {
+            s.keys.push_back(e.text);
+        } else if (e.type == EventType::Wheel) {
+            s.wheel += e.pos.y;
         } else {
             s.text += e.text;
         }

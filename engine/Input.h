@@ -1,6 +1,6 @@
 #pragma once
-// Pointer input as the game reads it, one state per frame, fed by a backend.
-// Positions are window pixels, y down.
+// Pointer and key input as the game reads it, one state per frame, fed by a
+// backend. Positions are window pixels, y down.
 #include <string>
 #include <vector>
 
@@ -15,13 +15,17 @@ public:
     static bool GetMouseButton(int button);
     static bool GetMouseButtonUp(int button);
     static Vector2 mousePosition();
+    // A key pressed this frame, by its name ("Escape", "F11", "Return", ...).
+    static bool GetKeyDown(const std::string& name);
+    // Wheel notches turned this frame: positive away from the player (up).
+    static float mouseWheel();
 
     // --- backends
-    enum class EventType { Press, Move, Release, Text };
+    enum class EventType { Press, Move, Release, Text, Key, Wheel };
     struct Event {
         EventType type;
-        Vector2 pos;
-        std::string text;  // for Text
+        Vector2 pos;       // for Wheel: pos.y is the notches turned
+        std::string text;  // for Text; the key name for Key
     };
     static void Queue(Event e);
     // Applies the queued events to this frame's state. At most one press and

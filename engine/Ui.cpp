@@ -172,6 +172,17 @@ void ScrollList::Layout() {
 
 void ScrollList::Update(float) {
     Vector2 p = Screen::PixelToReference(Input::mousePosition());
+    if (float wheel = Input::mouseWheel(); wheel != 0 && !dragging_ &&
+                                           gameObject().HierarchyBlocksTaps() &&
+                                           gameObject().ReferenceRect().Contains(p)) {
+        // Only the list the pointer is over, and not one under another page:
+        // what takes a tap there is in the list or holds it.
+        GameObject* hit = EventSystem::HitTest(p);
+        bool onTop = false;
+        for (GameObject* o = hit; o && !onTop; o = o->parent()) onTop = o == &gameObject();
+        for (GameObject* o = gameObject().parent(); o && !onTop; o = o->parent()) onTop = o == hit;
+        if (onTop) scrollOffset -= wheel * kWheelStep;
+    }
     if (Input::GetMouseButtonDown(0) && gameObject().ReferenceRect().Contains(p)) {
         dragging_ = true;
         dragStartY_ = p.y;
@@ -206,7 +217,46 @@ GameObject* EventSystem::HitTest(Vector2 refPoint) {
     return nullptr;
 }
 
+bool BackKey::IsOpen() const {
+    if (!gameObject().activeInHierarchy() || !gameObject().HierarchyBlocksTaps()) return false;
+    return !isOpen || isOpen();
+}
+
+namespace {
+void CollectBackKeys(GameObject& o, std::vector<BackKey*>& out) {
+    if (!o.activeSelf() || o.IsPendingDestroy()) return;
+    if (auto* k = o.GetComponent<BackKey>(); k && k->enabled) out.push_back(k);
+    for (auto& c : o.children()) CollectBackKeys(*c, out);
+}
+}  // namespace
+
+bool EventSystem::Back() {
+    std::vector<BackKey*> keys;
+    for (GameObject* root : CanvasRootsInDrawOrder()) CollectBackKeys(*root, keys);
+    BackKey* chosen = nullptr;
+    BackKey* fallback = nullptr;
+    // Draw order: the last open one is the top-most.
+    for (BackKey* k : keys) {
+        if (!k->button || !k->IsOpen()) continue;
+        // Only a button the player could tap now: not one under another page.
+        const Rect r = k->button->gameObject().ReferenceRect();
+        GameObject* hit = HitTest({r.x + r.w / 2, r.y + r.h / 2});
+        while (hit && hit != &k->button->gameObject()) hit = hit->parent();
+        if (!hit) continue;
+        if (k->fallback)
+            fallback = k;
+        else
+            chosen = k;
+    }
+    if (!chosen) chosen = fallback;
+    if (!chosen) return false;
+    Button& b = *chosen->button;
+    if (b.interactable && b.enabled && b.gameObject().activeInHierarchy()) b.Click();
+    return true;
+}
+
 void EventSystem::Process() {
+    if (Input::GetKeyDown("Escape")) Back();
     Vector2 p = Screen::PixelToReference(Input::mousePosition());
     if (Input::GetMouseButtonDown(0)) {
         GameObject* hit = HitTest(p);

@@ -122,6 +122,8 @@ public:
     void Layout();
     void Update(float dt) override;
     float ContentHeight() const;
+    // Reference pixels a wheel notch scrolls.
+    static constexpr float kWheelStep = 90;
     std::string TypeName() const override { return "ScrollList"; }
 
 private:
@@ -130,11 +132,29 @@ private:
     float dragStartY_ = 0, dragStartOffset_ = 0;
 };
 
+// What the Escape key does on the desktop: on an element that can be closed
+// (a page, a drop-down), the button that closes it. Escape clicks the button
+// of the top-most open one whose button could be tapped now (not one under
+// another page); an element marked as the fallback (a match's surrender
+// button) answers only when no other does.
+class BackKey : public Component {
+public:
+    Ref<Button> button;
+    // Open now; empty: while the element is active and catches taps.
+    std::function<bool()> isOpen;
+    bool fallback = false;
+    bool IsOpen() const;
+    std::string TypeName() const override { return "BackKey"; }
+};
+
 // Tap routing: a press goes to the top-most active, tap-catching element
 // under the pointer; the click fires on release over the same element.
 class EventSystem {
 public:
     static void Process();
+    // The Escape key: clicks the button of the top-most open BackKey (or the
+    // fallback); false when there was none.
+    static bool Back();
     // Top-most element catching taps at a reference-layout point, or nullptr.
     static GameObject* HitTest(Vector2 refPoint);
     // The pointer is over a screen element that catches taps now, or the

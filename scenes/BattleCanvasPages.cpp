@@ -104,6 +104,14 @@ void AddPageClips(engine::Animator& animator) {
     animator.AddState("Ui_ClosePage", close);
 }
 
+// Escape closes the page by this button while it is open and not closing.
+void CloseOnEscape(GameObject& page, GameObject& button) {
+    auto* key = page.AddComponent<engine::BackKey>();
+    key->button = engine::Ref<engine::Button>(button.GetComponent<engine::Button>());
+    engine::Ref<engine::Animator> animator(page.GetComponent<engine::Animator>());
+    key->isOpen = [animator] { return !animator || animator->currentState() != "Ui_ClosePage"; };
+}
+
 engine::Animator& PageAnimator(GameObject& page) {
     auto* animator = page.AddComponent<engine::Animator>();
     AddPageClips(*animator);
@@ -172,8 +180,13 @@ void BuildGamePage(GameObject& canvas, engine::Ref<BattleCanvas> screen) {
               nullptr);
     AddButton(page, "Shou", Ui::kSpriteBattleButtonRound, "军衔", {-150, 570}, {100, 100}, 30,
               nullptr);
-    AddButton(page, "Surrender", Ui::kSpriteBattleButtonRed, "投降", {250, 575}, {170, 80}, 34,
-              OnCanvas(screen, &BattleCanvas::OpenSurrenderPage2));
+    GameObject& surrender =
+        AddButton(page, "Surrender", Ui::kSpriteBattleButtonRed, "投降", {250, 575}, {170, 80}, 34,
+                  OnCanvas(screen, &BattleCanvas::OpenSurrenderPage2));
+    // Escape in a match, with no page to close, asks whether to give up.
+    auto* back = surrender.AddComponent<engine::BackKey>();
+    back->button = engine::Ref<engine::Button>(surrender.GetComponent<engine::Button>());
+    back->fallback = true;
 
     GameObject& tip = page.AddChild("FrameTip");
     tip.SetCenterRect({0, 200}, {640, 540});
@@ -253,8 +266,8 @@ void BuildSkillTryPage(GameObject& canvas) {
     // Both inside the frame; declining is the quieter of the two.
     AddButton(frame, "TryNow", Ui::kSpriteBattleButtonGreen, "看视频试用", {0, 205}, {330, 100}, 40,
               nullptr);
-    AddButton(frame, "Close", Ui::kSpriteBattleButtonGray, "放弃", {0, 293}, {180, 60}, 28,
-              nullptr);
+    CloseOnEscape(page, AddButton(frame, "Close", Ui::kSpriteBattleButtonGray, "放弃", {0, 293},
+                                  {180, 60}, 28, nullptr));
 }
 
 void BuildSelectSkillPage(GameObject& canvas) {
@@ -352,8 +365,9 @@ void BuildSurrenderPages(GameObject& canvas, engine::Ref<BattleCanvas> screen) {
     // Giving up is the quieter button; playing on is the one the eye finds.
     AddButton(frame2, "Sure", Ui::kSpriteBattleButtonGray, "投降", {-135, 125}, {190, 80}, 32,
               OnCanvas(screen, &BattleCanvas::SureSurrenderPage2));
-    AddButton(frame2, "Close", Ui::kSpriteBattleButtonGreen, "继续对战", {120, 120}, {250, 100}, 40,
-              OnCanvas(screen, &BattleCanvas::CloseSurrenderPage2));
+    CloseOnEscape(page2,
+                  AddButton(frame2, "Close", Ui::kSpriteBattleButtonGreen, "继续对战", {120, 120},
+                            {250, 100}, 40, OnCanvas(screen, &BattleCanvas::CloseSurrenderPage2)));
 }
 
 void BuildResultPages(GameObject& canvas, engine::Ref<BattleCanvas> screen) {

@@ -186,6 +186,7 @@ void BuildTipPage(GameObject& canvas, engine::Ref<MainCanvas> main) {
         AddTip(page, "Tip1", "提交实名认证前，请先阅读《隐私政策》，并勾选“我已阅读并同意”。");
     tips->tip1OkBtn = &AddButton(tip1, "Ok", Ui::kSpriteButtonStart, "我知道了", {0, 190});
     tips->tip1OkBtn->AddListener(OnCanvas(main, &MainCanvas::OpenTip, false));
+    mainui::CloseOnEscape(tip1, tips->tip1OkBtn->gameObject(), &page);
 
     GameObject& tip2 = AddTip(page, "Tip2",
                               "根据国家防沉迷规定，未完成实名认证不能进入游戏。返回继续认证，"
@@ -193,6 +194,9 @@ void BuildTipPage(GameObject& canvas, engine::Ref<MainCanvas> main) {
     tips->tip2BackBtn = &AddButton(tip2, "Back", Ui::kSpriteButtonStart, "返回认证", {-150, 190});
     tips->tip2BackBtn->AddListener(OnCanvas(main, &MainCanvas::OpenTip, false));
     tips->tip2RefuseBtn = &AddButton(tip2, "Refuse", kSpriteButtonGrey, "退出游戏", {150, 190});
+    // Escape goes back to the form; it never ends the game (nor does it on
+    // the form itself or on tip 3, whose only way out is to quit).
+    mainui::CloseOnEscape(tip2, tips->tip2BackBtn->gameObject(), &page);
 
     GameObject& tip3 = AddTip(page, "Tip3",
                               "根据国家防沉迷规定，未成年人只能在周五、周六、周日和法定节假日的"
@@ -217,8 +221,9 @@ void BuildAgePage(GameObject& canvas, engine::Ref<MainCanvas> main) {
               "玩游戏。\n"
               "请家长关注孩子的游戏时间，合理安排学习和休息。",
               {0, -20}, {560, 480});
-    AddButton(frame, "Close", Ui::kSpriteButtonStart, "我知道了", {0, 300})
-        .AddListener(OnCanvas(main, &MainCanvas::OpenAge, false));
+    engine::Button& close = AddButton(frame, "Close", Ui::kSpriteButtonStart, "我知道了", {0, 300});
+    close.AddListener(OnCanvas(main, &MainCanvas::OpenAge, false));
+    mainui::CloseOnEscape(page, close.gameObject());
 }
 
 void BuildPrivacyPage(GameObject& canvas) {
@@ -233,6 +238,7 @@ void BuildPrivacyPage(GameObject& canvas) {
               {0, -40}, {560, 560});
     privacy->agreeBtn = &AddButton(frame, "Agree", Ui::kSpriteButtonStart, "同意", {-150, 340});
     privacy->refuseBtn = &AddButton(frame, "Refuse", kSpriteButtonGrey, "不同意", {150, 340});
+    mainui::CloseOnEscape(page, privacy->refuseBtn->gameObject());
 }
 
 }  // namespace

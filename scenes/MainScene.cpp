@@ -94,9 +94,12 @@ GameObject& AddPage(GameObject& canvas, const std::string& name, Vector2 pos, Ve
     head.SetCenterRect({0, -size.y / 2}, {360, 88});
     head.AddComponent<engine::Image>(Ui::kSpriteRibbon)->raycastTarget = false;
     Label(head, "Text", title, {0, -2}, {360, 88}, 42, mainui::kWhite, true).outline = true;
-    if (close)
-        AddButton(frame, "Close", Ui::kSpriteClose, "", {size.x / 2 - 26, -size.y / 2 + 26},
-                  {72, 72}, 0, std::move(close));
+    if (close) {
+        GameObject& button =
+            AddButton(frame, "Close", Ui::kSpriteClose, "", {size.x / 2 - 26, -size.y / 2 + 26},
+                      {72, 72}, 0, std::move(close));
+        mainui::CloseOnEscape(page, button);
+    }
     return frame;
 }
 
@@ -142,10 +145,21 @@ void BuildMainPage(GameObject& canvas, Canvas c) {
     GameObject& set = page.AddChild("Set");
     set.SetCenterRect({290, -575}, {96, 96});
     auto* setAni = set.AddComponent<engine::Animator>();
-    AddButton(set, "Button", Ui::kSpriteGear, "", {0, 0}, {88, 88}, 0, On(c, &MainCanvas::OpenSet));
+    GameObject& setButton = AddButton(set, "Button", Ui::kSpriteGear, "", {0, 0}, {88, 88}, 0,
+                                      On(c, &MainCanvas::OpenSet));
     GameObject& frame = set.AddChild("Frame");
     frame.SetCenterRect({-60, 170}, {230, 220});
     frame.AddComponent<engine::Image>(Ui::kSpritePanel);
+    {
+        auto setIsOpen = [c] { return c && c->setIsOpen(); };
+        auto* outside = frame.AddComponent<mainui::FoldOnOutsidePress>();
+        outside->toggle = engine::Ref<GameObject>(&setButton);
+        outside->isOpen = setIsOpen;
+        outside->fold = On(c, &MainCanvas::OpenSet);
+        auto* back = frame.AddComponent<engine::BackKey>();
+        back->button = engine::Ref<engine::Button>(setButton.GetComponent<engine::Button>());
+        back->isOpen = setIsOpen;
+    }
     auto* frameAni = frame.AddComponent<engine::Animator>();
     AnimationClip drop;
     drop.Track(AnimProperty::Alpha, {{0.0f, 0.0f}, {0.15f, 1.0f}})

@@ -1,7 +1,9 @@
 #include "scenes/MainUi.h"
 
+#include "engine/Input.h"
 #include "services/ButtonSoundPlay.h"
 #include "services/SoundManager.h"
+#include "ui/main/MainCanvas.h"
 
 namespace mainui {
 
@@ -49,6 +51,25 @@ void FramePop::Update(float) {
     float s = 0.82f + 0.18f * eased;
     engine::Vector3& scale = gameObject().anim.scale;
     if (scale.x != s || scale.y != s) scale = {s, s, 1};  // untouched while the page rests
+}
+
+void CloseOnEscape(engine::GameObject& holder, engine::GameObject& closeButton,
+                   engine::GameObject* page) {
+    auto* key = holder.AddComponent<engine::BackKey>();
+    key->button = engine::Ref<engine::Button>(closeButton.GetComponent<engine::Button>());
+    engine::Ref<engine::Animator> animator(
+        (page ? *page : holder).GetComponent<engine::Animator>());
+    key->isOpen = [animator] {
+        return !animator || animator->currentState() != MainCanvas::kClosePage;
+    };
+}
+
+void FoldOnOutsidePress::Update(float) {
+    if (!engine::Input::GetMouseButtonDown(0) || !isOpen || !fold || !isOpen()) return;
+    const engine::Vector2 p = engine::Screen::PixelToReference(engine::Input::mousePosition());
+    if (gameObject().ReferenceRect().Contains(p)) return;
+    if (toggle && toggle->ReferenceRect().Contains(p)) return;
+    fold();
 }
 
 std::vector<engine::Keyframe> BlockTapsUntil(float length) {

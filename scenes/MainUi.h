@@ -35,6 +35,24 @@ public:
     std::string TypeName() const override { return "FramePop"; }
 };
 
+// Escape closes the page (a root with the page clips) by its close button,
+// while the page is open and not already closing. The key sits on holder
+// (the page itself, or a part of it shown alone, such as one tip).
+void CloseOnEscape(engine::GameObject& holder, engine::GameObject& closeButton,
+                   engine::GameObject* page = nullptr);
+
+// A drop-down that folds when the player presses anywhere outside it (and
+// outside its own button, which toggles it): the press still goes on to
+// what lies there.
+class FoldOnOutsidePress : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> toggle;  // the drop-down's own button
+    std::function<bool()> isOpen;
+    std::function<void()> fold;
+    void Update(float) override;
+    std::string TypeName() const override { return "FoldOnOutsidePress"; }
+};
+
 // Tap-blocking keys for a closing clip of the given length: the page keeps
 // every tap until its last frame, then lets them through.
 std::vector<engine::Keyframe> BlockTapsUntil(float length);

@@ -159,6 +159,45 @@ std::optional<Failure> Player::Run(const Line& line) {
             engine::Headless::Release(fx, fy);
         return std::nullopt;
     }
+    if (c == "key") {
+        auto a = Words(rest, 1, false);
+        if (!a) return Usage(line, "key NAME");
+        engine::Headless::Key((*a)[0]);
+        return std::nullopt;
+    }
+    if (c == "wheel") {
+        // Notches (positive: up) at the pointer's place, or over an element.
+        auto a = Words(rest, 1, false);
+        if (!a) a = Words(rest, 2, true);
+        auto dy = a ? Number((*a)[0]) : std::nullopt;
+        if (!dy || std::abs(*dy) > 1000) return Usage(line, "wheel DY [PATH]");
+        if (a->size() == 2) {
+            engine::GameObject* e = Element((*a)[1]);
+            if (!e) return Failure{"an element at " + (*a)[1], "none"};
+            if (!e->activeInHierarchy()) return Failure{(*a)[1] + " active", "inactive"};
+            const engine::Rect r = e->ReferenceRect();
+            const engine::Vector2 px =
+                engine::Screen::ReferenceToPixel({r.x + r.w / 2, r.y + r.h / 2});
+            engine::Headless::Move(px.x, px.y);
+        }
+        engine::Headless::Wheel(static_cast<float>(*dy));
+        return std::nullopt;
+    }
+    if (c == "expect-scroll") {
+        auto a = Words(rest, 2, false);
+        auto want = a ? Number((*a)[1]) : std::nullopt;
+        if (!want) return Usage(line, "expect-scroll PATH OFFSET");
+        engine::GameObject* e = Element((*a)[0]);
+        if (!e) return Failure{"an element at " + (*a)[0], "none"};
+        auto* list = e->GetComponent<engine::ScrollList>();
+        if (!list) return Failure{"a scroll list at " + (*a)[0], "an element without one"};
+        if (std::abs(list->scrollOffset - *want) > 0.5) {
+            char got[32];
+            std::snprintf(got, sizeof got, "%.1f", list->scrollOffset);
+            return Failure{"scrolled by " + (*a)[1] + " at " + (*a)[0], got};
+        }
+        return std::nullopt;
+    }
     if (c == "type") {
         auto a = Words(rest, 2, true);
         if (!a) return Usage(line, "type PATH TEXT");

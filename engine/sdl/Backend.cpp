@@ -127,6 +127,7 @@ private:
         if (w > 0 && h > 0) Screen::width = w, Screen::height = h;
     }
     void FollowFocus();
+    void ToggleFullscreen();
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
@@ -155,6 +156,28 @@ void SdlWindow::FollowFocus() {
         typing_ = false;
     }
     field_ = Ref<InputField>(f);
+}
+
+// The names the game reads keys by; SDL's own name for the rest.
+std::string KeyName(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE:
+            return "Escape";
+        case SDLK_RETURN:
+            return "Return";
+        default:
+            return SDL_GetKeyName(key);
+    }
+}
+
+void SdlWindow::ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        Log::Warn(std::string("full screen cannot be switched: ") + SDL_GetError());
+        return;
+    }
+    Log::Info(full ? "full screen off" : "full screen on");
+    repaint_ = true;
 }
 
 bool SdlWindow::PumpEvents() {
@@ -207,7 +230,18 @@ bool SdlWindow::PumpEvents() {
             case SDL_TEXTEDITING:
                 scene_->SetComposition(e.edit.text);
                 break;
+            case SDL_MOUSEWHEEL: {
+                float notches = e.wheel.preciseY != 0 ? e.wheel.preciseY : float(e.wheel.y);
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+                if (notches != 0) Input::Queue({E::Wheel, {0, notches}, {}});
+                break;
+            }
             case SDL_KEYDOWN:
+                if (!e.key.repeat) {
+                    // Full screen is the window's own business, as on any desktop.
+                    if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
+                    Input::Queue({E::Key, {}, KeyName(e.key.keysym.sym)});
+                }
                 if (!typing_) break;
                 if (e.key.keysym.sym == SDLK_BACKSPACE) Input::Queue({E::Text, {}, "\b"});
                 if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
