@@ -51,8 +51,9 @@ void Report(const char* phase, Component& c, const char* what) {
 
 void App::Step(float dt, double realDt) {
     if (realDt < 0) realDt = dt;
-    Time::BeginFrame(dt, realDt);
     Clock::Advance(dt);
+    dt *= Time::timeScale;
+    Time::BeginFrame(dt, realDt);
 
     Input::BeginFrame();
     try {

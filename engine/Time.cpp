@@ -3,6 +3,7 @@
 namespace engine {
 
 int Time::targetFrameRate = 60;
+float Time::timeScale = 1;
 float Time::deltaTime_ = 0;
 double Time::time_ = 0;
 double Time::realtime_ = 0;
@@ -20,6 +21,7 @@ void Time::Reset() {
     time_ = 0;
     realtime_ = 0;
     frameCount_ = 0;
+    timeScale = 1;
 }
 
 }  // namespace engine

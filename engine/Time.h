@@ -11,6 +11,9 @@ public:
     static double realtimeSinceStartup() { return realtime_; }
     static long long frameCount() { return frameCount_; }
     static int targetFrameRate;
+    // Game time runs this many times as fast as the frame loop's steps (a
+    // match played at a quicker pace); the calendar clock and real time do not.
+    static float timeScale;
 
     // Frame loop only.
     static void BeginFrame(float dt, double realDt);

@@ -19,6 +19,7 @@
 #include "engine/World3D.h"
 #include "scenes/MatchRandom.h"
 #include "scenes/Scenes.h"
+#include "services/MatchPace.h"
 #include "ui/battle/BoardSprites.h"
 #include "ui/main/ShowFps.h"
 
@@ -252,6 +253,7 @@ void BuildBattleScene(engine::Scene& scene) {
 
     // First, so the match's stream is on before anything of it draws.
     scene.CreateObject("MatchRandom").AddComponent<MatchRandom>();
+    scene.CreateObject("MatchPace").AddComponent<MatchPaceScale>();
 
     BuildCamera(scene);
     BuildGround(scene);

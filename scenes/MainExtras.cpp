@@ -1,12 +1,55 @@
 #include "scenes/MainExtras.h"
 
+#include <string>
+
 #include "engine/GameObject.h"
+#include "engine/Ui.h"
 #include "scenes/MainUi.h"
 #include "scenes/RecordsPage.h"
 #include "scenes/RulesPage.h"
+#include "services/MatchPace.h"
 #include "ui/main/UiRecordsPage.h"
 #include "ui/main/UiRulesPage.h"
 #include "ui/main/UiSprites.h"
+
+namespace {
+
+// The switch shows its off mark while the pace is plain, as the sound
+// switches do while they are off.
+class UiPaceSwitch : public engine::Component {
+public:
+    void Awake() override { Show(); }
+    void Toggle() {
+        MatchPace::SetFast(!MatchPace::Fast());
+        Show();
+    }
+    std::string TypeName() const override { return "UiPaceSwitch"; }
+
+private:
+    void Show() {
+        if (engine::GameObject* mark = gameObject().Find("Close"))
+            mark->SetActive(!MatchPace::Fast());
+    }
+};
+
+}  // namespace
+
+void AddPaceSwitch(engine::GameObject& frame, float y) {
+    engine::GameObject& sw = mainui::AddButton(frame, "PaceClose", Ui::kSpriteSwitch, "", {-55, y},
+                                               {76, 76}, 0, nullptr);
+    auto* pace = sw.AddComponent<UiPaceSwitch>();
+    engine::Ref<UiPaceSwitch> target(pace);
+    sw.GetComponent<engine::Button>()->AddListener([target] {
+        if (target) target->Toggle();
+    });
+    mainui::Label(sw, "Name", "快速", {0, 0}, {76, 76}, 26, mainui::kWhite, true).outline = true;
+    engine::GameObject& mark = sw.AddChild("Close");
+    mark.SetCenterRect({0, 0}, {84, 12});
+    mark.anim.rotation.z = 45;
+    mark.AddComponent<engine::Image>(Ui::kSpriteOffMark)->raycastTarget = false;
+    mark.SetActive(!MatchPace::Fast());  // the frame is hidden: no Awake until it opens
+    mainui::Label(frame, "PaceCloseText", "对局加速", {45, y}, {120, 40}, 24, mainui::kInk, true);
+}
 
 void BuildMainExtras(engine::GameObject& canvas) {
     engine::GameObject* main = canvas.Find("MainPage");

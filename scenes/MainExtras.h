@@ -4,3 +4,5 @@
 #include "engine/GameObject.h"
 
 void BuildMainExtras(engine::GameObject& canvas);
+// The 快速 switch of the settings frame, at height y, like the sound switches.
+void AddPaceSwitch(engine::GameObject& frame, float y);

@@ -148,7 +148,7 @@ void BuildMainPage(GameObject& canvas, Canvas c) {
     GameObject& setButton = AddButton(set, "Button", Ui::kSpriteGear, "", {0, 0}, {88, 88}, 0,
                                       On(c, &MainCanvas::OpenSet));
     GameObject& frame = set.AddChild("Frame");
-    frame.SetCenterRect({-60, 170}, {230, 220});
+    frame.SetCenterRect({-60, 217}, {230, 315});
     frame.AddComponent<engine::Image>(Ui::kSpritePanel);
     {
         auto setIsOpen = [c] { return c && c->setIsOpen(); };
@@ -187,7 +187,7 @@ void BuildMainPage(GameObject& canvas, Canvas c) {
     const std::array<std::pair<const char*, const char*>, 2> switches = {
         std::pair{"MusicClose", "音乐"}, std::pair{"SoundClose", "音效"}};
     for (size_t i = 0; i < switches.size(); ++i) {
-        float y = -45.0f + 95.0f * static_cast<float>(i);
+        float y = -92.5f + 95.0f * static_cast<float>(i);
         GameObject& sw =
             AddButton(frame, switches[i].first, Ui::kSpriteGear, "", {-55, y}, {76, 76}, 0,
                       i == 0 ? On(c, &MainCanvas::SetMusic) : On(c, &MainCanvas::SetSound));
@@ -201,6 +201,7 @@ void BuildMainPage(GameObject& canvas, Canvas c) {
         Label(frame, std::string(switches[i].first) + "Text", i == 0 ? "背景音乐" : "按键音效",
               {45, y}, {120, 40}, 24, mainui::kInk, true);
     }
+    AddPaceSwitch(frame, 97.5f);
 
     // The big start button
     GameObject& frameStart = page.AddChild("FrameStart");

@@ -14,8 +14,9 @@ using nlohmann::json;
 // The key the level choice is kept under, when the level page stores one.
 constexpr const char* kLevelKey = "aiLevel";
 
-bool IsInt(const json& j) { return j.is_number_integer() && j.get<long long>() >= 0 &&
-                                   j.get<long long>() <= 1'000'000'000; }
+bool IsInt(const json& j) {
+    return j.is_number_integer() && j.get<long long>() >= 0 && j.get<long long>() <= 1'000'000'000;
+}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "engine/Animator.h"
 #include "engine/App.h"
 #include "engine/Audio.h"
+#include "engine/Clock.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -161,6 +162,29 @@ TEST_F(EngineTest, WaitResumesOnFirstFrameAtOrAfterItsTime) {
     ASSERT_TRUE(done);
     EXPECT_GE(Time::time() - started + 1e-6, 0.3);
     EXPECT_EQ(frames, 18);  // 18 frames of 1/60 s
+}
+
+TEST_F(EngineTest, ATimeScaleSpeedsWaitsAndUpdatesButNotTheCalendar) {
+    SceneManager::Register("T/Scaled",
+                           [](Scene& s) { s.CreateObject("Host").AddComponent<Probe>("h"); });
+    SceneManager::LoadSceneNow("T/Scaled");
+    Clock::Set({2026, 5, 4, 10, 0, 0});
+    Time::timeScale = 2;
+    bool done = false;
+    GameObject::FindGlobal("/Host")->GetComponent<Probe>()->StartCoroutine(
+        WaitThenMark(&done, 0.3f));
+    int frames = 0;
+    while (!done && frames < 100) {
+        Headless::Step();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 9);  // half of 18
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 2 * Headless::kDt);
+    // The calendar moved by the frames' own time: 9 sixtieths of a second.
+    Headless::Step(51);
+    EXPECT_EQ(Clock::Now(), (DateTime{2026, 5, 4, 10, 0, 1}));
+    Time::timeScale = 1;
+    Clock::UseSystem();
 }
 
 Routine Nested(std::vector<int>* log) {
