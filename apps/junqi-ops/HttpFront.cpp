@@ -489,6 +489,17 @@ void HttpFront::Parse(Conn& c) {
             return Answer(c, failStatus, why);
         }
         SetDeadline(c, c.requestDeadline);
+        // A client that asks before sending its body (curl does for larger
+        // forms) would otherwise wait a second for nothing.
+        if (c.contentLength > c.in.size() - c.headEnd &&
+            Lower(c.req.Header("expect")) == "100-continue") {
+            static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+            // Best effort: it is a hint, and a full buffer means the client is not waiting.
+            if (c.ssl)
+                SSL_write(c.ssl, kContinue, sizeof kContinue - 1);
+            else
+                send(c.fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
     }
     if (c.in.size() - c.headEnd < c.contentLength) return;
     c.req.body = c.in.substr(c.headEnd, c.contentLength);

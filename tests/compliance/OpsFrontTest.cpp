@@ -130,6 +130,17 @@ TEST(OpsFront, HeadsAndBodiesOverTheCapsAndOddRequestsAreRefusedAndTheServiceGoe
     EXPECT_EQ(StatusOf(ranged), 200);
     EXPECT_EQ(BodyOf(ranged), whole);
     EXPECT_EQ(ranged.find("multipart/byteranges"), std::string::npos);
+    // A client that waits for leave to send its body gets it.
+    RawConn asking(port);
+    ASSERT_TRUE(asking.Send("POST /gss HTTP/1.1\r\n" + form +
+                            "Content-Length: 5\r\nExpect: 100-continue\r\n\r\n"));
+    std::string interim;
+    char ch;
+    while (interim.find("\r\n\r\n") == std::string::npos && recv(asking.fd(), &ch, 1, 0) == 1)
+        interim += ch;
+    EXPECT_EQ(interim, "HTTP/1.1 100 Continue\r\n\r\n");
+    ASSERT_TRUE(asking.Send("m=rna"));
+    EXPECT_EQ(StatusOf(asking.ReadAll()), 400);  // the form lacks json_data
     EXPECT_EQ(ops.Stop(), 0);
 }
 

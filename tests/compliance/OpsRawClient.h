@@ -29,6 +29,7 @@ public:
     RawConn& operator=(const RawConn&) = delete;
 
     bool ok() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
     bool Send(const std::string& bytes) {
         size_t done = 0;
         while (done < bytes.size()) {
