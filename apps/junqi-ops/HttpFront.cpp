@@ -132,17 +132,17 @@ std::optional<std::string> HttpRequest::Param(std::string_view name) const {
 struct HttpFront::Conn {
     enum class State { Reading, Waiting, Writing, Draining };
     int fd = -1;
-    SSL* ssl = nullptr;
+    SSL* ssl = nullptr;  // made at the first whole TLS record
+    std::string raw;     // TLS: received bytes short of a whole record
     uint64_t seq = 0;
     State state = State::Reading;
-    bool sslWantsWrite = false, sslWantsRead = false;
     std::string in;
     size_t scanned = 0;  // bytes of `in` searched for line ends
     size_t headEnd = 0;  // 0 until the head is complete: offset of the body
     size_t contentLength = 0;
     HttpRequest req;
     HttpResponse res;
-    std::string out;
+    std::string out;  // bytes for the socket (TLS: already encrypted)
     size_t written = 0;
     Clock::time_point requestDeadline, lineDeadline, deadline;
     unsigned watched = 0;
@@ -302,15 +302,6 @@ void HttpFront::Accept() {
             inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&sa)->sin6_addr, host,
                       sizeof host);
         c->req.remoteAddr = host;
-        if (tls_) {
-            c->ssl = SSL_new(tls_);
-            if (!c->ssl) {
-                close(fd);
-                continue;
-            }
-            SSL_set_fd(c->ssl, fd);
-            SSL_set_accept_state(c->ssl);
-        }
         auto now = Clock::now();
         c->requestDeadline = now + std::chrono::milliseconds(limits_.requestTimeoutMs);
         c->lineDeadline = now + std::chrono::milliseconds(limits_.headerTimeoutMs);
@@ -335,8 +326,9 @@ void HttpFront::Evict() {
 void HttpFront::Watch(Conn& c) {
     const unsigned in = EPOLLIN, out = EPOLLOUT;
     unsigned want = 0;  // Waiting: none (a hang-up is still reported)
-    if (c.state == Conn::State::Reading) want = in | (c.sslWantsWrite ? out : 0u);
-    if (c.state == Conn::State::Writing) want = out | (c.sslWantsRead ? in : 0u);
+    // Reading over TLS may have handshake bytes to send.
+    if (c.state == Conn::State::Reading) want = in | (c.written < c.out.size() ? out : 0u);
+    if (c.state == Conn::State::Writing) want = out;
     if (c.state == Conn::State::Draining) want = in;
     if (c.added && c.watched == want) return;
     epoll_event ev{};
@@ -356,10 +348,7 @@ void HttpFront::Close(int fd) {
     auto it = conns_.find(fd);
     if (it == conns_.end()) return;
     Conn& c = *it->second;
-    if (c.ssl) {
-        SSL_shutdown(c.ssl);
-        SSL_free(c.ssl);
-    }
+    if (c.ssl) SSL_free(c.ssl);
     epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
     close(fd);
     conns_.erase(it);
@@ -404,7 +393,7 @@ void HttpFront::Sweep() {
 void HttpFront::OnEvent(Conn& c, unsigned events) {
     int fd = c.fd;
     if (c.state == Conn::State::Reading) {
-        if (!ReadSome(c)) return Close(fd);
+        if (!Flush(c) || !ReadSome(c)) return Close(fd);
         if (c.state == Conn::State::Reading) Parse(c);
     } else if (c.state == Conn::State::Writing) {
         if (!WriteSome(c)) return Close(fd);
@@ -417,40 +406,105 @@ void HttpFront::OnEvent(Conn& c, unsigned events) {
     if (it != conns_.end()) Watch(*it->second);
 }
 
-bool HttpFront::ReadSome(Conn& c) {
+// Reads what the socket has into `into`, at most up to cap bytes; false when
+// the client has gone.
+bool HttpFront::Receive(Conn& c, std::string& into, size_t cap) {
     char buf[16384];
+    while (into.size() < cap) {
+        size_t room = std::min(sizeof buf, cap - into.size());
+        ssize_t n = recv(c.fd, buf, room, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        }
+        if (n == 0) return false;
+        into.append(buf, static_cast<size_t>(n));
+        if (static_cast<size_t>(n) < room) break;
+    }
+    return true;
+}
+
+bool HttpFront::ReadSome(Conn& c) {
     // Never more than the largest request allows, so a flood costs nothing.
     const size_t cap = limits_.maxHeadBytes + limits_.maxBodyBytes + 1;
-    c.sslWantsWrite = false;
-    for (;;) {
-        if (c.in.size() >= cap) return true;
-        size_t room = std::min(sizeof buf, cap - c.in.size());
-        ssize_t n;
-        if (c.ssl) {
+    if (!tls_) return c.in.size() >= cap || Receive(c, c.in, cap);
+
+    // TLS: OpenSSL is given whole records only. A client that sends its
+    // handshake a byte at a time then holds the few bytes it sent, not the
+    // buffers of a handshake under way.
+    constexpr size_t kMaxRecord = 5 + 16384 + 2048;
+    if (!Receive(c, c.raw, 2 * kMaxRecord)) return false;
+    size_t fed = 0;
+    while (c.raw.size() - fed >= 5) {
+        auto byte = [&](size_t k) { return static_cast<unsigned char>(c.raw[fed + k]); };
+        size_t length = 5 + (size_t{byte(3)} << 8 | byte(4));
+        if (byte(0) < 20 || byte(0) > 23 || length > kMaxRecord) return false;
+        if (c.raw.size() - fed < length) break;
+        if (!c.ssl) {
+            c.ssl = SSL_new(tls_);
+            if (!c.ssl) return false;
+            SSL_set_bio(c.ssl, BIO_new(BIO_s_mem()), BIO_new(BIO_s_mem()));
+            SSL_set_accept_state(c.ssl);
+        }
+        BIO_write(SSL_get_rbio(c.ssl), c.raw.data() + fed, static_cast<int>(length));
+        fed += length;
+    }
+    c.raw.erase(0, fed);
+    if (!c.ssl || !fed) return true;
+    char buf[16384];
+    while (c.in.size() < cap) {
+        ERR_clear_error();
+        int r = SSL_read(c.ssl, buf, static_cast<int>(std::min(sizeof buf, cap - c.in.size())));
+        if (r <= 0) {
+            int e = SSL_get_error(c.ssl, r);
             ERR_clear_error();
-            int r = SSL_read(c.ssl, buf, static_cast<int>(room));
+            if (e != SSL_ERROR_WANT_READ) return false;
+            break;
+        }
+        c.in.append(buf, static_cast<size_t>(r));
+    }
+    TakeTlsOutput(c);
+    return Flush(c);
+}
+
+// Moves what OpenSSL wrote (handshake, records) to the bytes for the socket.
+void HttpFront::TakeTlsOutput(Conn& c) {
+    BIO* w = SSL_get_wbio(c.ssl);
+    char buf[16384];
+    for (int n; (n = BIO_read(w, buf, sizeof buf)) > 0;) c.out.append(buf, static_cast<size_t>(n));
+}
+
+// Queues bytes of the answer (encrypted first over TLS) and sends what it can.
+bool HttpFront::Queue(Conn& c, std::string_view bytes) {
+    if (c.ssl) {
+        for (size_t done = 0; done < bytes.size();) {
+            int r = SSL_write(c.ssl, bytes.data() + done, static_cast<int>(bytes.size() - done));
             if (r <= 0) {
-                int e = SSL_get_error(c.ssl, r);
-                if (e == SSL_ERROR_WANT_READ) return true;
-                if (e == SSL_ERROR_WANT_WRITE) {
-                    c.sslWantsWrite = true;
-                    return true;
-                }
                 ERR_clear_error();
                 return false;
             }
-            n = r;
-        } else {
-            n = recv(c.fd, buf, room, 0);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return errno == EAGAIN || errno == EWOULDBLOCK;
-            }
-            if (n == 0) return false;
+            done += static_cast<size_t>(r);
         }
-        c.in.append(buf, static_cast<size_t>(n));
-        if (static_cast<size_t>(n) < room && !c.ssl) return true;
+        TakeTlsOutput(c);
+    } else {
+        c.out.append(bytes);
     }
+    return Flush(c);
+}
+
+// Sends queued bytes until the socket would block; false on a failed socket.
+bool HttpFront::Flush(Conn& c) {
+    while (c.written < c.out.size()) {
+        ssize_t n = send(c.fd, c.out.data() + c.written, c.out.size() - c.written, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        }
+        c.written += static_cast<size_t>(n);
+    }
+    c.out.clear();
+    c.written = 0;
+    return true;
 }
 
 void HttpFront::Parse(Conn& c) {
@@ -493,12 +547,7 @@ void HttpFront::Parse(Conn& c) {
         // forms) would otherwise wait a second for nothing.
         if (c.contentLength > c.in.size() - c.headEnd &&
             Lower(c.req.Header("expect")) == "100-continue") {
-            static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-            // Best effort: it is a hint, and a full buffer means the client is not waiting.
-            if (c.ssl)
-                SSL_write(c.ssl, kContinue, sizeof kContinue - 1);
-            else
-                send(c.fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (!Queue(c, "HTTP/1.1 100 Continue\r\n\r\n")) return Close(c.fd);
         }
     }
     if (c.in.size() - c.headEnd < c.contentLength) return;
@@ -582,53 +631,34 @@ void HttpFront::Answer(Conn& c, int status, const std::string& text) {
 
 void HttpFront::StartWriting(Conn& c) {
     if (logger_) logger_(c.req, c.res);
-    std::string& o = c.out;
-    o = "HTTP/1.1 " + std::to_string(c.res.status) + " " + Reason(c.res.status) + "\r\n";
+    std::string o =
+        "HTTP/1.1 " + std::to_string(c.res.status) + " " + Reason(c.res.status) + "\r\n";
     o += "Content-Type: " + c.res.contentType +
          "\r\nContent-Length: " + std::to_string(c.res.body.size()) + "\r\n";
     o += "Connection: close\r\n\r\n";
     if (c.req.method != "HEAD") o += c.res.body;
-    c.written = 0;
     c.state = Conn::State::Writing;
     std::string().swap(c.in);
+    std::string().swap(c.raw);
     SetDeadline(c, Clock::now() + std::chrono::milliseconds(limits_.writeTimeoutMs));
     int fd = c.fd;
-    if (!WriteSome(c)) return Close(fd);
+    // Over TLS the end of the answer is said in the stream too.
+    bool ok = Queue(c, o);
+    if (ok && c.ssl) {
+        SSL_shutdown(c.ssl);
+        TakeTlsOutput(c);
+    }
+    if (!ok || !WriteSome(c)) return Close(fd);
     Watch(c);
 }
 
 bool HttpFront::WriteSome(Conn& c) {
-    c.sslWantsRead = false;
-    while (c.written < c.out.size()) {
-        size_t left = c.out.size() - c.written;
-        if (c.ssl) {
-            ERR_clear_error();
-            int r = SSL_write(c.ssl, c.out.data() + c.written, static_cast<int>(left));
-            if (r <= 0) {
-                int e = SSL_get_error(c.ssl, r);
-                if (e == SSL_ERROR_WANT_WRITE) return true;
-                if (e == SSL_ERROR_WANT_READ) {
-                    c.sslWantsRead = true;
-                    return true;
-                }
-                ERR_clear_error();
-                return false;
-            }
-            c.written += static_cast<size_t>(r);
-        } else {
-            ssize_t n = send(c.fd, c.out.data() + c.written, left, MSG_NOSIGNAL);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return errno == EAGAIN || errno == EWOULDBLOCK;
-            }
-            c.written += static_cast<size_t>(n);
-        }
-    }
+    if (!Flush(c)) return false;
+    if (!c.out.empty()) return true;
     // All sent: the client reads to the end of the connection. What it may
     // still send is read and dropped for a moment, as closing with unread
     // bytes would reset the connection and could lose the answer.
     if (c.ssl) {
-        SSL_shutdown(c.ssl);
         SSL_free(c.ssl);
         c.ssl = nullptr;
     }

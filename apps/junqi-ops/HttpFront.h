@@ -91,7 +91,11 @@ private:
     void Accept();
     void Evict();
     void OnEvent(Conn& c, unsigned events);
-    bool ReadSome(Conn& c);   // false: the connection is to be closed
+    bool Receive(Conn& c, std::string& into, size_t cap);
+    bool ReadSome(Conn& c);  // false: the connection is to be closed
+    void TakeTlsOutput(Conn& c);
+    bool Queue(Conn& c, std::string_view bytes);
+    bool Flush(Conn& c);
     bool WriteSome(Conn& c);  // false: failed, close
     bool Drain(Conn& c);      // false: the client is gone, close
     void Parse(Conn& c);
