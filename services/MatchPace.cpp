@@ -10,8 +10,7 @@ namespace MatchPace {
 bool Fast() {
     const auto slot = engine::Preferences::SlotOf(kKey);
     if (!slot) return false;
-    const int value =
-        *slot == engine::PrefSlot::Int ? engine::Preferences::GetInt(kKey, 0) : -1;
+    const int value = *slot == engine::PrefSlot::Int ? engine::Preferences::GetInt(kKey, 0) : -1;
     if (value == 0 || value == 1) return value == 1;
     engine::Log::Warn(std::string("profile: stored \"") + kKey + "\" is not 0 or 1; using off");
     return false;
