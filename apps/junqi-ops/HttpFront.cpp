@@ -151,6 +151,7 @@ struct HttpFront::Conn {
 
 HttpFront::HttpFront(HttpLimits limits) : limits_(limits), maxConnections_(limits.maxConnections) {
     epollFd_ = epoll_create1(EPOLL_CLOEXEC);
+    spareFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     epoll_event ev{};
     ev.events = EPOLLIN;
@@ -164,6 +165,7 @@ HttpFront::~HttpFront() {
     for (int fd : fds) Close(fd);
     if (listenFd_ >= 0) close(listenFd_);
     if (wakeFd_ >= 0) close(wakeFd_);
+    if (spareFd_ >= 0) close(spareFd_);
     if (epollFd_ >= 0) close(epollFd_);
     if (tls_) SSL_CTX_free(tls_);
 }
@@ -285,9 +287,21 @@ void HttpFront::Accept() {
                          SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
-            if ((errno == EMFILE || errno == ENFILE) && !conns_.empty()) {
-                Evict();
-                continue;
+            if (errno == EMFILE || errno == ENFILE) {
+                if (!conns_.empty()) {
+                    Evict();
+                    continue;
+                }
+                // Nothing of ours to drop: the spare descriptor takes the
+                // connection so it can be closed, else the listener would
+                // stay readable and the loop would spin.
+                if (spareFd_ >= 0) {
+                    close(spareFd_);
+                    int refused = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+                    if (refused >= 0) close(refused);
+                    spareFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+                    continue;
+                }
             }
             return;  // EAGAIN: none left
         }

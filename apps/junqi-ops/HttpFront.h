@@ -112,6 +112,7 @@ private:
     size_t maxConnections_;
     ssl_ctx_st* tls_ = nullptr;
     int listenFd_ = -1, epollFd_ = -1, wakeFd_ = -1;
+    int spareFd_ = -1;  // kept for a refusal when descriptors run out
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::map<std::pair<std::string, std::string>, Handler> routes_;
