@@ -22,7 +22,7 @@ class DesktopHost : public HostApp {
 public:
     struct Options {
         bool videoAdOverlay = false;
-        float videoSeconds = 3;
+        float videoSeconds = 5;
         float toastSeconds = 2;
     };
     DesktopHost(JavaBridge::Answer answer, Options options);

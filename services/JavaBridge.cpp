@@ -54,6 +54,7 @@ void JavaBridge::Awake() {
     } else {
         DesktopHost::Options options;
         options.videoAdOverlay = Settings::Instance().videoAdOverlay;
+        options.videoSeconds = static_cast<float>(Settings::Instance().videoAdSeconds);
         host_ = std::make_unique<DesktopHost>(AnswerFunction(), options);
     }
 }

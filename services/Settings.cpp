@@ -103,6 +103,11 @@ bool Settings::Parse(const std::string& json, const std::string& path, Settings&
         error = path + ": \"webTimeoutSeconds\" must be at most 600";
         return false;
     }
+    if (!integer("videoAdSeconds", out.videoAdSeconds)) return false;
+    if (out.videoAdSeconds > 60) {
+        error = path + ": \"videoAdSeconds\" must be at most 60";
+        return false;
+    }
     const std::pair<const char*, std::string*> urls[] = {
         {"remoteSwitchBaseUrl", &out.remoteSwitchBaseUrl},
         {"ipLookupBaseUrl", &out.ipLookupBaseUrl},

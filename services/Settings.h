@@ -19,9 +19,12 @@ struct Settings {
     int windowWidth = 540;
     int windowHeight = 960;
     std::optional<unsigned long long> seed;
-    std::string fontFile;         // overrides the font found through fontconfig
-    bool videoAdOverlay = false;  // desktop host: show a 3 s skippable overlay for video ads
-    bool showFps = false;         // a frame-rate label in a corner of the main and battle scenes
+    std::string fontFile;  // overrides the font found through fontconfig
+    // Desktop host: a rewarded video is a skippable overlay of this many
+    // seconds; false completes it at once (tests, scenarios, the soak).
+    bool videoAdOverlay = true;
+    int videoAdSeconds = 5;
+    bool showFps = false;  // a frame-rate label in a corner of the main and battle scenes
 
     static Settings& Instance();
     // Reads the file; a missing file keeps the defaults. A malformed file, a

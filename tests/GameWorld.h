@@ -17,6 +17,7 @@
 #include "services/GameDataManager.h"
 #include "services/JavaBridge.h"
 #include "services/PlayerDataManager.h"
+#include "services/Settings.h"
 
 namespace gameworld {
 
@@ -29,6 +30,8 @@ inline void Begin(const engine::DateTime& today = {2026, 3, 5, 10, 0, 0}) {
     HolidayList::Reset();
     PlayTimeGuard::Reset();
     engine::Clock::Set(today);
+    // Videos complete at once in tests, as they do on the phone's test build.
+    Settings::Instance().videoAdOverlay = false;
     engine::Screen::width = 720;
     engine::Screen::height = 1280;
     ASSERT_NO_THROW(DataManager::Instance().Init());
@@ -62,6 +65,7 @@ inline void Clear() {
     DataManager::Instance().Reset();
     GameBoot::ResetForTests();
     Game::JavaBridge::SetHostFactory(nullptr);
+    Settings::Instance().videoAdOverlay = false;
 }
 
 }  // namespace gameworld

@@ -108,6 +108,8 @@ void PrintLogTail(std::size_t cursor) {
 }  // namespace
 
 int RunSoak(const Options& options, const Settings& settings) {
+    // The scripted player watches videos to earn rewards: at once, as in tests.
+    Settings::Instance().videoAdOverlay = false;
     engine::sdl::SetFontFile(settings.fontFile);
     RegisterPieceSprites();
     // A soak never touches the player's own profile unless it is asked to.

@@ -31,7 +31,10 @@ settings=$(directive settings)
 fails=$(directive fails)
 ops_config=$(directive ops)
 
-cmd=("$junqi" --headless --script "$file" --profile "$tmp/profile.db" --seed 1)
+# Videos complete at once unless a scenario's own settings ask for the overlay.
+printf '{"videoAdOverlay": false}\n' >"$tmp/base-settings.json"
+cmd=("$junqi" --headless --script "$file" --profile "$tmp/profile.db" --seed 1
+  --settings "$tmp/base-settings.json")
 if [ -n "$settings" ]; then
   printf '%s\n' "$settings" >"$tmp/settings.json"
   cmd+=(--settings "$tmp/settings.json")

@@ -10,7 +10,7 @@ set -u
 junqi=$1
 . "$(dirname "$0")/xvfb_lib.sh" Xvfb xdotool import convert compare timeout
 start_xvfb
-echo '{"windowWidth": 540, "windowHeight": 960}' >"$tmp/settings.json"
+echo '{"windowWidth": 540, "windowHeight": 960, "videoAdOverlay": false}' >"$tmp/settings.json"
 
 # The window's pixels as on the screen.
 capture() {

@@ -58,11 +58,12 @@ protected:
         EventManager::Clear();
     }
 
-    // A bridge whose desktop host has the given options.
+    // A bridge whose desktop host has the given options (a three-second video).
     static JavaBridge& DesktopBridge(bool overlay) {
         JavaBridge::SetHostFactory([overlay](JavaBridge::Answer answer) {
             DesktopHost::Options o;
             o.videoAdOverlay = overlay;
+            o.videoSeconds = 3;
             return std::make_unique<DesktopHost>(std::move(answer), o);
         });
         return JavaBridge::Instance();
@@ -159,6 +160,22 @@ TEST_F(JavaBridgeTest, SettingsChooseTheOverlay) {
     bridge.Call("ShowVideoAd", {"Pop"});
     EXPECT_TRUE(Shown(DesktopHost::kVideoRoot));
     EXPECT_EQ(heard.texts, (std::vector<std::string>{"muteOpen"}));
+}
+
+// A player who sets nothing watches a five-second video to earn its reward.
+TEST_F(JavaBridgeTest, ThePlayersDefaultIsAFiveSecondOverlay) {
+    Settings& settings = Settings::Instance();
+    const Settings saved = settings;
+    settings = Settings{};
+    JavaBridge& bridge = JavaBridge::Instance();
+    settings = saved;
+    bridge.Call("ShowVideoAd", {"GetGold"});
+    ASSERT_TRUE(Shown("/HostVideoAd/Panel/Countdown"));
+    EXPECT_EQ(Find("/HostVideoAd/Panel/Countdown")->GetComponent<engine::Text>()->text, "5 秒");
+    Headless::StepSeconds(4.9);
+    EXPECT_EQ(heard.texts, (std::vector<std::string>{"muteOpen"}));
+    Headless::StepSeconds(0.2);
+    EXPECT_EQ(heard.texts, (std::vector<std::string>{"muteOpen", "muteClose", "GetGold"}));
 }
 
 TEST_F(JavaBridgeTest, OverlayMutesCountsDownAndRewardsAfterThreeSeconds) {

@@ -46,6 +46,10 @@ TEST(SettingsTest, EndpointsAndIdentityKeysAreCheckedOnLoad) {
         {R"({"caFile":"/nonexistent/ca.pem"})", "\"caFile\""},
         {R"({"webTimeoutSeconds":0})", "\"webTimeoutSeconds\""},
         {R"({"webTimeoutSeconds":601})", "\"webTimeoutSeconds\""},
+        {R"({"videoAdOverlay":false,"videoAdSeconds":1})", ""},
+        {R"({"videoAdSeconds":0})", "\"videoAdSeconds\""},
+        {R"({"videoAdSeconds":61})", "\"videoAdSeconds\""},
+        {R"({"videoAdOverlay":"yes"})", "\"videoAdOverlay\""},
     };
     for (const auto& c : cases) {
         std::ofstream(path) << c.json;
