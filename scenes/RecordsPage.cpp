@@ -6,6 +6,7 @@
 #include "engine/Animator.h"
 #include "engine/Format.h"
 #include "engine/Ui.h"
+#include "scenes/ExtraPage.h"
 #include "scenes/MainUi.h"
 #include "services/MatchHistory.h"
 #include "ui/main/UiRecordsPage.h"
@@ -33,18 +34,6 @@ constexpr std::array<Column, 5> kColumns = {{{"Date", "日期", -200, 200},
                                              {"Moves", "步数", 140, 90},
                                              {"Gold", "金币", 235, 100}}};
 
-void AddClips(engine::Animator& animator) {
-    AnimationClip open;
-    open.Track(AnimProperty::Alpha, {{0.0f, 0.0f}, {0.22f, 1.0f}})
-        .Track(AnimProperty::BlocksTaps, {{0.0f, 1.0f}});
-    animator.AddState("Ui_OpenPage", open);
-    AnimationClip close;
-    close.Track(AnimProperty::Alpha, {{0.0f, 1.0f}, {0.18f, 0.0f}})
-        .Track(AnimProperty::BlocksTaps, {{0.0f, 0.0f}})
-        .Track(AnimProperty::Active, {{0.0f, 1.0f}, {0.18f, 0.0f}});
-    animator.AddState("Ui_ClosePage", close);
-}
-
 // A figure with its caption under it.
 void Figure(GameObject& parent, const std::string& name, const std::string& caption, float x,
             const Color& color) {
@@ -55,25 +44,9 @@ void Figure(GameObject& parent, const std::string& name, const std::string& capt
 }  // namespace
 
 UiRecordsPage& BuildRecordsPage(GameObject& canvas) {
-    GameObject& page = canvas.AddChild(UiRecordsPage::kPath);
-    page.SetStretch();
-    page.AddComponent<engine::Image>("", Color{0, 0, 0, 0.62f});
-    AddClips(*page.AddComponent<engine::Animator>());
-    auto* records = page.AddComponent<UiRecordsPage>();
-
-    const Vector2 size{660, 1060};
-    GameObject& frame = page.AddChild("Frame");
-    frame.SetCenterRect({0, 20}, size);
-    frame.AddComponent<engine::Image>(Ui::kSpritePagePanel);
-    GameObject& head = frame.AddChild("Title");
-    head.SetCenterRect({0, -size.y / 2}, {360, 88});
-    head.AddComponent<engine::Image>(Ui::kSpriteRibbon)->raycastTarget = false;
-    Label(head, "Text", "战绩", {0, -2}, {360, 88}, 42, mainui::kWhite, true).outline = true;
-    engine::Ref<UiRecordsPage> target(records);
-    mainui::AddButton(frame, "Close", Ui::kSpriteClose, "", {size.x / 2 - 26, -size.y / 2 + 26},
-                      {72, 72}, 0, [target] {
-                          if (target) target->Close();
-                      });
+    UiRecordsPage& records = extrapage::AddPage<UiRecordsPage>(canvas, UiRecordsPage::kPath,
+                                                               {0, 20}, {660, 1060}, "战绩");
+    GameObject& frame = *records.gameObject().Find("Frame");
 
     // Per level: played, won and the share won.
     const auto& levels = MatchHistory::Levels();
@@ -112,6 +85,5 @@ UiRecordsPage& BuildRecordsPage(GameObject& canvas) {
     }
     Label(last, "Empty", "还没有对局记录，开始一局吧", {0, -80}, {600, 40}, 26, mainui::kSoftInk);
 
-    page.SetActive(false);
-    return *records;
+    return records;
 }

@@ -13,6 +13,7 @@
 #include "engine/Animator.h"
 #include "engine/Format.h"
 #include "engine/Ui.h"
+#include "scenes/ExtraPage.h"
 #include "scenes/MainUi.h"
 #include "scenes/MiniBoard.h"
 #include "ui/battle/BattleSprites.h"
@@ -238,41 +239,13 @@ void Fill(GameObject& content) {
     }
 }
 
-void AddClips(engine::Animator& animator) {
-    AnimationClip open;
-    open.Track(AnimProperty::Alpha, {{0.0f, 0.0f}, {0.22f, 1.0f}})
-        .Track(AnimProperty::BlocksTaps, {{0.0f, 1.0f}});
-    animator.AddState("Ui_OpenPage", open);
-    AnimationClip close;
-    close.Track(AnimProperty::Alpha, {{0.0f, 1.0f}, {0.18f, 0.0f}})
-        .Track(AnimProperty::BlocksTaps, {{0.0f, 0.0f}})
-        .Track(AnimProperty::Active, {{0.0f, 1.0f}, {0.18f, 0.0f}});
-    animator.AddState("Ui_ClosePage", close);
-}
-
 }  // namespace
 
 UiRulesPage& BuildRulesPage(GameObject& canvas) {
-    GameObject& page = canvas.AddChild(UiRulesPage::kPath);
-    page.SetStretch();
-    page.AddComponent<engine::Image>("", Color{0, 0, 0, 0.62f});
-    AddClips(*page.AddComponent<engine::Animator>());
-    auto* rules = page.AddComponent<UiRulesPage>();
-
     const Vector2 size{660, 1120};
-    GameObject& frame = page.AddChild("Frame");
-    frame.SetCenterRect({0, 20}, size);
-    frame.AddComponent<engine::Image>(Ui::kSpritePagePanel);
-    GameObject& head = frame.AddChild("Title");
-    head.SetCenterRect({0, -size.y / 2}, {360, 88});
-    head.AddComponent<engine::Image>(Ui::kSpriteRibbon)->raycastTarget = false;
-    Label(head, "Text", "规则", {0, -2}, {360, 88}, 42, mainui::kWhite, true).outline = true;
-    engine::Ref<UiRulesPage> target(rules);
-    mainui::AddButton(frame, "Close", Ui::kSpriteClose, "", {size.x / 2 - 26, -size.y / 2 + 26},
-                      {72, 72}, 0, [target] {
-                          if (target) target->Close();
-                      });
-
+    UiRulesPage& rules =
+        extrapage::AddPage<UiRulesPage>(canvas, UiRulesPage::kPath, {0, 20}, size, "规则");
+    GameObject& frame = *rules.gameObject().Find("Frame");
     GameObject& body = frame.AddChild("Body");
     body.SetCenterRect({0, 30}, {size.x - 40, size.y - 120});
     auto* scroll = body.AddComponent<engine::ScrollList>();
@@ -282,8 +255,7 @@ UiRulesPage& BuildRulesPage(GameObject& canvas) {
     scroll->spacing = 14;
     Fill(content);
 
-    page.SetActive(false);
-    return *rules;
+    return rules;
 }
 
 GameObject& AddRulesButton(GameObject& parent, const std::string& name, Vector2 pos, Vector2 size,
