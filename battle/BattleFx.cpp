@@ -113,92 +113,111 @@ Color BattleFx::ColorOf(ChessSide side) {
     return side == ChessSide::Self ? Color::RGBA(255, 120, 96) : Color::RGBA(118, 178, 255);
 }
 
-std::string BattleFx::SkillClip(SkillType skill) {
-    switch (skill) {
-        case SkillType::GaoCengJianDie:
-            return "skillSpy";
-        case SkillType::DiLeiXiaoDui:
-            return "skillMine";
-        case SkillType::YiDaLiPao:
-            return "skillCannon";
-        case SkillType::ChenHuoDaJie:
-            return "skillLoot";
-        case SkillType::MeiRenGongXin:
-            return "skillCharm";
-        case SkillType::KongJunSiLing:
-            return "skillAirborne";
-        case SkillType::ShaHuangZhaDan:  // "planeSound", then "explode" per blast
-        case SkillType::ZhaoMingDan:     // "lightBomb"
-            return "";
-    }
-    return "";
-}
-
-std::string BattleFx::SkillCaption(ChessSide side, SkillType skill,
-                                   const std::vector<Change>& changes) {
+struct BattleFx::Said {
     using Kind = Change::Kind;
-    const std::string who = WhoOf(side);
-    auto of = [&](Kind kind) {
+    ChessSide side;
+    std::string who;
+    const std::vector<Change>& changes;
+
+    std::vector<const Change*> Of(Kind kind) const {
         std::vector<const Change*> out;
         for (const Change& c : changes)
             if (c.kind == kind) out.push_back(&c);
         return out;
-    };
-    auto ids = [](const std::vector<const Change*>& list, bool former) {
+    }
+    static std::vector<ChessID> Ids(const std::vector<const Change*>& list, bool former) {
         std::vector<ChessID> out;
         for (const Change* c : list) out.push_back(former ? c->formerId : c->id);
         return out;
-    };
-    auto anyHidden = [](const std::vector<const Change*>& list, bool former) {
+    }
+    static bool AnyHidden(const std::vector<const Change*>& list, bool former) {
         return std::any_of(list.begin(), list.end(), [former](const Change* c) {
             return former ? c->formerHidden : c->hidden;
         });
-    };
-    const std::vector<const Change*> appeared = of(Kind::Appeared);
-    switch (skill) {
-        case SkillType::GaoCengJianDie: {
-            const auto turned = of(Kind::Turned);
-            if (turned.empty()) return "高层间谍没有找到可策反的棋子";
-            const std::string pieces =
-                PiecesOf(Other(side), ids(turned, true), anyHidden(turned, true));
-            return side == ChessSide::Self ? pieces + "被策反，成为我方师长" : pieces + "被策反";
-        }
-        case SkillType::DiLeiXiaoDui:
-            if (appeared.empty()) return "没有空位布雷";
-            return engine::Format("{0}布下{1}颗地雷", who, appeared.size());
-        case SkillType::YiDaLiPao:
-            if (appeared.empty()) return "没有空位架炮";
-            return engine::Format("{0}布下{1}枚炸弹", who, appeared.size());
-        case SkillType::ChenHuoDaJie:
-            if (appeared.empty()) return "趁火打劫没有空位召来棋子";
-            return engine::Format("{0}趁火打劫，召来{1}枚{2}", who, appeared.size(),
-                                  KindList(ids(appeared, false)));
-        case SkillType::MeiRenGongXin: {
-            const auto charmed = of(Kind::Charmed);
-            if (charmed.empty()) return "美人攻心没有迷惑到棋子";
-            return PiecesOf(Other(side), ids(charmed, false), anyHidden(charmed, false)) +
-                   "被迷惑，向前冲锋";
-        }
-        case SkillType::ShaHuangZhaDan: {
-            std::size_t mine = 0;
-            std::size_t theirs = 0;
-            for (const Change* c : of(Kind::Removed))
-                (c->side == ChessSide::Self ? mine : theirs)++;
-            if (mine == 0 && theirs == 0) return "沙皇炸弹落在了空地上";
-            if (mine == 0) return engine::Format("沙皇炸弹炸毁敌方{0}枚棋子", theirs);
-            if (theirs == 0) return engine::Format("沙皇炸弹炸毁我方{0}枚棋子", mine);
-            return engine::Format("沙皇炸弹炸毁我方{0}枚、敌方{1}枚棋子", mine, theirs);
-        }
-        case SkillType::KongJunSiLing:
-            if (appeared.empty()) return "没有空位空降司令";
-            return engine::Format("{0}空降{1}名司令", who, appeared.size());
-        case SkillType::ZhaoMingDan: {
-            const auto revealed = of(Kind::Revealed);
-            if (revealed.empty()) return "照明弹没有照到棋子";
-            return "照明弹照出" + PiecesOf(Other(side), ids(revealed, false), false);
-        }
     }
-    return "";
+    // "<who>布下N颗地雷" and the like, or the line for none.
+    std::string Placed(const char* none, const char* what) const {
+        const std::size_t n = Of(Kind::Appeared).size();
+        if (n == 0) return none;
+        return engine::Format(what, who, n);
+    }
+};
+
+namespace {
+
+using Said = BattleFx::Said;
+using Change = BattleFx::Change;
+using Kind = Change::Kind;
+using Color = engine::Color;
+
+// In SkillType order: the skill's picture (glyph on a disc of two colours),
+// the clip it plays when carried out (the tsar bomb's plane and the flare
+// have their own sounds already) and the line it gets.
+const std::array<BattleFx::SkillLook, SkillTypeCount> kSkillLooks = {{
+    {"谍", Color::RGBA(98, 84, 160), Color::RGBA(46, 36, 96), "skillSpy",
+     [](const Said& s) -> std::string {
+         const auto turned = s.Of(Kind::Turned);
+         if (turned.empty()) return "高层间谍没有找到可策反的棋子";
+         const std::string pieces =
+             PiecesOf(Other(s.side), Said::Ids(turned, true), Said::AnyHidden(turned, true));
+         return s.side == ChessSide::Self ? pieces + "被策反，成为我方师长" : pieces + "被策反";
+     }},
+    {"雷", Color::RGBA(120, 132, 70), Color::RGBA(60, 70, 30), "skillMine",
+     [](const Said& s) { return s.Placed("没有空位布雷", "{0}布下{1}颗地雷"); }},
+    {"炮", Color::RGBA(210, 110, 50), Color::RGBA(130, 52, 20), "skillCannon",
+     [](const Said& s) { return s.Placed("没有空位架炮", "{0}布下{1}枚炸弹"); }},
+    {"劫", Color::RGBA(196, 150, 40), Color::RGBA(120, 80, 16), "skillLoot",
+     [](const Said& s) -> std::string {
+         const auto appeared = s.Of(Kind::Appeared);
+         if (appeared.empty()) return "趁火打劫没有空位召来棋子";
+         return engine::Format("{0}趁火打劫，召来{1}枚{2}", s.who, appeared.size(),
+                               KindList(Said::Ids(appeared, false)));
+     }},
+    {"心", Color::RGBA(226, 90, 140), Color::RGBA(140, 36, 80), "skillCharm",
+     [](const Said& s) -> std::string {
+         const auto charmed = s.Of(Kind::Charmed);
+         if (charmed.empty()) return "美人攻心没有迷惑到棋子";
+         return PiecesOf(Other(s.side), Said::Ids(charmed, false),
+                         Said::AnyHidden(charmed, false)) +
+                "被迷惑，向前冲锋";
+     }},
+    {"弹", Color::RGBA(200, 50, 40), Color::RGBA(110, 16, 14), "",  // "planeSound", "explode"
+     [](const Said& s) -> std::string {
+         std::size_t mine = 0;
+         std::size_t theirs = 0;
+         for (const Change* c : s.Of(Kind::Removed)) (c->side == ChessSide::Self ? mine : theirs)++;
+         if (mine == 0 && theirs == 0) return "沙皇炸弹落在了空地上";
+         if (mine == 0) return engine::Format("沙皇炸弹炸毁敌方{0}枚棋子", theirs);
+         if (theirs == 0) return engine::Format("沙皇炸弹炸毁我方{0}枚棋子", mine);
+         return engine::Format("沙皇炸弹炸毁我方{0}枚、敌方{1}枚棋子", mine, theirs);
+     }},
+    {"空", Color::RGBA(60, 140, 210), Color::RGBA(20, 70, 130), "skillAirborne",
+     [](const Said& s) { return s.Placed("没有空位空降司令", "{0}空降{1}名司令"); }},
+    {"照", Color::RGBA(240, 200, 70), Color::RGBA(190, 120, 20), "",  // "lightBomb"
+     [](const Said& s) -> std::string {
+         const auto revealed = s.Of(Kind::Revealed);
+         if (revealed.empty()) return "照明弹没有照到棋子";
+         return "照明弹照出" + PiecesOf(Other(s.side), Said::Ids(revealed, false), false);
+     }},
+}};
+
+}  // namespace
+
+const BattleFx::SkillLook* BattleFx::SkillLookOf(SkillType skill) {
+    const int index = static_cast<int>(skill);
+    if (index < 0 || index >= SkillTypeCount) return nullptr;
+    return &kSkillLooks[static_cast<std::size_t>(index)];
+}
+
+std::string BattleFx::SkillClip(SkillType skill) {
+    const SkillLook* look = SkillLookOf(skill);
+    return look != nullptr ? look->clip : "";
+}
+
+std::string BattleFx::SkillCaption(ChessSide side, SkillType skill,
+                                   const std::vector<Change>& changes) {
+    const SkillLook* look = SkillLookOf(skill);
+    return look != nullptr ? look->caption(Said{side, WhoOf(side), changes}) : "";
 }
 
 // ---- life

@@ -61,6 +61,20 @@ public:
     static std::string SkillCaption(ChessSide side, SkillType skill,
                                     const std::vector<Change>& changes);
 
+    // How a skill looks, one row per skill: its picture's glyph and colours,
+    // its clip, its line.
+    // What a line reads of a skill's use.
+    struct Said;
+    struct SkillLook {
+        const char* glyph;
+        engine::Color top;
+        engine::Color bottom;
+        const char* clip;
+        std::string (*caption)(const Said& said);
+    };
+    // The look of skill, null for a number outside the table.
+    static const SkillLook* SkillLookOf(SkillType skill);
+
     void Awake() override;
     void Update(float dt) override;
     void OnDestroy() override;

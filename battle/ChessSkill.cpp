@@ -49,7 +49,7 @@ int ChessSkill::GetSkillLevel(ChessSide side, SkillType skillType, bool isFull) 
 
 void ChessSkill::UseSkill(ChessSide side, SkillType skillType, bool isFull, ChessPoint* rolePoint,
                           ChessID roleId) {
-    if (SkillTypeName(skillType).empty()) {
+    if (rules::SkillRowOf(skillType) == nullptr) {
         engine::Log::Error(
             engine::Format("没有编号为{0}的技能", static_cast<std::int32_t>(skillType)));
         return;
@@ -57,24 +57,13 @@ void ChessSkill::UseSkill(ChessSide side, SkillType skillType, bool isFull, Ches
     engine::Log::Info(engine::Format("使用了技能{0}", SkillTypeName(skillType)));
     const int level = GetSkillLevel(side, skillType, isFull);
     board_.Flow().Record().Skill(side, skillType, level);
-    switch (skillType) {
-        case SkillType::GaoCengJianDie:
-            return GaoCengJianDie(level, side);
-        case SkillType::DiLeiXiaoDui:
-            return DiLeiXiaoDui(level, side);
-        case SkillType::YiDaLiPao:
-            return YiDaLiPao(level, side);
-        case SkillType::ChenHuoDaJie:
-            return ChenHuoDaJie(level, side, rolePoint, roleId);
-        case SkillType::MeiRenGongXin:
-            return MeiRenGongXin(level, side);
-        case SkillType::ShaHuangZhaDan:
-            return ShaHuangZhaDan(level, side);
-        case SkillType::KongJunSiLing:
-            return KongJunSiLing(level, side);
-        case SkillType::ZhaoMingDan:
-            return ZhaoMingDan(level, side);
-    }
+    // The looting loots the kill as shown, the charm attack's walks are the
+    // board's; every other skill is its table row's effect, shown.
+    if (skillType == SkillType::ChenHuoDaJie) return ChenHuoDaJie(level, side, rolePoint, roleId);
+    if (skillType == SkillType::MeiRenGongXin) return MeiRenGongXin(level, side);
+    rules::SkillChanges changes;
+    rules::ApplySkill(board_.boardState, skillType, level, side, board_.matchRandom, changes);
+    Show(changes);
 }
 
 void ChessSkill::Finish() { board_.Flow().SkillDone(kSkillFinishDelay); }

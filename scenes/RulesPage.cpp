@@ -10,6 +10,7 @@
 
 #include "battle/RankText.h"
 #include "battle/rules/BoardState.h"
+#include "battle/rules/SkillType.h"
 #include "engine/Animator.h"
 #include "engine/Format.h"
 #include "engine/Ui.h"
@@ -31,7 +32,7 @@ using mainui::Label;
 
 constexpr float kWidth = 600;
 constexpr int kFont = 25;
-constexpr int kSkillCount = 8;
+constexpr int kSkillCount = SkillTypeCount;
 
 // Lines a label of this width wraps the text into (a CJK character is about
 // one font size wide, Latin letters and digits about half).

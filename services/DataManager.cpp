@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "battle/rules/SkillType.h"
 #include "engine/Clock.h"
 #include "engine/Resources.h"
 
@@ -17,7 +18,7 @@ using Json = nlohmann::ordered_json;
 constexpr int32_t kLayoutSize = 30;
 constexpr int32_t kMaxKind = 12;  // ZhaDan
 constexpr int32_t kFlag = 10;     // JunQi
-constexpr size_t kSkillCount = 8;
+constexpr size_t kSkillCount = SkillTypeCount;
 constexpr size_t kDayTaskCount = 5;
 constexpr size_t kMinAchieveCount = 7;  // numbers 6-12 are credited by the game
 constexpr size_t kMaxAchieveCount = 8;  // the profile keeps eight slots

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "battle/rules/Match.h"
+#include "battle/rules/SkillType.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
@@ -204,7 +205,8 @@ void PlayerDataManager::UpdateValue() {
 
 // One key of the store into its field, checked as every user needs it.
 bool PlayerDataManager::LoadKey(const std::string& key) {
-    const std::vector<int> ones8(8, 1), zeros8(8, 0), zeros7(kSignSlots, 0), zeros3(3, 0);
+    const std::vector<int> ones8(static_cast<std::size_t>(SkillTypeCount), 1), zeros8(8, 0),
+        zeros7(kSignSlots, 0), zeros3(3, 0);
     const std::vector<int> firstThree = {0, 1, 2};
     const DataManager& data = DataManager::Instance();
 

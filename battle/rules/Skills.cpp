@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "engine/Assert.h"
+
 namespace rules {
 namespace {
 
@@ -86,9 +88,6 @@ bool SearchEmpty(const BoardState& state, int point, PointList& suit, Mask& suit
     return false;
 }
 
-constexpr std::array<SkillType, 6> kEnemySkills = {
-    SkillType::GaoCengJianDie, SkillType::DiLeiXiaoDui,   SkillType::YiDaLiPao,
-    SkillType::MeiRenGongXin,  SkillType::ShaHuangZhaDan, SkillType::KongJunSiLing};
 constexpr float kEnemyLootChance = 0.35f;
 
 }  // namespace
@@ -317,33 +316,106 @@ void ZhaoMingDan(BoardState& state, int level, ChessSide side, RandomSource& ran
     FollowRevealedFlag(state, ChessSide::Enemy);
 }
 
+namespace {
+
+void Looting(BoardState& state, int level, ChessSide side, RandomSource& /*random*/,
+             SkillChanges& changes) {
+    ChenHuoDaJie(state, level, side, state.killPoint, state.killId, changes);
+}
+
+using S = SkillType;
+//                                    effect          kill   offer  trial  wheel  opponent
+const std::array<SkillRow, SkillTypeCount> kSkills = {{
+    {S::GaoCengJianDie, GaoCengJianDie, false, true, true, true, true},
+    {S::DiLeiXiaoDui, DiLeiXiaoDui, false, true, true, true, true},
+    {S::YiDaLiPao, YiDaLiPao, false, true, true, true, true},
+    {S::ChenHuoDaJie, Looting, true, false, false, true, false},
+    {S::MeiRenGongXin, MeiRenGongXin, false, true, true, true, true},
+    {S::ShaHuangZhaDan, ShaHuangZhaDan, false, true, true, true, true},
+    {S::KongJunSiLing, KongJunSiLing, false, true, true, true, true},
+    {S::ZhaoMingDan, ZhaoMingDan, false, true, false, false, false},
+}};
+
+template <class Column>
+SkillPool PoolOf(Column column) {
+    SkillPool pool;
+    for (const SkillRow& row : kSkills) {
+        if (column(row)) pool.skills[static_cast<unsigned>(pool.size++)] = row.id;
+    }
+    return pool;
+}
+
+SkillType AfterKillSkill() {
+    for (const SkillRow& row : kSkills) {
+        if (row.afterKill) return row.id;
+    }
+    return SkillType::ChenHuoDaJie;
+}
+
+}  // namespace
+
+const std::array<SkillRow, SkillTypeCount>& SkillTable() { return kSkills; }
+
+const SkillRow* SkillRowOf(SkillType skill) {
+    const int index = static_cast<int>(skill);
+    if (index < 0 || index >= SkillTypeCount) return nullptr;
+    return &kSkills[static_cast<unsigned>(index)];
+}
+
+SkillPool OfferPool() {
+    return PoolOf([](const SkillRow& r) { return r.offered; });
+}
+SkillPool TrialPool() {
+    return PoolOf([](const SkillRow& r) { return r.trial; });
+}
+SkillPool WheelPool() {
+    return PoolOf([](const SkillRow& r) { return r.wheel; });
+}
+SkillPool OpponentPool() {
+    return PoolOf([](const SkillRow& r) { return r.opponent; });
+}
+
 void ApplySkill(BoardState& state, SkillType skill, int level, ChessSide side, RandomSource& random,
                 SkillChanges& changes) {
-    switch (skill) {
-        case SkillType::GaoCengJianDie:
-            return GaoCengJianDie(state, level, side, random, changes);
-        case SkillType::DiLeiXiaoDui:
-            return DiLeiXiaoDui(state, level, side, random, changes);
-        case SkillType::YiDaLiPao:
-            return YiDaLiPao(state, level, side, random, changes);
-        case SkillType::ChenHuoDaJie:
-            return ChenHuoDaJie(state, level, side, state.killPoint, state.killId, changes);
-        case SkillType::MeiRenGongXin:
-            return MeiRenGongXin(state, level, side, random, changes);
-        case SkillType::ShaHuangZhaDan:
-            return ShaHuangZhaDan(state, level, side, random, changes);
-        case SkillType::KongJunSiLing:
-            return KongJunSiLing(state, level, side, random, changes);
-        case SkillType::ZhaoMingDan:
-            return ZhaoMingDan(state, level, side, random, changes);
-    }
+    if (const SkillRow* row = SkillRowOf(skill)) row->effect(state, level, side, random, changes);
+    JUNQI_ASSERT(Validate(state).empty(), "a skill leaves a sound position");
 }
 
 SkillType DrawEnemySkill(bool haveKill, RandomSource& random) {
+    static const SkillPool pool = OpponentPool();
     const float r = random.Value();
-    const int i = random.Int(0, static_cast<int>(kEnemySkills.size()) - 1);
-    return haveKill && r <= kEnemyLootChance ? SkillType::ChenHuoDaJie
-                                             : kEnemySkills[static_cast<std::size_t>(i)];
+    const int i = random.Int(0, pool.size - 1);
+    return haveKill && r <= kEnemyLootChance ? AfterKillSkill() : pool[i];
+}
+
+std::array<SkillType, 3> DrawOffer(bool haveKill, RandomSource& random) {
+    SkillPool pool = OfferPool();
+    std::array<SkillType, 3> cards{};
+    std::array<bool, 3> dealt{};
+    if (haveKill) {
+        const auto slot = static_cast<unsigned>(random.Int(0, 2));
+        cards[slot] = AfterKillSkill();
+        dealt[slot] = true;
+    }
+    for (unsigned i = 0; i < cards.size(); ++i) {
+        if (dealt[i] || pool.size == 0) continue;
+        const int index = random.Int(0, pool.size - 1);
+        cards[i] = pool[index];
+        std::copy(pool.skills.begin() + index + 1, pool.skills.begin() + pool.size,
+                  pool.skills.begin() + index);
+        --pool.size;
+    }
+    return cards;
+}
+
+SkillType DrawTrialSkill(RandomSource& random) {
+    static const SkillPool pool = TrialPool();
+    return pool[random.Int(0, pool.size - 1)];
+}
+
+SkillType DrawWheelSkill(RandomSource& random) {
+    static const SkillPool pool = WheelPool();
+    return pool[random.Int(0, pool.size - 1)];
 }
 
 }  // namespace rules

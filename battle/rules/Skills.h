@@ -92,14 +92,59 @@ PointList CharmCandidates(const BoardState& state, ChessSide side);
 // checkPoint through empty points, in link order.
 PointList RoundEmptyPoints(const BoardState& state, int checkPoint, int limitNum);
 
+// A skill's effect on a state, for the caster side at level.
+using SkillEffect = void (*)(BoardState& state, int level, ChessSide side, RandomSource& random,
+                             SkillChanges& changes);
+
+// One row of the skill table: row n is skill number n, and its levels (the
+// highest level, the description) are row n of the skill data table.
+struct SkillRow {
+    SkillType id = SkillType::GaoCengJianDie;
+    SkillEffect effect = nullptr;
+    // Offered and drawn only right after a kill (the looting): the player
+    // then gets it in a random card, the opponent draws it by its chance.
+    bool afterKill = false;
+    bool offered = false;   // among the player's random cards
+    bool trial = false;     // may be the trial skill
+    bool wheel = false;     // may be won on the lucky wheel
+    bool opponent = false;  // among the opponent's draws
+};
+
+// The table, in skill order. Every list, count and draw of skills below
+// derives from it.
+const std::array<SkillRow, SkillTypeCount>& SkillTable();
+// The row of skill, null for a number outside the table.
+const SkillRow* SkillRowOf(SkillType skill);
+
+// The skills of a column of the table, in skill order.
+struct SkillPool {
+    std::array<SkillType, SkillTypeCount> skills{};
+    int size = 0;
+    SkillType operator[](int i) const { return skills[static_cast<unsigned>(i)]; }
+};
+SkillPool OfferPool();
+SkillPool TrialPool();
+SkillPool WheelPool();
+SkillPool OpponentPool();
+
 // Carries skill out for side at level (looting from the state's kill). A
-// number outside 0-7 changes nothing.
+// number outside the table changes nothing.
 void ApplySkill(BoardState& state, SkillType skill, int level, ChessSide side, RandomSource& random,
                 SkillChanges& changes);
 
 // The opponent's skill after its move: looting at 35 % when it has just
-// killed, else one of spy, mines, cannon, charm, tsar bomb, air commander;
-// never the flare. Two draws (a value, then an index), always.
+// killed, else one of its pool (spy, mines, cannon, charm, tsar bomb, air
+// commander; never the flare). Two draws (a value, then an index), always.
 SkillType DrawEnemySkill(bool haveKill, RandomSource& random);
+
+// The player's three cards: after a kill the looting in a random card (one
+// draw), then each other card drawn from the offer pool without
+// replacement (one draw each).
+std::array<SkillType, 3> DrawOffer(bool haveKill, RandomSource& random);
+// The skill a trial offers (one draw from the trial pool).
+SkillType DrawTrialSkill(RandomSource& random);
+// The skill a wheel's skill prize raises a level of (one draw from the
+// wheel's pool).
+SkillType DrawWheelSkill(RandomSource& random);
 
 }  // namespace rules

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "battle/BattleFx.h"
 #include "engine/Format.h"
 #include "engine/Sprites.h"
 #include "services/SkillType.h"
@@ -47,24 +48,6 @@ SpriteRecipe Disc(Color top, Color bottom, Color border, const char* glyph, Colo
     return r;
 }
 
-struct SkillLook {
-    const char* glyph;
-    Color top;
-    Color bottom;
-};
-
-// In SkillType order.
-const std::array<SkillLook, SkillTypeCount> kSkillLooks = {{
-    {"谍", Color::RGBA(98, 84, 160), Color::RGBA(46, 36, 96)},
-    {"雷", Color::RGBA(120, 132, 70), Color::RGBA(60, 70, 30)},
-    {"炮", Color::RGBA(210, 110, 50), Color::RGBA(130, 52, 20)},
-    {"劫", Color::RGBA(196, 150, 40), Color::RGBA(120, 80, 16)},
-    {"心", Color::RGBA(226, 90, 140), Color::RGBA(140, 36, 80)},
-    {"弹", Color::RGBA(200, 50, 40), Color::RGBA(110, 16, 14)},
-    {"空", Color::RGBA(60, 140, 210), Color::RGBA(20, 70, 130)},
-    {"照", Color::RGBA(240, 200, 70), Color::RGBA(190, 120, 20)},
-}};
-
 }  // namespace
 
 std::string SkillSpriteName(int skillId) { return engine::Format("battle_skill_{0}", skillId); }
@@ -72,7 +55,7 @@ std::string SkillSpriteName(int skillId) { return engine::Format("battle_skill_{
 void RegisterBattleSprites() {
     const Color gold = Color::RGBA(255, 222, 120);
     for (int i = 0; i < SkillTypeCount; ++i) {
-        const SkillLook& look = kSkillLooks[static_cast<std::size_t>(i)];
+        const BattleFx::SkillLook& look = *BattleFx::SkillLookOf(static_cast<SkillType>(i));
         Add(SkillSpriteName(i),
             Disc(look.top, look.bottom, gold, look.glyph, Color::RGBA(255, 250, 236)));
     }

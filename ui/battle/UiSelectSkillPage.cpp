@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "battle/GameRandom.h"
+#include "battle/rules/Skills.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -16,8 +18,6 @@
 #include "ui/battle/BattleCanvas.h"
 
 namespace {
-
-constexpr int kLooting = static_cast<int>(SkillType::ChenHuoDaJie);
 
 const SkillData* SkillRow(int skillId) {
     const auto& rows = DataManager::Instance().skillDataList;
@@ -35,16 +35,9 @@ int LevelAt(const std::vector<int>& levels, int skillId) {
 void UiSelectSkillPage::Awake() { selectSkillAni = gameObject().GetComponent<engine::Animator>(); }
 
 std::array<int, 3> UiSelectSkillPage::GetRandomSkillIdList(bool haveChenHuo) {
-    std::vector<int> pool = {0, 1, 2, 4, 5, 6, 7};
-    std::array<int, 3> slots = {-1, -1, -1};
-    if (haveChenHuo) slots[static_cast<std::size_t>(engine::Random::Int(0, 2))] = kLooting;
-    for (int& slot : slots) {
-        if (slot != -1) continue;
-        const int index = engine::Random::Int(0, static_cast<int>(pool.size()) - 1);
-        slot = pool[static_cast<std::size_t>(index)];
-        pool.erase(pool.begin() + index);
-    }
-    return slots;
+    GameRandom random;
+    const std::array<SkillType, 3> cards = rules::DrawOffer(haveChenHuo, random);
+    return {static_cast<int>(cards[0]), static_cast<int>(cards[1]), static_cast<int>(cards[2])};
 }
 
 void UiSelectSkillPage::OpenMe(bool haveChenHuo) {

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "battle/GameRandom.h"
+#include "battle/rules/Skills.h"
 #include "compliance/PlayTimeGuard.h"
 #include "engine/Format.h"
 #include "engine/Random.h"
@@ -56,9 +58,8 @@ void UiSkillTryPage::Awake() {
 }
 
 void UiSkillTryPage::SetSkillId() {
-    // The flare, the pool's last entry, is never drawn: the index stops at 5.
-    static const std::vector<int> pool = {0, 1, 2, 4, 5, 6, 7};
-    _skillId = pool[static_cast<std::size_t>(engine::Random::Int(0, 5))];
+    GameRandom random;
+    _skillId = static_cast<int>(rules::DrawTrialSkill(random));
     const auto& rows = DataManager::Instance().skillDataList;
     const SkillData* row = static_cast<std::size_t>(_skillId) < rows.size()
                                ? &rows[static_cast<std::size_t>(_skillId)]

@@ -1,5 +1,7 @@
 #include "ui/main/UiTurnPage.h"
 
+#include "battle/GameRandom.h"
+#include "battle/rules/Skills.h"
 #include "engine/Format.h"
 #include "engine/Random.h"
 #include "services/CustomEventType.h"
@@ -66,7 +68,9 @@ void UiTurnPage::TurnGo() {
     const int gold = lotteryReward[static_cast<size_t>(sector - 1)];
     // Drawn with the sector, so the reward is owed from the tap: a game that
     // ends during the spin offers it at the next start.
-    const int type = gold != 0 ? 0 : 1, reward = gold != 0 ? gold : engine::Random::Int(0, 6);
+    GameRandom random;
+    const int type = gold != 0 ? 0 : 1;
+    const int reward = gold != 0 ? gold : static_cast<int>(rules::DrawWheelSkill(random));
     PlayerDataManager::Instance().OweReward(type, reward);
     if (turnAni) turnAni->Play(engine::Format("Ui_Turn{0}", sector));
     _canTurnGo = false;
