@@ -123,3 +123,24 @@ TEST(MatchTest, TheSameSeedPlaysTheSameMatch) {
         EXPECT_NE(a.hash, PlayMatch(seed + 1000).hash) << seed;
     }
 }
+
+// Seeded whole matches with skills, on the state alone: a change of any rule,
+// skill or draw order changes a fingerprint. Measured once from the rules as
+// they play; a deliberate change of the rules re-measures them.
+TEST(MatchTest, SeededMatchesKeepTheirFingerprints) {
+    const struct {
+        std::uint64_t seed;
+        int moves;
+        std::uint64_t hash;
+    } kGolden[] = {
+        {1, 12, 517212393617416402ull},
+        {2, 54, 13213782818962176974ull},
+        {42, 10, 14551073634060656805ull},
+        {977, 51, 3336564221278387715ull},
+    };
+    for (const auto& g : kGolden) {
+        const MatchEnd match = PlayMatch(g.seed);
+        EXPECT_EQ(match.moves, g.moves) << "seed " << g.seed;
+        EXPECT_EQ(match.hash, g.hash) << "seed " << g.seed;
+    }
+}

@@ -1,0 +1,362 @@
+// The skills on the board state alone: the table and the pools it gives, the
+// draws of the offers, and each skill's effect on small positions with
+// scripted draws, so a changed count, kind, side, point or draw shows.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "battle/rules/BoardState.h"
+#include "battle/rules/RandomSource.h"
+#include "battle/rules/Skills.h"
+
+using namespace rules;
+
+namespace {
+
+using ID = ChessID;
+constexpr ChessSide S = ChessSide::Self;
+constexpr ChessSide E = ChessSide::Enemy;
+
+// Draws given in advance, each checked against its bounds; like the game's
+// source a range of one value costs no draw.
+class Scripted final : public RandomSource {
+public:
+    Scripted(std::vector<int> ints, std::vector<float> values = {})
+        : ints_(ints.begin(), ints.end()), values_(values.begin(), values.end()) {}
+    int Int(int lo, int hi) override {
+        if (lo >= hi) return lo;
+        if (ints_.empty()) {
+            fault += "an unscripted draw [" + std::to_string(lo) + "," + std::to_string(hi) + "] ";
+            return lo;
+        }
+        const int v = ints_.front();
+        ints_.pop_front();
+        if (v < lo || v > hi) fault += std::to_string(v) + " outside its bounds ";
+        return v;
+    }
+    float Value() override {
+        if (values_.empty()) {
+            fault += "an unscripted value ";
+            return 0.0f;
+        }
+        const float v = values_.front();
+        values_.pop_front();
+        return v;
+    }
+    std::size_t Left() const { return ints_.size() + values_.size(); }
+    std::string fault;
+
+private:
+    std::deque<int> ints_;
+    std::deque<float> values_;
+};
+
+struct P {
+    int x, y;
+    ID id;
+    ChessSide side;
+};
+
+// Both flags and the listed pieces; the opponent's hidden as placement
+// makes them.
+BoardState Position(const std::vector<P>& pieces) {
+    BoardState state;
+    for (const P& p : std::vector<P>{{1, 0, ID::JunQi, E}, {1, 11, ID::JunQi, S}}) {
+        state.Place(IndexOf(p.x, p.y), p.id, p.side, p.side == E);
+        state.RecordFlag(IndexOf(p.x, p.y));
+    }
+    for (const P& p : pieces) state.Place(IndexOf(p.x, p.y), p.id, p.side, p.side == E);
+    return state;
+}
+
+// Every piece in grid order: "(x,y)Kind S|E[h]".
+std::string Picture(const BoardState& state) {
+    std::string out;
+    for (int p = 0; p < kPoints; ++p) {
+        const Piece& piece = state.At(p);
+        if (!piece) continue;
+        const ChessPos pos = PosOf(p);
+        out += (out.empty() ? "" : " ") + std::string("(") + std::to_string(pos.x) + "," +
+               std::to_string(pos.y) + ")" + ToString(piece.id) +
+               (piece.side == S ? "S" : "E") + (piece.isHide ? "h" : "");
+    }
+    return out;
+}
+
+const char* KindName(BoardChange::Kind kind) {
+    using K = BoardChange::Kind;
+    switch (kind) {
+        case K::Born:
+            return "born";
+        case K::Die:
+            return "die";
+        case K::Boom:
+            return "boom";
+        case K::Charm:
+            return "charm";
+        case K::Move:
+            return "move";
+        case K::Fight:
+            return "fight";
+        case K::Shown:
+            return "shown";
+    }
+    return "?";
+}
+
+std::string Changes(const SkillChanges& changes) {
+    std::string out;
+    for (const BoardChange& c : changes) {
+        out += (out.empty() ? "" : " ") + std::string(KindName(c.kind));
+        if (c.point != kNoPoint) {
+            const ChessPos pos = PosOf(c.point);
+            out += "(" + std::to_string(pos.x) + "," + std::to_string(pos.y) + ")";
+        }
+        if (c.to != kNoPoint) {
+            const ChessPos pos = PosOf(c.to);
+            out += ">(" + std::to_string(pos.x) + "," + std::to_string(pos.y) + ")";
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(SkillTableTest, EachColumnGivesItsPool) {
+    const auto names = [](const SkillPool& pool) {
+        std::string out;
+        for (int i = 0; i < pool.size; ++i) out += std::to_string(static_cast<int>(pool[i]));
+        return out;
+    };
+    EXPECT_EQ(names(OfferPool()), "0124567") << "all but the looting, which follows a kill";
+    EXPECT_EQ(names(TrialPool()), "012456") << "never the looting or the flare";
+    EXPECT_EQ(names(WheelPool()), "0123456") << "never the flare";
+    EXPECT_EQ(names(OpponentPool()), "012456");
+    for (int i = 0; i < SkillTypeCount; ++i) {
+        const SkillRow* row = SkillRowOf(static_cast<SkillType>(i));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(static_cast<int>(row->id), i) << "row n is skill n";
+        EXPECT_NE(row->effect, nullptr);
+    }
+    EXPECT_EQ(SkillRowOf(static_cast<SkillType>(SkillTypeCount)), nullptr);
+    EXPECT_EQ(SkillRowOf(static_cast<SkillType>(-1)), nullptr);
+}
+
+TEST(SkillTableTest, TheOffersAndDrawsTakeTheirPoolsInDrawOrder) {
+    using T = SkillType;
+    const struct {
+        const char* name;
+        std::vector<int> ints;
+        std::vector<float> values;
+        bool kill;
+        std::vector<T> expected;
+    } kCases[] = {
+        // Three cards without a kill: the pool shrinks after each.
+        {"cards", {0, 0, 0}, {}, false, {T::GaoCengJianDie, T::DiLeiXiaoDui, T::YiDaLiPao}},
+        {"last cards", {6, 5, 4}, {}, false, {T::ZhaoMingDan, T::KongJunSiLing, T::ShaHuangZhaDan}},
+        // After a kill the looting takes the drawn card, the others are dealt.
+        {"loot middle", {1, 0, 5}, {}, true, {T::GaoCengJianDie, T::ChenHuoDaJie, T::ZhaoMingDan}},
+        {"loot first", {0, 3, 0}, {}, true, {T::ChenHuoDaJie, T::MeiRenGongXin, T::GaoCengJianDie}},
+    };
+    for (const auto& c : kCases) {
+        Scripted random(c.ints, c.values);
+        const auto cards = DrawOffer(c.kill, random);
+        EXPECT_EQ(std::vector<T>(cards.begin(), cards.end()), c.expected) << c.name;
+        EXPECT_EQ(random.fault, "") << c.name;
+        EXPECT_EQ(random.Left(), 0u) << c.name;
+    }
+
+    Scripted trial({5});
+    EXPECT_EQ(DrawTrialSkill(trial), T::KongJunSiLing);
+    Scripted wheel({3, 6});
+    EXPECT_EQ(DrawWheelSkill(wheel), T::ChenHuoDaJie);
+    EXPECT_EQ(DrawWheelSkill(wheel), T::KongJunSiLing);
+    // The opponent: a value (looting at 35 % after a kill) and an index, always.
+    const struct {
+        bool kill;
+        float value;
+        int index;
+        T expected;
+    } kEnemy[] = {
+        {true, 0.35f, 5, T::ChenHuoDaJie},  {true, 0.36f, 5, T::KongJunSiLing},
+        {false, 0.1f, 3, T::MeiRenGongXin}, {false, 0.9f, 0, T::GaoCengJianDie},
+    };
+    for (const auto& c : kEnemy) {
+        Scripted random({c.index}, {c.value});
+        EXPECT_EQ(DrawEnemySkill(c.kill, random), c.expected) << c.value;
+        EXPECT_EQ(random.Left(), 0u);
+        EXPECT_EQ(random.fault, "");
+    }
+}
+
+// One use of a skill on a small position: what stands where afterwards,
+// what the changes say, and that the draws were exactly the scripted ones.
+struct SkillCase {
+    const char* name;
+    SkillType skill;
+    int level;
+    ChessSide side;
+    std::vector<P> pieces;
+    std::vector<int> draws;
+    std::string after;
+    std::string changes;
+    int killPoint = kNoPoint;
+    ID killId = ID::None;
+};
+
+class SkillEffectTest : public ::testing::TestWithParam<SkillCase> {};
+
+TEST_P(SkillEffectTest, LeavesThePositionItSays) {
+    const SkillCase& c = GetParam();
+    BoardState state = Position(c.pieces);
+    state.killPoint = static_cast<std::int8_t>(c.killPoint);
+    state.killId = c.killId;
+    Scripted random(c.draws);
+    SkillChanges changes;
+    ApplySkill(state, c.skill, c.level, c.side, random, changes);
+    EXPECT_EQ(Picture(state), c.after);
+    EXPECT_EQ(Changes(changes), c.changes);
+    EXPECT_EQ(random.fault, "");
+    EXPECT_EQ(random.Left(), 0u) << "draws left unused";
+    EXPECT_EQ(Validate(state), "");
+}
+
+using T = SkillType;
+// Pieces used below: the opponent's brigadier (0,1), engineer (2,2) and
+// colonel in a camp (3,7); the player's platoon leader (3,8).
+INSTANTIATE_TEST_SUITE_P(
+    Skills, SkillEffectTest,
+    ::testing::Values(
+        // The spy turns up to level pieces of the other side, never its flag.
+        SkillCase{"SpyTurnsTheDrawnPiece",
+                  T::GaoCengJianDie,
+                  1,
+                  S,
+                  {{0, 1, ID::LvZhang, E}, {2, 2, ID::GongBing, E}},
+                  {1},
+                  "(1,0)JunQiEh (0,1)LvZhangEh (2,2)ShiZhangS (1,11)JunQiS",
+                  "born(2,2) die(2,2)"},
+        SkillCase{"SpyAboveItsCandidatesTurnsThemAllButTheFlag",
+                  T::GaoCengJianDie,
+                  5,
+                  S,
+                  {{0, 1, ID::LvZhang, E}, {2, 2, ID::GongBing, E}},
+                  {0},
+                  "(1,0)JunQiEh (0,1)ShiZhangS (2,2)ShiZhangS (1,11)JunQiS",
+                  "born(0,1) die(0,1) born(2,2) die(2,2)"},
+        SkillCase{"TheOpponentsSpyMakesHiddenCommanders",
+                  T::GaoCengJianDie,
+                  2,
+                  E,
+                  {{3, 8, ID::PaiZhang, S}},
+                  {},
+                  "(1,0)JunQiEh (3,8)ShiZhangEh (1,11)JunQiS",
+                  "born(3,8) die(3,8)"},
+        // Mines, bombs and commanders land on drawn empty points anywhere.
+        SkillCase{"MinesOnDrawnEmptyPoints",
+                  T::DiLeiXiaoDui,
+                  2,
+                  S,
+                  {},
+                  {0, 0},
+                  "(0,0)DiLeiS (1,0)JunQiEh (2,0)DiLeiS (1,11)JunQiS",
+                  "born(0,0) born(2,0)"},
+        SkillCase{"BombsOnDrawnEmptyPoints",
+                  T::YiDaLiPao,
+                  2,
+                  E,
+                  {},
+                  {57, 1},
+                  "(1,0)JunQiEh (2,0)ZhaDanEh (1,11)JunQiS (4,11)ZhaDanEh",
+                  "born(4,11) born(2,0)"},
+        SkillCase{"CommandersOnDrawnEmptyPoints",
+                  T::KongJunSiLing,
+                  1,
+                  S,
+                  {{0, 1, ID::LvZhang, E}},
+                  {4},
+                  "(1,0)JunQiEh (0,1)LvZhangEh (1,1)SiLingS (1,11)JunQiS",
+                  "born(1,1)"},
+        // The looting fills empty points found depth first from the kill.
+        SkillCase{"LootingFillsPointsRoundTheKill", T::ChenHuoDaJie, 2, S,
+                  {}, {}, "(1,0)JunQiEh (2,3)LvZhangS (2,4)LvZhangS (1,11)JunQiS",
+                  "born(2,4) born(2,3)", IndexOf(2, 5), ID::LvZhang},
+        SkillCase{"LootingWithoutAKillDoesNothing", T::ChenHuoDaJie, 3, S,
+                  {}, {}, "(1,0)JunQiEh (1,11)JunQiS", ""},
+        // The charm attack: the drawn piece steps forward (its own way) and
+        // fights what stands there, or takes the free point.
+        SkillCase{"CharmedPieceFightsWhatIsInFront",
+                  T::MeiRenGongXin,
+                  1,
+                  S,
+                  {{3, 7, ID::TuanZhang, E}, {3, 8, ID::PaiZhang, S}},
+                  {},
+                  "(1,0)JunQiEh (3,8)TuanZhangEh (1,11)JunQiS",
+                  "charm(3,7)>(3,8) fight(3,7)>(3,8) die(3,8) move(3,7)>(3,8)"},
+        SkillCase{"CharmedPiecesTakeFreePointsInDrawOrder",
+                  T::MeiRenGongXin,
+                  2,
+                  S,
+                  {{0, 1, ID::LvZhang, E}, {2, 2, ID::GongBing, E}},
+                  {1},
+                  "(1,0)JunQiEh (0,2)LvZhangEh (2,3)GongBingEh (1,11)JunQiS",
+                  "charm(2,2)>(2,3) charm(0,1)>(0,2) move(2,2)>(2,3) move(0,1)>(0,2)"},
+        // The tsar bomb: level 1 is one blast on the other half; above, a
+        // drawn share on the caster's own half first.
+        SkillCase{"TsarBombOfLevelOneBlastsTheOtherHalf",
+                  T::ShaHuangZhaDan,
+                  1,
+                  S,
+                  {{0, 1, ID::LvZhang, E}},
+                  {5},
+                  "(1,0)JunQiEh (1,11)JunQiS",
+                  "die(0,1) boom(0,1)"},
+        SkillCase{"TsarBombSplitsItsBlastsAndMayKillAFlag",
+                  T::ShaHuangZhaDan,
+                  4,
+                  S,
+                  {{0, 1, ID::LvZhang, E}, {3, 8, ID::PaiZhang, S}},
+                  {1, 13, 5, 0, 0},
+                  "(1,11)JunQiS",
+                  "die(3,8) boom(3,8) die(0,1) boom(0,1) boom(0,0) die(1,0) boom(1,0)"},
+        // The flare shows drawn pieces of the other side, its flag too.
+        SkillCase{"FlareShowsDrawnPiecesAndTheFlagRecordFollows",
+                  T::ZhaoMingDan,
+                  2,
+                  S,
+                  {{0, 1, ID::LvZhang, E}, {2, 2, ID::GongBing, E}},
+                  {0, 0},
+                  "(1,0)JunQiE (0,1)LvZhangE (2,2)GongBingEh (1,11)JunQiS",
+                  "born(1,0) die(1,0) born(0,1) die(0,1) shown"},
+        SkillCase{"ASkillNumberOutsideTheTableChangesNothing",
+                  static_cast<SkillType>(SkillTypeCount),
+                  3,
+                  S,
+                  {{0, 1, ID::LvZhang, E}},
+                  {},
+                  "(1,0)JunQiEh (0,1)LvZhangEh (1,11)JunQiS",
+                  ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SkillEffectTest, AShownFlagStillCountsAsTheFlag) {
+    BoardState state = Position({});
+    Scripted random({});
+    SkillChanges changes;
+    ApplySkill(state, SkillType::ZhaoMingDan, 1, S, random, changes);
+    const Piece& copy = state.At(IndexOf(1, 0));
+    EXPECT_FALSE(copy.isHide);
+    EXPECT_EQ(state.Flag(E).uid, copy.uid);
+    EXPECT_FALSE(state.FlagDied(E));
+}
+
+TEST(SkillEffectTest, TheCharmsKillsAreCreditedToTheCharmedSide) {
+    BoardState state = Position({{3, 7, ID::TuanZhang, E}, {3, 8, ID::PaiZhang, S}});
+    Scripted random({});
+    SkillChanges changes;
+    ApplySkill(state, SkillType::MeiRenGongXin, 1, S, random, changes);
+    EXPECT_EQ(state.tallies[SideIndex(E)].kills, 1);
+    EXPECT_EQ(state.tallies[SideIndex(S)].kills, 0);
+}
