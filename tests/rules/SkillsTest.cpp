@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,8 @@ std::string Picture(const BoardState& state) {
         if (!piece) continue;
         const ChessPos pos = PosOf(p);
         out += (out.empty() ? "" : " ") + std::string("(") + std::to_string(pos.x) + "," +
-               std::to_string(pos.y) + ")" + ToString(piece.id) +
-               (piece.side == S ? "S" : "E") + (piece.isHide ? "h" : "");
+               std::to_string(pos.y) + ")" + ToString(piece.id) + (piece.side == S ? "S" : "E") +
+               (piece.isHide ? "h" : "");
     }
     return out;
 }
@@ -181,8 +182,10 @@ TEST(SkillTableTest, TheOffersAndDrawsTakeTheirPoolsInDrawOrder) {
         int index;
         T expected;
     } kEnemy[] = {
-        {true, 0.35f, 5, T::ChenHuoDaJie},  {true, 0.36f, 5, T::KongJunSiLing},
-        {false, 0.1f, 3, T::MeiRenGongXin}, {false, 0.9f, 0, T::GaoCengJianDie},
+        {true, 0.35f, 5, T::ChenHuoDaJie},
+        {true, 0.36f, 5, T::KongJunSiLing},
+        {false, 0.1f, 3, T::MeiRenGongXin},
+        {false, 0.9f, 0, T::GaoCengJianDie},
     };
     for (const auto& c : kEnemy) {
         Scripted random({c.index}, {c.value});
@@ -206,6 +209,8 @@ struct SkillCase {
     int killPoint = kNoPoint;
     ID killId = ID::None;
 };
+
+void PrintTo(const SkillCase& c, std::ostream* os) { *os << c.name; }
 
 class SkillEffectTest : public ::testing::TestWithParam<SkillCase> {};
 
@@ -281,11 +286,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "(1,0)JunQiEh (0,1)LvZhangEh (1,1)SiLingS (1,11)JunQiS",
                   "born(1,1)"},
         // The looting fills empty points found depth first from the kill.
-        SkillCase{"LootingFillsPointsRoundTheKill", T::ChenHuoDaJie, 2, S,
-                  {}, {}, "(1,0)JunQiEh (2,3)LvZhangS (2,4)LvZhangS (1,11)JunQiS",
-                  "born(2,4) born(2,3)", IndexOf(2, 5), ID::LvZhang},
-        SkillCase{"LootingWithoutAKillDoesNothing", T::ChenHuoDaJie, 3, S,
-                  {}, {}, "(1,0)JunQiEh (1,11)JunQiS", ""},
+        SkillCase{"LootingFillsPointsRoundTheKill",
+                  T::ChenHuoDaJie,
+                  2,
+                  S,
+                  {},
+                  {},
+                  "(1,0)JunQiEh (2,3)LvZhangS (2,4)LvZhangS (1,11)JunQiS",
+                  "born(2,4) born(2,3)",
+                  IndexOf(2, 5),
+                  ID::LvZhang},
+        SkillCase{"LootingWithoutAKillDoesNothing",
+                  T::ChenHuoDaJie,
+                  3,
+                  S,
+                  {},
+                  {},
+                  "(1,0)JunQiEh (1,11)JunQiS",
+                  ""},
         // The charm attack: the drawn piece steps forward (its own way) and
         // fights what stands there, or takes the free point.
         SkillCase{"CharmedPieceFightsWhatIsInFront",
