@@ -266,24 +266,25 @@ std::string ChessBoard::CheckAgainstState() const {
     std::vector<const ChessRole*> seen;
     for (int p = 0; p < rules::kPoints; ++p) {
         const ChessPos pos = rules::PosOf(p);
-        const std::string at = engine::Format("({0},{1})", pos.x, pos.y);
+        // Named only for a fault: this runs after every move of a soak.
+        const auto at = [&] { return engine::Format("({0},{1})", pos.x, pos.y); };
         const rules::Piece& piece = boardState.At(p);
         const ChessRole* role = GetChessRoleOnPoint(GetChessPointByPos(pos));
         if (!piece) {
-            if (role != nullptr) return "an actor stands on the empty point " + at;
+            if (role != nullptr) return "an actor stands on the empty point " + at();
             continue;
         }
-        if (role == nullptr) return "the piece on " + at + " has no actor";
-        if (role->uid != piece.uid) return "the actor on " + at + " shows another piece";
-        if (role->isDie) return "the actor on " + at + " is dead";
+        if (role == nullptr) return "the piece on " + at() + " has no actor";
+        if (role->uid != piece.uid) return "the actor on " + at() + " shows another piece";
+        if (role->isDie) return "the actor on " + at() + " is dead";
         if (role->point == nullptr || role->point->pos != pos) {
-            return "the actor of " + at + " stands elsewhere";
+            return "the actor of " + at() + " stands elsewhere";
         }
         if (role->id != piece.id || role->side != piece.side || role->isHide != piece.isHide) {
-            return "the actor on " + at + " shows another kind, side or face";
+            return "the actor on " + at() + " shows another kind, side or face";
         }
         if (std::find(seen.begin(), seen.end(), role) != seen.end()) {
-            return "an actor in two cells, again on " + at;
+            return "an actor in two cells, again on " + at();
         }
         seen.push_back(role);
     }

@@ -43,6 +43,7 @@ public:
 // next queued run starts), then the move sound.
 class ChessRole : public engine::Component {
 public:
+    ChessRole() { DeclareKind(engine::ComponentKind::Game); }
     // The point the piece stands on (for a piece that died attacking: the
     // point it attacked from). Null until placed.
     ChessPoint* point = nullptr;
@@ -142,6 +143,11 @@ private:
 
     engine::Ref<engine::MeshRenderer> outlineRenderer_;
     Subscription showRoleHead_;
+};
+
+template <>
+struct engine::RegisteredKind<ChessRole> {
+    static constexpr engine::ComponentKind value = engine::ComponentKind::Game;
 };
 
 // The occupancy grid: row y, entry x holds the piece on (x, y) or nothing.

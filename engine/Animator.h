@@ -57,6 +57,7 @@ struct AnimationClip {
 
 class Animator : public Component {
 public:
+    Animator() { DeclareKind(ComponentKind::Animator); }
     std::map<std::string, AnimationClip> states;
     // State played when the animator awakes (empty: none).
     std::string defaultState;
@@ -80,6 +81,11 @@ private:
     float time_ = 0;
     bool playing_ = false;
     size_t nextEvent_ = 0;
+};
+
+template <>
+struct RegisteredKind<Animator> {
+    static constexpr ComponentKind value = ComponentKind::Animator;
 };
 
 }  // namespace engine

@@ -27,8 +27,9 @@ int g_exitCode = 0;
 
 // The components the update phase visits: awake, in an active hierarchy,
 // not yet started or with an Update of their own. Kept as weak handles, so a
-// component destroyed during the phase is skipped; rebuilt (in tree order)
-// only when the trees changed or a component turned out not to update.
+// component destroyed during the phase is skipped; copied (in tree order)
+// from the registry only when it changed or a component turned out not to
+// update.
 struct UpdateList {
     std::uint64_t version = 0;
     bool stale = true;
@@ -36,7 +37,7 @@ struct UpdateList {
 };
 UpdateList g_updates;
 
-// The animators of the active hierarchies, rebuilt when the trees changed.
+// The animators of the active hierarchies, copied when their registry changed.
 struct AnimatorList {
     std::uint64_t version = 0;
     std::vector<Ref<Animator>> items;
@@ -64,17 +65,17 @@ void App::Step(float dt, double realDt) {
 
     // The tree is not changed while walked: the list is taken first, and
     // what is added during the phase waits for the next frame.
-    if (g_updates.stale || g_updates.version != TreeVersion()) {
+    if (g_updates.stale || g_updates.version != Registry::Version()) {
         g_updates.items.clear();
         for (Component* c : ActiveComponents<Component>())
             if (c->IsAwake() && (!c->started_ || !c->noUpdate_)) g_updates.items.emplace_back(c);
-        g_updates.version = TreeVersion();
+        g_updates.version = Registry::Version();
         g_updates.stale = false;
     }
     for (const auto& ref : g_updates.items) {
         Component* c = ref.Get();
-        if (!c || !c->enabled || !c->owner()->activeInHierarchy() || c->owner()->IsPendingDestroy())
-            continue;
+        // Listed: still in the active hierarchy, its object not destroyed.
+        if (!c || !c->enabled || !c->listed_) continue;
         try {
             if (!c->started_) {
                 c->started_ = true;
@@ -91,11 +92,11 @@ void App::Step(float dt, double realDt) {
     WebClient::Poll();
     Routines::Step();
 
-    if (g_animators.version != TreeVersion()) {
+    if (g_animators.version != Registry::Version()) {
         g_animators.items.clear();
         for (Animator* a : ActiveComponents<Animator>())
             if (a->IsAwake()) g_animators.items.emplace_back(a);
-        g_animators.version = TreeVersion();
+        g_animators.version = Registry::Version();
     }
     for (const auto& ref : g_animators.items)
         if (Animator* a = ref.Get(); a && a->enabled && a->isPlaying()) a->Advance(dt);

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/Log.h"
@@ -53,8 +54,203 @@ std::uint64_t g_treeVersion = 1;
 std::uint64_t TreeVersion() { return g_treeVersion; }
 void TouchTree() { ++g_treeVersion; }
 
+// ---- the registries
+
+namespace {
+
+struct Lists {
+    std::array<std::vector<Component*>, kComponentKinds> byKind;
+    std::uint64_t version = 1;
+};
+Lists& L() {
+    static Lists* lists = new Lists();  // outlives static teardown, as the scenes do
+    return *lists;
+}
+
+bool SceneLoaded(const Scene* s) {
+    return s != nullptr && (s == &SceneManager::Active() || s == &SceneManager::Persistent());
+}
+
+int Depth(const GameObject* o) {
+    int d = 0;
+    for (; o->parent(); o = o->parent()) ++d;
+    return d;
+}
+
+int RootRank(const GameObject* root) {
+    const Scene* s = root->scene();
+    const int scene = s == &SceneManager::Active() ? 0 : 1;
+    const int index = s ? root->SiblingIndex() : 0;
+    return scene * (1 << 24) + index;
+}
+
+// Whether a comes before b in tree order (a parent before its children,
+// siblings in order); an object does not come before itself.
+bool Before(const GameObject* a, const GameObject* b) {
+    if (a == b) return false;
+    int da = Depth(a), db = Depth(b);
+    const GameObject* x = a;
+    const GameObject* y = b;
+    while (da > db) {
+        x = x->parent();
+        --da;
+    }
+    while (db > da) {
+        y = y->parent();
+        --db;
+    }
+    if (x == y) return x == a;  // one is the other's ancestor: the ancestor first
+    while (x->parent() != y->parent()) {
+        x = x->parent();
+        y = y->parent();
+    }
+    if (!x->parent()) return RootRank(x) < RootRank(y);
+    return x->SiblingIndex() < y->SiblingIndex();
+}
+
+}  // namespace
+
+const std::vector<Component*>& Registry::Listed(ComponentKind kind) {
+    return L().byKind[static_cast<unsigned>(kind)];
+}
+std::uint64_t Registry::Version() { return L().version; }
+void Registry::Touch() { ++L().version; }
+
+void Registry::InsertSubtree(GameObject& root) {
+    // The subtree's listed components form one block in tree order: gather
+    // it per kind, then put each block where the subtree stands.
+    std::array<std::vector<Component*>, kComponentKinds> blocks;
+    bool any = false;
+    const auto gather = [&](auto& self, GameObject& o) -> void {
+        if (!o.active_ || o.pendingDestroy_) return;
+        o.listed_ = true;
+        for (auto& c : o.components_) {
+            c->listed_ = true;
+            any = true;
+            for (int k = 0; k < kComponentKinds; ++k)
+                if (c->IsKind(static_cast<ComponentKind>(k)))
+                    blocks[static_cast<unsigned>(k)].push_back(c.get());
+        }
+        for (auto& ch : o.children_) self(self, *ch);
+    };
+    gather(gather, root);
+    if (!any) return;
+    for (int k = 0; k < kComponentKinds; ++k) {
+        auto& block = blocks[static_cast<unsigned>(k)];
+        if (block.empty()) continue;
+        auto& list = L().byKind[static_cast<unsigned>(k)];
+        auto at = std::partition_point(list.begin(), list.end(),
+                                       [&](Component* e) { return Before(e->owner_, &root); });
+        list.insert(at, block.begin(), block.end());
+    }
+    Touch();
+}
+
+void Registry::RemoveSubtree(GameObject& root) {
+    std::uint32_t kinds = 0;
+    const auto unmark = [&](auto& self, GameObject& o) -> void {
+        if (!o.listed_) return;
+        o.listed_ = false;
+        for (auto& c : o.components_) {
+            if (!c->listed_) continue;
+            c->listed_ = false;
+            kinds |= c->kinds_;
+        }
+        for (auto& ch : o.children_) self(self, *ch);
+    };
+    unmark(unmark, root);
+    if (kinds == 0) return;
+    for (int k = 0; k < kComponentKinds; ++k) {
+        if (!((kinds >> k) & 1u)) continue;
+        std::erase_if(L().byKind[static_cast<unsigned>(k)],
+                      [](Component* c) { return !c->listed_; });
+    }
+    Touch();
+}
+
+void Registry::InsertComponent(Component& c) {
+    // After what comes before its object and the object's other components,
+    // before its children's.
+    const GameObject* owner = c.owner_;
+    c.listed_ = true;
+    for (int k = 0; k < kComponentKinds; ++k) {
+        if (!c.IsKind(static_cast<ComponentKind>(k))) continue;
+        auto& list = L().byKind[static_cast<unsigned>(k)];
+        const auto before = [&](Component* e) {
+            return e->owner_ == owner || Before(e->owner_, owner);
+        };
+        auto at = list.empty() || before(list.back())
+                      ? list.end()
+                      : std::partition_point(list.begin(), list.end(), before);
+        list.insert(at, &c);
+    }
+    Touch();
+}
+
+void Registry::RemoveComponent(Component& c) {
+    if (!c.listed_) return;
+    c.listed_ = false;
+    for (int k = 0; k < kComponentKinds; ++k) {
+        if (!c.IsKind(static_cast<ComponentKind>(k))) continue;
+        auto& list = L().byKind[static_cast<unsigned>(k)];
+        auto it = std::find(list.rbegin(), list.rend(), &c);
+        if (it != list.rend()) list.erase(std::next(it).base());
+    }
+    Touch();
+}
+
+void Registry::DropScene(const Scene& scene) {
+    // Every flag of the scene goes down with the lists, so the objects'
+    // destructors find nothing to take out one by one.
+    const auto clear = [](auto& self, GameObject& o) -> void {
+        o.listed_ = false;
+        for (auto& c : o.components_) c->listed_ = false;
+        for (auto& ch : o.children_) self(self, *ch);
+    };
+    bool any = false;
+    for (auto& list : L().byKind) {
+        const auto before = list.size();
+        std::erase_if(list, [&](Component* c) { return c->owner_->scene() == &scene; });
+        any = any || list.size() != before;
+    }
+    for (auto& root : scene.roots()) clear(clear, *root);
+    if (any) Touch();
+}
+
+void Registry::Clear() {
+    for (Scene* s : {&SceneManager::Active(), &SceneManager::Persistent()}) DropScene(*s);
+    for (auto& list : L().byKind) {
+        for (Component* c : list) c->listed_ = false;
+        list.clear();
+    }
+    Touch();
+}
+
+Component::~Component() {
+    if (listed_) Registry::RemoveComponent(*this);
+}
+
+namespace {
+// Whether an object placed where it is now belongs in the registries.
+bool BelongsListed(const GameObject& o) {
+    if (!o.activeSelf() || o.IsPendingDestroy()) return false;
+    return o.parent() ? o.parent()->IsListed() : SceneLoaded(o.scene());
+}
+// What comes into a scene or template being built is listed at the end of
+// the build, all at once (see Registry::Relist), not piece by piece.
+bool Deferred(const GameObject& o) { return o.scene() && o.scene()->building(); }
+}  // namespace
+
+void Registry::Relist(GameObject& root) {
+    if (root.listed_) RemoveSubtree(root);
+    if (BelongsListed(root)) InsertSubtree(root);
+}
+
 GameObject::GameObject(std::string name) : name_(std::move(name)) {}
-GameObject::~GameObject() { TouchTree(); }
+GameObject::~GameObject() {
+    if (listed_) Registry::RemoveSubtree(*this);
+    TouchTree();
+}
 
 bool GameObject::activeInHierarchy() const {
     if (activeCacheVersion_ != g_treeVersion) {
@@ -68,6 +264,9 @@ void GameObject::SetActive(bool active) {
     if (active_ == active) return;
     active_ = active;
     TouchTree();
+    if (!active && listed_) Registry::RemoveSubtree(*this);
+    if (active && !listed_ && !Deferred(*this) && BelongsListed(*this))
+        Registry::InsertSubtree(*this);
     if (active && scene_ && !scene_->building() && activeInHierarchy()) Scene::AwakeTree(*this);
 }
 
@@ -76,6 +275,7 @@ GameObject& GameObject::AddChild(std::string name) {
     GameObject* raw = child.get();
     raw->parent_ = this;
     raw->scene_ = scene_;
+    raw->listed_ = listed_;  // active and with no components yet
     children_.push_back(std::move(child));
     TouchTree();
     return *raw;
@@ -93,6 +293,7 @@ void GameObject::SetParent(GameObject* newParent) {
             Log::Error("SetParent: " + Path() + " cannot become a child of its own descendant");
             return;
         }
+    if (listed_) Registry::RemoveSubtree(*this);
     std::unique_ptr<GameObject> self;
     if (parent_) {
         auto& sib = parent_->children_;
@@ -108,6 +309,7 @@ void GameObject::SetParent(GameObject* newParent) {
         parent_ = newParent;
         SetSceneRecursive(newParent->scene_);
         newParent->children_.push_back(std::move(self));
+        if (!Deferred(*this) && BelongsListed(*this)) Registry::InsertSubtree(*this);
     } else {
         parent_ = nullptr;
         Scene* target = scene_ ? scene_ : &SceneManager::Active();
@@ -136,6 +338,10 @@ void GameObject::SetAsLastSibling() {
     list.erase(it);
     list.push_back(std::move(self));
     TouchTree();
+    if (listed_) {
+        Registry::RemoveSubtree(*this);
+        if (!Deferred(*this)) Registry::InsertSubtree(*this);
+    }
 }
 
 GameObject* GameObject::FindOrNull(std::string_view path) const {
@@ -178,8 +384,10 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     raw->owner_ = this;
     components_.push_back(std::move(c));
     TouchTree();
+    if (listed_ && !Deferred(*this)) Registry::InsertComponent(*raw);
     if (scene_ && !scene_->building() && activeInHierarchy()) {
         raw->awoken_ = true;
+        Registry::Touch();
         try {
             raw->Awake();
         } catch (const std::exception& e) {

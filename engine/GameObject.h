@@ -32,9 +32,28 @@ class GameObject;
 class Scene;
 class Routine;
 
+// The kinds of component the frame looks up, each kept in a registry of its
+// own (Any: every component). A type is looked up through its RegisteredKind.
+// Game is one kind of the game's own that it looks up often: it is told
+// apart by a bit, not by a cast.
+enum class ComponentKind : std::uint8_t {
+    Any,
+    Animator,
+    Camera,
+    BoxCollider,
+    MeshRenderer,
+    LineRenderer,
+    Game,
+};
+inline constexpr int kComponentKinds = 7;
+
+template <typename T>
+struct RegisteredKind;  // only the kinds above have one
+
 class Component : public Object {
 public:
-    ~Component() override = default;
+    Component() = default;
+    ~Component() override;
 
     GameObject& gameObject() const { return *owner_; }
     GameObject* owner() const { return owner_; }
@@ -56,17 +75,80 @@ public:
     void StopAllCoroutines();
 
     bool IsAwake() const { return awoken_; }
+    // In the registries: its object is in the active hierarchy of a loaded
+    // scene and not waiting for destruction.
+    bool IsListed() const { return listed_; }
+    bool IsKind(ComponentKind kind) const { return (kinds_ >> static_cast<unsigned>(kind)) & 1u; }
+
+protected:
+    // Called by the constructor of each registered kind.
+    void DeclareKind(ComponentKind kind) { kinds_ |= 1u << static_cast<unsigned>(kind); }
 
 private:
     friend class GameObject;
     friend class Scene;
     friend class App;
+    friend struct Registry;
     friend void Destroy(Component*);
     GameObject* owner_ = nullptr;
+    std::uint32_t kinds_ = 1u;  // Any
     bool awoken_ = false;
     bool started_ = false;
     bool destroyed_ = false;
     bool noUpdate_ = false;
+    bool listed_ = false;
+};
+
+template <>
+struct RegisteredKind<Component> {
+    static constexpr ComponentKind value = ComponentKind::Any;
+};
+
+// The registries: for each kind, the listed components in tree order (the
+// active scene's roots, then the persistent scene's; an object's components
+// before its children's). Kept up to date as objects and components come and
+// go and as objects change their active flag, so no frame walks the trees
+// or casts to find them.
+struct Registry {
+    static const std::vector<Component*>& Listed(ComponentKind kind);
+    // Bumped when a list changes or a listed component awakes.
+    static std::uint64_t Version();
+
+    // Implementation, for GameObject and Scene.
+    static void InsertSubtree(GameObject& root);
+    static void RemoveSubtree(GameObject& root);
+    static void InsertComponent(Component& c);
+    static void RemoveComponent(Component& c);
+    // Lists root's subtree afresh where it belongs (the end of a build).
+    static void Relist(GameObject& root);
+    // Drops every component of scene at once (a scene torn down).
+    static void DropScene(const Scene& scene);
+    static void Clear();
+    static void Touch();
+};
+
+// A list of one registry, read as T.
+template <typename T>
+class ComponentRange {
+public:
+    explicit ComponentRange(const std::vector<Component*>& list) : list_(list) {}
+    struct Iterator {
+        std::vector<Component*>::const_iterator it;
+        T* operator*() const { return static_cast<T*>(*it); }
+        Iterator& operator++() {
+            ++it;
+            return *this;
+        }
+        bool operator!=(const Iterator& o) const { return it != o.it; }
+        bool operator==(const Iterator& o) const { return it == o.it; }
+    };
+    Iterator begin() const { return {list_.begin()}; }
+    Iterator end() const { return {list_.end()}; }
+    std::size_t size() const { return list_.size(); }
+    bool empty() const { return list_.empty(); }
+
+private:
+    const std::vector<Component*>& list_;
 };
 
 // Bumped on every change of the trees' shape or activity (objects and
@@ -200,9 +282,13 @@ public:
     // Survives scene changes (top-level objects only; moves this object to the top).
     void DontDestroyOnLoad();
     bool IsPendingDestroy() const { return pendingDestroy_; }
+    // In the registries' view: in the active hierarchy of a loaded scene and
+    // neither it nor a parent waiting for destruction.
+    bool IsListed() const { return listed_; }
 
 private:
     friend class Scene;
+    friend struct Registry;
     friend void Destroy(GameObject*, float);
     void AttachComponent(std::unique_ptr<Component> c);
     void SetSceneRecursive(Scene* s);
@@ -210,6 +296,7 @@ private:
     std::string name_;
     bool active_ = true;
     bool pendingDestroy_ = false;
+    bool listed_ = false;
     mutable bool activeCache_ = false;
     mutable std::uint64_t activeCacheVersion_ = 0;
     GameObject* parent_ = nullptr;

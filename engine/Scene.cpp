@@ -87,6 +87,7 @@ void Scene::AwakeTree(GameObject& obj) {
         if (c->awoken_ || c->destroyed_) continue;
         c->awoken_ = true;
         TouchTree();
+        Registry::Touch();
         try {
             c->Awake();
         } catch (const std::exception& e) {
@@ -99,6 +100,7 @@ void Scene::AwakeTree(GameObject& obj) {
 std::unique_ptr<GameObject> Scene::Detach(GameObject* root) {
     auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& p) { return p.get() == root; });
     if (it == roots_.end()) return nullptr;
+    if (root->listed_) Registry::RemoveSubtree(*root);
     auto out = std::move(*it);
     roots_.erase(it);
     TouchTree();
@@ -108,8 +110,13 @@ std::unique_ptr<GameObject> Scene::Detach(GameObject* root) {
 void Scene::Adopt(std::unique_ptr<GameObject> obj) {
     obj->parent_ = nullptr;
     obj->SetSceneRecursive(this);
+    GameObject* raw = obj.get();
     roots_.push_back(std::move(obj));
     TouchTree();
+    if (!building() && !raw->listed_ && raw->activeSelf() && !raw->IsPendingDestroy() &&
+        (this == &SceneManager::Active() || this == &SceneManager::Persistent())) {
+        Registry::InsertSubtree(*raw);
+    }
 }
 
 // ---- destruction
@@ -117,7 +124,10 @@ void Scene::Adopt(std::unique_ptr<GameObject> obj) {
 void Destroy(GameObject* obj, float delay) {
     if (!obj) return;
     W().destroyQueue.push_back({Ref<GameObject>(obj), Time::time() + delay});
-    if (delay <= 0) obj->pendingDestroy_ = true;
+    if (delay <= 0) {
+        obj->pendingDestroy_ = true;
+        if (obj->listed_) Registry::RemoveSubtree(*obj);
+    }
     TouchTree();
 }
 
@@ -131,6 +141,7 @@ void Destroy(Component* c) {
 void DestroyImmediate(GameObject* obj) {
     if (!obj) return;
     TouchTree();
+    if (obj->IsListed()) Registry::RemoveSubtree(*obj);
     CallOnDestroy(*obj);
     if (GameObject* p = obj->parent()) {
         auto& sib = const_cast<std::vector<std::unique_ptr<GameObject>>&>(p->children());
@@ -158,6 +169,7 @@ void ProcessDestroyQueue() {
                 Log::Error("OnDestroy " + c->TypeName() + ": " + e.what());
             }
         }
+        Registry::RemoveComponent(*c);
         auto& list =
             const_cast<std::vector<std::unique_ptr<Component>>&>(c->gameObject().components());
         list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
@@ -227,6 +239,7 @@ bool SceneManager::LoadSceneNow(const std::string& name) {
     World& w = W();
     // The old scene goes first, so singletons of the new scene start fresh.
     TearDown(*w.active);
+    Registry::DropScene(*w.active);
     w.active.reset();
     TouchTree();
     w.active = std::make_unique<Scene>(name);
@@ -238,6 +251,7 @@ bool SceneManager::LoadSceneNow(const std::string& name) {
         Log::Error("building scene " + name + ": " + e.what());
     }
     s.building_--;
+    for (auto& r : s.roots_) Registry::Relist(*r);
     // A root may leave the scene in its Awake (DontDestroyOnLoad): walk a copy.
     std::vector<Ref<GameObject>> roots;
     for (auto& r : s.roots_) roots.emplace_back(r.get());
@@ -264,6 +278,7 @@ void SceneManager::Reset() {
     World& w = W();
     TearDown(*w.active);
     TearDown(*w.persistent);
+    Registry::Clear();
     w.active = std::make_unique<Scene>("");
     w.persistent = std::make_unique<Scene>("DontDestroyOnLoad");
     TouchTree();
@@ -295,7 +310,10 @@ GameObject& SceneManager::Instantiate(const std::string& path, GameObject* paren
         }
     }
     scene.building_--;
-    if (!scene.building()) Scene::AwakeTree(obj);
+    if (!scene.building()) {
+        Registry::Relist(obj);
+        Scene::AwakeTree(obj);
+    }
     return obj;
 }
 

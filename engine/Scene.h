@@ -97,20 +97,11 @@ public:
 
 // Components of type T in the active hierarchy of the loaded scenes (the
 // active one, then the persistent one), enabled or not, in tree order;
-// objects waiting for destruction are left out. Rebuilt only after the trees
-// changed, so a frame that changed nothing walks nothing; the pointers are
-// valid until the next change of the trees.
+// objects waiting for destruction are left out. Read from T's registry: no
+// walk and no cast. The list is valid until the next change of the trees.
 template <typename T>
-const std::vector<T*>& ActiveComponents() {
-    static std::vector<T*> list;
-    static std::uint64_t built = 0;
-    if (built != TreeVersion()) {
-        list.clear();
-        for (Scene* s : {&SceneManager::Active(), &SceneManager::Persistent()})
-            for (auto& r : s->roots()) CollectActive(*r, list);
-        built = TreeVersion();
-    }
-    return list;
+ComponentRange<T> ActiveComponents() {
+    return ComponentRange<T>(Registry::Listed(RegisteredKind<T>::value));
 }
 
 }  // namespace engine

@@ -40,6 +40,7 @@ struct ViewProjection {
 // object's Euler angles). The first camera tagged main is Camera::main().
 class Camera : public Component {
 public:
+    Camera() { DeclareKind(ComponentKind::Camera); }
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000;
@@ -62,6 +63,7 @@ public:
 // hits what is drawn, a tile leaning back or a piece lifted by its clip.
 class BoxCollider : public Component {
 public:
+    BoxCollider() { DeclareKind(ComponentKind::BoxCollider); }
     Vector3 center{};
     Vector3 size{1, 1, 1};
     std::string TypeName() const override { return "BoxCollider"; }
@@ -93,6 +95,7 @@ struct Material {
 // overlays (an "_OutLine" float above 0 draws an outline ring).
 class MeshRenderer : public Component {
 public:
+    MeshRenderer() { DeclareKind(ComponentKind::MeshRenderer); }
     enum class Shape { FlatQuad, UprightQuad, Billboard };
     Shape shape = Shape::FlatQuad;
     Vector2 size{1, 1};
@@ -109,12 +112,30 @@ public:
 // A straight band between two world points on the board plane (roads, rails).
 class LineRenderer : public Component {
 public:
+    LineRenderer() { DeclareKind(ComponentKind::LineRenderer); }
     std::vector<Vector3> points;  // world positions
     float width = 0.1f;
     Color color{1, 1, 1, 1};
     bool dashed = false;    // railway ties
     bool isStatic = false;  // part of the ground, as for MeshRenderer
     std::string TypeName() const override { return "LineRenderer"; }
+};
+
+template <>
+struct RegisteredKind<Camera> {
+    static constexpr ComponentKind value = ComponentKind::Camera;
+};
+template <>
+struct RegisteredKind<BoxCollider> {
+    static constexpr ComponentKind value = ComponentKind::BoxCollider;
+};
+template <>
+struct RegisteredKind<MeshRenderer> {
+    static constexpr ComponentKind value = ComponentKind::MeshRenderer;
+};
+template <>
+struct RegisteredKind<LineRenderer> {
+    static constexpr ComponentKind value = ComponentKind::LineRenderer;
 };
 
 }  // namespace engine

@@ -31,15 +31,16 @@ std::string CheckBoard(const ChessBoard& board) {
         for (std::size_t x = 0; x < board.chessRoleList[y].size(); ++x) {
             const ChessRole* role = board.chessRoleList[y][x].Get();
             if (role == nullptr) continue;
-            const std::string cell = engine::Format("{0},{1}", x, y);
-            if (role->isDie) return "a dead piece is left in the grid on " + cell;
-            if (role->gameObject().IsPendingDestroy()) return "a removed piece on " + cell;
+            // Named only for a fault: this runs after every move.
+            const auto cell = [&] { return engine::Format("{0},{1}", x, y); };
+            if (role->isDie) return "a dead piece is left in the grid on " + cell();
+            if (role->gameObject().IsPendingDestroy()) return "a removed piece on " + cell();
             if (role->side != ChessSide::Self && role->side != ChessSide::Enemy)
-                return "a piece without a side on " + cell;
+                return "a piece without a side on " + cell();
             if (role->point == nullptr || role->point->pos.x != static_cast<int>(x) ||
                 role->point->pos.y != static_cast<int>(y))
-                return "the piece in cell " + cell + " stands on " + At(role->point);
-            if (!inGrid.insert(role).second) return "a piece in two cells, again on " + cell;
+                return "the piece in cell " + cell() + " stands on " + At(role->point);
+            if (!inGrid.insert(role).second) return "a piece in two cells, again on " + cell();
             if (role->id == ChessID::JunQi) {
                 const int s = role->side == ChessSide::Self ? 0 : 1;
                 ++flags[s];
@@ -47,14 +48,22 @@ std::string CheckBoard(const ChessBoard& board) {
             }
         }
     }
-    for (const auto& root : engine::SceneManager::Active().roots()) {
-        std::vector<ChessRole*> roles;
-        root->GetComponentsInChildren(roles, true);
-        for (const ChessRole* role : roles) {
-            if (!role->isDie && !role->gameObject().IsPendingDestroy() && !inGrid.contains(role))
-                return "a live piece on " + At(role->point) + " is not in the grid";
+    // Every piece of the scene, hidden ones too, told apart by its kind bit
+    // (this runs after every move of a soak: a cast per component would cost
+    // more than the match).
+    std::string fault;
+    const auto walk = [&](auto& self, const engine::GameObject& o) -> void {
+        for (const auto& c : o.components()) {
+            if (!c->IsKind(engine::ComponentKind::Game)) continue;
+            const auto* role = static_cast<const ChessRole*>(c.get());
+            if (fault.empty() && !role->isDie && !role->gameObject().IsPendingDestroy() &&
+                !inGrid.contains(role))
+                fault = "a live piece on " + At(role->point) + " is not in the grid";
         }
-    }
+        for (const auto& child : o.children()) self(self, *child);
+    };
+    for (const auto& root : engine::SceneManager::Active().roots()) walk(walk, *root);
+    if (!fault.empty()) return fault;
     for (ChessSide side : {ChessSide::Self, ChessSide::Enemy}) {
         const int s = side == ChessSide::Self ? 0 : 1;
         // Looting a fallen flag raises flags for the winner: only a match
