@@ -57,6 +57,27 @@ Store& TheStore() {
 // See Preferences::DeferSync.
 bool g_deferSync = false;
 
+// When a write waits for the disk (see Preferences::SetUnsyncedKeys). In WAL
+// mode synchronous=FULL syncs the log at each commit, NORMAL only at a
+// checkpoint; the connection is switched only when the next write wants the
+// other one. The log's own automatic checkpoint is replaced by a hook that
+// counts its frames, so no checkpoint (and its syncs) lands in a write that
+// must not wait.
+struct SyncPolicy {
+    std::vector<std::string> unsyncedKeys;
+    sqlite3* db = nullptr;  // the connection the state below is of
+    bool known = false;     // the connection's synchronous mode is `full`
+    bool full = true;
+    int walFrames = 0;
+};
+SyncPolicy& Sync() {
+    static SyncPolicy policy;
+    return policy;
+}
+// A log this long is copied into the database after the next write that
+// waits (SQLite's own default); four times as long, after any write.
+constexpr int kCheckpointFrames = 1000;
+
 void Shut(Store& s) {
     for (sqlite3_stmt** st : {&s.set, &s.get, &s.del, &s.delAll}) {
         sqlite3_finalize(*st);
@@ -64,6 +85,7 @@ void Shut(Store& s) {
     }
     if (s.db) sqlite3_close(s.db);
     s.db = nullptr;
+    Sync().db = nullptr;  // a new connection may get the same address
     s.path.clear();
     if (s.lockFd >= 0) ::close(s.lockFd);
     s.lockFd = -1;
@@ -357,14 +379,20 @@ void Preferences::Close() { Shut(TheStore()); }
 
 void Preferences::DeferSync() {
     g_deferSync = true;
+    Sync().known = false;
     std::string fault;
     if (sqlite3* db = TheStore().db; db && !Exec(db, "PRAGMA synchronous=NORMAL", fault))
         Log::Warn("preferences: " + fault);
 }
 
+void Preferences::SetUnsyncedKeys(std::vector<std::string> keys) {
+    Sync().unsyncedKeys = std::move(keys);
+}
+
 void Preferences::EndDeferredSync() {
     if (!g_deferSync) return;
     g_deferSync = false;
+    Sync().known = false;
     sqlite3* db = TheStore().db;
     if (!db) return;
     std::string fault;
@@ -375,6 +403,8 @@ void Preferences::EndDeferredSync() {
         sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) !=
             SQLITE_OK)
         Log::Warn(std::string("preferences: checkpoint failed: ") + sqlite3_errmsg(db));
+    else
+        Sync().walFrames = 0;
 }
 
 const std::string& Preferences::Path() { return TheStore().path; }
@@ -395,9 +425,53 @@ void ReportFailure(const StoreFailure& failure) {
 int g_batchDepth = 0;
 bool g_batchFailed = false;
 
+int CountWalFrames(void*, sqlite3*, const char*, int frames) {
+    Sync().walFrames = frames;
+    return SQLITE_OK;
+}
+
+// Sets the connection up for a write of key; true when it waits for the disk.
+bool PrepareSync(Store& s, const std::string& key) {
+    SyncPolicy& p = Sync();
+    if (p.db != s.db) {
+        p.db = s.db;
+        p.known = false;
+        p.walFrames = 0;
+        sqlite3_wal_hook(s.db, CountWalFrames, nullptr);
+    }
+    // A group of writes is one commit: it waits, whatever it holds.
+    bool full = !g_deferSync;
+    if (g_batchDepth == 0)
+        for (const std::string& k : p.unsyncedKeys)
+            if (k == key) full = false;
+    if (!p.known || p.full != full) {
+        std::string fault;
+        if (Exec(s.db, full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", fault)) {
+            p.known = true;
+            p.full = full;
+        } else {
+            p.known = false;
+            Log::Warn("preferences: " + fault);
+        }
+    }
+    return full;
+}
+
+void CheckpointIfLong(Store& s, bool waited) {
+    SyncPolicy& p = Sync();
+    if (p.walFrames < (waited ? kCheckpointFrames : 4 * kCheckpointFrames)) return;
+    if (sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) ==
+        SQLITE_OK) {
+        p.walFrames = 0;
+    } else {
+        Log::Warn(std::string("preferences: checkpoint failed: ") + sqlite3_errmsg(s.db));
+    }
+}
+
 bool Write(const std::string& key, PrefSlot slot, const auto& bindValue) {
     Store* s = Ready();
     if (!s) return false;
+    const bool waits = PrepareSync(*s, key);
     Use use(s->set);
     BindText(s->set, 1, key);
     sqlite3_bind_int(s->set, 2, static_cast<int>(slot));
@@ -409,6 +483,7 @@ bool Write(const std::string& key, PrefSlot slot, const auto& bindValue) {
         ReportFailure(failure);
         return false;
     }
+    if (g_batchDepth == 0) CheckpointIfLong(*s, waits);
     return true;
 }
 
@@ -483,6 +558,7 @@ bool Preferences::Batch(const std::function<void()>& writes) {
         writes();
         return s != nullptr;
     }
+    PrepareSync(*s, {});  // the group's commit waits for the disk
     if (!Exec(s->db, "BEGIN IMMEDIATE", fault)) {
         // Each write then commits on its own, as without a batch.
         Log::Warn("preferences: cannot group writes: " + fault);
@@ -504,7 +580,10 @@ bool Preferences::Batch(const std::function<void()>& writes) {
         Exec(s->db, "ROLLBACK", fault);
         return false;
     }
-    if (Exec(s->db, "COMMIT", fault)) return true;
+    if (Exec(s->db, "COMMIT", fault)) {
+        CheckpointIfLong(*s, true);
+        return true;
+    }
     StoreFailure failure{"", KindOf(sqlite3_extended_errcode(s->db)), fault};
     Log::Error("preferences: storing a group of values failed: " + fault);
     std::string ignored;
@@ -572,6 +651,7 @@ std::optional<PrefSlot> Preferences::SlotOf(const std::string& key) {
 bool Preferences::DeleteKey(const std::string& key) {
     Store* s = Ready();
     if (!s) return false;
+    PrepareSync(*s, {});  // a deletion waits for the disk
     Use use(s->del);
     BindText(s->del, 1, key);
     if (sqlite3_step(s->del) == SQLITE_DONE) return true;
@@ -582,6 +662,7 @@ bool Preferences::DeleteKey(const std::string& key) {
 bool Preferences::DeleteAll() {
     Store* s = Ready();
     if (!s) return false;
+    PrepareSync(*s, {});
     Use use(s->delAll);
     if (sqlite3_step(s->delAll) == SQLITE_DONE) return true;
     Log::Error(std::string("preferences: deleting all keys failed: ") + sqlite3_errmsg(s->db));

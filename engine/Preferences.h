@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -44,6 +45,14 @@ public:
     // for everything written meanwhile; later writes wait each as before.
     static void DeferSync();
     static void EndDeferredSync();
+    // Keys whose writes do not wait for the disk (the credits a match earns
+    // move by move): committed at once, so a killed process keeps them, and
+    // synced with the next write that waits (every other key's) or at a
+    // checkpoint, so a power cut loses at most those made since. Every other
+    // write waits for the disk before it returns, as before. The log is
+    // checkpointed only after a write that waited anyway, never inside one
+    // of these.
+    static void SetUnsyncedKeys(std::vector<std::string> keys);
     // The file of the open store; empty while in memory.
     static const std::string& Path();
 

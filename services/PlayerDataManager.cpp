@@ -186,6 +186,11 @@ void PlayerDataManager::ResetForTests() { Instance() = PlayerDataManager(); }
 void PlayerDataManager::Init() {
     if (m_IsInit) return;
     m_IsInit = true;
+    // The credits of a match (kills, skills used, the opponent's levels) are
+    // stored move by move: they need not wait for the disk. Gold, the
+    // identity verdict and everything else do, before the game goes on.
+    engine::Preferences::SetUnsyncedKeys(
+        {"dayTaskFinishList", "achieveTaskFinishList", "enemySkillLevel"});
     // One reading of the clock, so that all steps agree on "today".
     const engine::DateTime now = engine::Clock::Now();
     const std::string today = now.ToDateText();
