@@ -9,6 +9,7 @@
 #include "battle/BattleScreen.h"
 #include "battle/ChessBoard.h"
 #include "battle/ChessRule.h"
+#include "battle/ai/Observation.h"
 #include "engine/Assert.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
@@ -163,6 +164,9 @@ void TurnFlow::Arrive() {
     // fight after the waits.
     const rules::MoveResult move =
         b.match.Move(ChessBoard::IndexOf(from), ChessBoard::IndexOf(last));
+    // A level's move took no draws: the record says so, for its replay.
+    if (b.roundSide == ChessSide::Enemy && opponentChose_)
+        b.match.record.events.back().chosen = true;
     b.SetCell(from, nullptr);
     if (!move.fought) {
         b.selectRole->point = last;
@@ -311,10 +315,53 @@ void TurnFlow::EndOfTurn() {
 
 // ---- 6. the opponent
 
+ai::Level TurnFlow::OpponentLevel() {
+    // The profile has checked the stored value (anything else is 普通).
+    switch (PlayerDataManager::Instance().opponentLevel) {
+        case 1:
+            return ai::Level::Hard;
+        case 2:
+            return ai::Level::Master;
+        default:
+            return ai::Level::Random;
+    }
+}
+
 void TurnFlow::OpponentMove() {
+    const ai::Level level = OpponentLevel();
+    // The opponent decides here: at 普通 from the match's stream.
+    if (level == ai::Level::Random) {
+        PlayOpponentMove(board_.match.OpponentMove(), false);
+        return;
+    }
+    board_.StartCoroutine(Think(level));
+}
+
+engine::Routine TurnFlow::Think(ai::Level level) {
+    // What the opponent's seat has seen, from the record alone; the worker
+    // gets its own copy and its own seeded stream (not the match's, whose
+    // draws the record replays).
+    const ai::Observation seen = ai::ObserveRecord(board_.match.record, ChessSide::Enemy);
+    const auto seed = static_cast<std::uint64_t>(engine::Random::Int(0, 0x7fffffff));
+    thinking_ = true;
+    engine::Log::Info(engine::Format("对手思考中 ({0})", ai::LevelName(level)));
+    thought_ = std::async(std::launch::async, [seen, level, seed] {
+        rules::SeededRandom random(seed);
+        return ai::Decide(level, seen, random);
+    });
+    while (thought_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        co_await engine::NextFrame();
+    }
+    thinking_ = false;
+    const rules::Move move = thought_.get();
+    // A surrender while it thought has ended the match.
+    if (State() == GameState::End) co_return;
+    PlayOpponentMove(move, true);
+}
+
+void TurnFlow::PlayOpponentMove(rules::Move move, bool chosen) {
     ChessBoard& b = board_;
-    // The opponent decides here.
-    const rules::Move move = b.match.OpponentMove();
+    opponentChose_ = chosen;
     // The end-of-turn test has just ended the match otherwise.
     ChessRole* role = move ? b.GetChessRoleOnPoint(b.PointOfIndex(move.from)) : nullptr;
     if (role == nullptr) {

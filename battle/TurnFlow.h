@@ -2,8 +2,10 @@
 // The turn of a match, in the order it is played: selection, walk, the fight
 // after its waits, the skill phase of the side that moved, the pause, the
 // end-of-turn test and then the opponent's move; and the match state.
+#include <future>
 #include <string>
 
+#include "battle/ai/Policy.h"
 #include "battle/rules/ChessTypes.h"
 #include "battle/rules/MatchRecord.h"
 #include "battle/rules/Rules.h"
@@ -60,8 +62,20 @@ public:
     void SkillDone(float delay);
     // 5. The end-of-turn test for the side that moved.
     void EndOfTurn();
-    // 6. The opponent's move: a random piece to a random point of its reach.
+    // 6. The opponent's move: at 普通 a random piece to a random point of its
+    //    reach; at the other levels the level's choice from what the
+    //    opponent's seat knows, thought out on a worker thread.
     void OpponentMove();
+    // Whether the opponent is thinking (the screen shows "对手思考中").
+    bool Thinking() const { return thinking_; }
+    // Blocks until the worker has its move (the next frame plays it): for
+    // headless runs that step frames faster than a thought takes.
+    void AwaitThought() const {
+        if (thought_.valid()) thought_.wait();
+    }
+    // The level of the computer from the profile ("opponentLevel": 0 普通,
+    // 1 困难, 2 大师).
+    static ai::Level OpponentLevel();
 
     // ---- the record of the match: its opening, its moves and skills, and
     // every draw the rules made (see rules::MatchRecord).
@@ -78,6 +92,8 @@ public:
     void OnUseSkillFinish(float delay);
 
 private:
+    engine::Routine Think(ai::Level level);
+    void PlayOpponentMove(rules::Move move, bool chosen);
     engine::Routine Fight(rules::MoveResult move);
     engine::Routine NextTurnAfter(float delay);
     engine::Routine AnnouncedSkillAfter(float seconds, int skillId);
@@ -90,4 +106,9 @@ private:
     void KeepLastMatch();
 
     ChessBoard& board_;
+    bool thinking_ = false;
+    bool opponentChose_ = false;  // the move under way was chosen by a level
+    // Declared last: a board torn down mid-thought waits for the worker
+    // before anything it could touch is gone (it touches only its copy).
+    std::future<rules::Move> thought_;
 };

@@ -6,6 +6,7 @@
 #include "battle/ChessBoard.h"
 #include "battle/ChessRole.h"
 #include "battle/MouseEvent.h"
+#include "battle/TurnFlow.h"
 #include "engine/App.h"
 #include "engine/Format.h"
 #include "engine/GameObject.h"
@@ -154,10 +155,18 @@ std::string ScriptedPlayer::CheckListenersOnMainScreen() {
     return "";
 }
 
-std::string ScriptedPlayer::EnterMatch() {
+std::string ScriptedPlayer::EnterMatch(int level) {
     if (ActiveScene() != Paths::kMainScene) return "not on the main screen to start a match";
     const std::size_t cursor = engine::Log::Count();
     for (const char* path : Paths::kStartMatch) {
+        if (level >= 0 && path == Paths::kStartMatch[1]) {
+            const std::string button =
+                engine::Format("/MainCanvas/SelectMode/Frame/Level{0}", level);
+            GameObject* choice = Shown(button.c_str());
+            if (choice == nullptr) return "no control to tap at " + button;
+            Headless::Tap(*choice);
+            Headless::StepSeconds(kPageWait);
+        }
         GameObject* control = Shown(path);
         if (control == nullptr) return std::string("no control to tap at ") + path;
         Headless::Tap(*control);
@@ -247,8 +256,12 @@ std::string ScriptedPlayer::PlayTurn(ChessBoard& board, MatchReport& report) {
         if (ChessBoard::state != GameState::Ready || board.isRoundRunning)
             return "the player's turn does not take taps";
         if (std::string fault = PlayerMove(board); !fault.empty()) return fault;
-    } else if (!board.isRoundRunning) {
-        return "the opponent's turn did not start";
+    } else {
+        // A level of the computer thinks on a worker thread first; frames
+        // step faster than it thinks, so the player waits for its move.
+        board.Flow().AwaitThought();
+        for (int frames = 0; board.Flow().Thinking() && frames < 10; ++frames) Headless::Step();
+        if (!board.isRoundRunning) return "the opponent's turn did not start";
     }
     const engine::Ref<ChessRole> defender(board.GetChessRoleOnPoint(board.targetPoint));
     const bool fight = defender.Get() != nullptr;
@@ -379,7 +392,7 @@ void ScriptedPlayer::LeaveResult(const MatchPlan& plan, MatchReport& report) {
 
 MatchReport ScriptedPlayer::PlayMatch(const MatchPlan& plan) {
     MatchReport report;
-    if (ActiveScene() == Paths::kMainScene) report.fault = EnterMatch();
+    if (ActiveScene() == Paths::kMainScene) report.fault = EnterMatch(plan.level);
     if (report.fault.empty()) report.fault = OpenMatch(plan);
     if (!report.fault.empty()) return report;
     report = PlayToResult(plan);

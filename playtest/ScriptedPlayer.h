@@ -51,6 +51,9 @@ struct MatchPlan {
     int turnCap = 300;
     Leave onWin = Leave::Normal;
     Leave onLose = Leave::Back;
+    // The computer's level to tap on the mode page (0 普通, 1 困难, 2 大师;
+    // -1 leaves the stored one).
+    int level = -1;
 };
 
 struct MatchReport {
@@ -81,8 +84,9 @@ public:
     MatchReport PlayMatch(const MatchPlan& plan);
 
     // The parts of a match, for journeys that look in between.
-    // From the main screen into a new battle scene.
-    std::string EnterMatch();
+    // From the main screen into a new battle scene, choosing the computer's
+    // level on the mode page first when level is 0-2.
+    std::string EnterMatch(int level = -1);
     // The pairing page and the trial offer, as a player passes them.
     std::string OpenMatch(const MatchPlan& plan);
     // Moves until a result page is open (surrendering as planned).

@@ -17,6 +17,7 @@
 #include "services/SoundManager.h"
 #include "ui/battle/BattleCanvas.h"
 #include "ui/battle/BattleSprites.h"
+#include "ui/battle/ThinkingSign.h"
 #include "ui/battle/UiGamePage.h"
 #include "ui/battle/UiMatchPage.h"
 #include "ui/battle/UiSelectSkillPage.h"
@@ -171,6 +172,11 @@ void BuildGamePage(GameObject& canvas, engine::Ref<BattleCanvas> screen) {
     FitName(enemyName);
     Label(enemy, "Side", "蓝方 · 对手", {-40, 20}, {170, 30}, 20, Color::RGBA(190, 210, 240))
         .alignment = engine::TextAnchor::MiddleRight;
+    // While a level of the computer thinks out its move.
+    enemy.AddComponent<ThinkingSign>();
+    Label(enemy, "Thinking", "对手思考中", {-40, 56}, {170, 30}, 22, kGold, true)
+        .gameObject()
+        .SetActive(false);
 
     engine::Text& vs = Label(page, "Vs", "VS", {0, -578}, {120, 60}, 44, kGold, true);
     vs.outline = true;
@@ -234,6 +240,7 @@ void BuildMatchPage(GameObject& canvas) {
     Label(mate, "Mode", "暗棋 · 技能对战", {0, 150}, {560, 50}, 32, kSoftInk, true);
     Label(mate, "Hint", "对手棋子全程暗置，每步之后使用一个战斗技能", {0, 205}, {580, 40}, 24,
           kSoftInk);
+    Label(mate, "Level", "", {0, 255}, {560, 40}, 26, kInk, true);
 
     AddButton(page, "Sure", Ui::kSpriteButtonStart, "开始对战", {0, 340}, {360, 120}, 48, nullptr);
 }

@@ -279,6 +279,15 @@ void BuildSelectMode(GameObject& canvas, Canvas c) {
     }
 
     engine::Ref<UiSelectMode> target(selectMode);
+    // The computer's level, marked by the page from the profile.
+    Label(frame, "LevelLabel", "对手难度", {-230, 150}, {120, 44}, 26, mainui::kInk, true);
+    for (int i = 0; i < static_cast<int>(UiSelectMode::kLevelNames.size()); ++i) {
+        AddButton(frame, engine::Format("Level{0}", i), Ui::kSpriteTabOff,
+                  UiSelectMode::kLevelNames[static_cast<std::size_t>(i)],
+                  {-90.0f + 140.0f * static_cast<float>(i), 150}, {130, 66}, 28, [target, i] {
+                      if (target) target->SelectLevel(i);
+                  });
+    }
     AddButton(page, "StartButton", Ui::kSpriteButtonStart, "开始游戏", {0, 230}, {380, 130}, 52,
               [target] {
                   if (target) target->Modle1GameStart();

@@ -49,6 +49,8 @@ constexpr const char* const kKeys[] = {"gold",
                                        "lastMatch"};
 // Not one of the profile's fields proper: what the reward pop-up still owes.
 constexpr const char* kOwedKey = "rewardOwed";
+// The level of the computer chosen on the mode page: 0 普通, 1 困难, 2 大师.
+constexpr const char* kLevelKey = "opponentLevel";
 
 }  // namespace
 
@@ -206,6 +208,7 @@ void PlayerDataManager::Init() {
 void PlayerDataManager::UpdateValue() {
     for (const char* key : kKeys) LoadKey(key);
     LoadKey(kOwedKey);
+    LoadKey(kLevelKey);
 }
 
 // One key of the store into its field, checked as every user needs it.
@@ -282,6 +285,12 @@ bool PlayerDataManager::LoadKey(const std::string& key) {
                 Fallback(key, "is not a match that replays (" + fault + ")");
                 lastMatch.clear();
             }
+        }
+    } else if (key == kLevelKey) {
+        opponentLevel = GetValue(key, 0);
+        if (opponentLevel < 0 || opponentLevel > 2) {
+            Fallback(key, "is not a level (0-2)");
+            opponentLevel = 0;
         }
     } else {
         return false;

@@ -108,6 +108,8 @@ public:
     // to where the match ended), empty before the first. A stored text that
     // does not replay is dropped with a log line.
     std::string lastMatch;
+    // The computer's level (stored as "opponentLevel"): 0 普通, 1 困难, 2 大师.
+    int opponentLevel = 0;
 
 private:
     PlayerDataManager() = default;

@@ -334,4 +334,34 @@ BoardState Determinize(const Observation& obs, rules::RandomSource& random) {
     return state;
 }
 
+Observation ObserveRecord(const rules::MatchRecord& record, ChessSide viewer,
+                          const Army& otherArmy) {
+    BoardState state = record.opening;
+    Observer observer(state, viewer, otherArmy);
+    rules::PlaybackRandom random(record.draws);
+    rules::SkillChanges changes;
+    // The same draws in the same order as the match made them (see Replay).
+    for (const rules::MatchEvent& e : record.events) {
+        if (e.side != state.roundSide || !random.Fault().empty()) break;
+        if (e.kind == rules::MatchEvent::Kind::Move) {
+            if (e.side == ChessSide::Enemy && !e.chosen) rules::RandomMove(state, e.side, random);
+            if (e.from < 0 || e.from >= kPoints || state.At(e.from).side != e.side ||
+                !rules::Reach(state, e.from).Contains(e.to)) {
+                break;
+            }
+            observer.SeeMove(rules::ApplyMove(state, e.from, e.to), state);
+        } else if (e.kind == rules::MatchEvent::Kind::Skill) {
+            if (e.side == ChessSide::Enemy)
+                rules::DrawEnemySkill(state.killPoint != rules::kNoPoint, random);
+            changes.size = 0;
+            rules::ApplySkill(state, e.skill, e.level, e.side, random, changes);
+            observer.SeeSkill(e.side, e.skill, changes, state);
+        } else {
+            if (rules::EndOfTurn(state) != rules::TurnEnd::None) break;
+            observer.SeeTurn(state);
+        }
+    }
+    return observer.Get();
+}
+
 }  // namespace ai

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "battle/rules/BoardState.h"
+#include "battle/rules/MatchRecord.h"
 #include "battle/rules/RandomSource.h"
 #include "battle/rules/Rules.h"
 #include "battle/rules/SkillType.h"
@@ -110,5 +111,11 @@ private:
     int bornCount_ = 0;
     ChessID lastKill_ = ChessID::None;  // the kind the last move's fight killed
 };
+
+// What viewer knows after the match written in record: the record played
+// again on the rules alone, every event passed through an Observer. A
+// record that does not replay gives what was known before the fault.
+Observation ObserveRecord(const rules::MatchRecord& record, ChessSide viewer,
+                          const Army& otherArmy = StandardArmy());
 
 }  // namespace ai

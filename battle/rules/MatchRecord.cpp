@@ -29,9 +29,10 @@ std::string Text(const std::string& a, const std::string& b) { return a + b; }
 
 }  // namespace
 
-void MatchRecord::Move(ChessSide side, int from, int to) {
+void MatchRecord::Move(ChessSide side, int from, int to, bool chosen) {
     MatchEvent e;
     e.kind = MatchEvent::Kind::Move;
+    e.chosen = chosen;
     e.side = side;
     e.from = static_cast<std::int8_t>(from);
     e.to = static_cast<std::int8_t>(to);
@@ -84,8 +85,8 @@ std::string MatchRecord::ToText() const {
     for (const MatchEvent& e : events) {
         switch (e.kind) {
             case MatchEvent::Kind::Move:
-                out << "move " << SideCode(e.side) << " " << int{e.from} << " " << int{e.to}
-                    << "\n";
+                out << (e.chosen ? "chose " : "move ") << SideCode(e.side) << " " << int{e.from}
+                    << " " << int{e.to} << "\n";
                 break;
             case MatchEvent::Kind::Skill:
                 out << "skill " << SideCode(e.side) << " " << static_cast<int>(e.skill) << " "
@@ -175,11 +176,12 @@ std::optional<MatchRecord> MatchRecord::FromText(const std::string& text, std::s
         if (!next(f) || !(f >> word >> side) || !ParseSide(side, e.side)) {
             return fail("expected an event");
         }
-        if (word == "move") {
+        if (word == "move" || word == "chose") {
             int from = 0;
             int to = 0;
             if (!(f >> from >> to) || !OnBoard(from) || !OnBoard(to)) return fail("bad move");
             e.kind = MatchEvent::Kind::Move;
+            e.chosen = word == "chose";
             e.from = static_cast<std::int8_t>(from);
             e.to = static_cast<std::int8_t>(to);
         } else if (word == "skill") {
@@ -259,7 +261,7 @@ ReplayResult Replay(const MatchRecord& record) {
         }
         switch (e.kind) {
             case MatchEvent::Kind::Move: {
-                if (e.side == ChessSide::Enemy) {
+                if (e.side == ChessSide::Enemy && !e.chosen) {
                     const rules::Move drawn = RandomMove(state, e.side, random);
                     if (drawn.from != e.from || drawn.to != e.to) {
                         result.fault = at + "the opponent's draws choose another move";

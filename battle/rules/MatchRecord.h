@@ -23,6 +23,9 @@ struct MatchEvent {
     std::int8_t to = kNoPoint;                    // Move
     SkillType skill = SkillType::GaoCengJianDie;  // Skill
     std::int32_t level = 0;                       // Skill: the level it acted at
+    // Move of the opponent chosen by a level of the computer rather than
+    // drawn: it took no draws ("chose" in the text form).
+    bool chosen = false;
     friend bool operator==(const MatchEvent&, const MatchEvent&) = default;
 };
 
@@ -50,7 +53,7 @@ struct MatchRecord {
     std::vector<MatchEvent> events;
     std::vector<RecordedDraw> draws;
 
-    void Move(ChessSide side, int from, int to);
+    void Move(ChessSide side, int from, int to, bool chosen = false);
     void Skill(ChessSide side, SkillType skill, int level);
     void EndTurn(ChessSide side);
 

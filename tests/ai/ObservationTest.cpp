@@ -9,6 +9,7 @@
 
 #include "battle/ai/Observation.h"
 #include "battle/ai/Policy.h"
+#include "battle/rules/MatchRecord.h"
 #include "battle/rules/Perft.h"
 #include "battle/rules/Rules.h"
 #include "battle/rules/Skills.h"
@@ -243,5 +244,55 @@ TEST(DeterminizeTest, SamplesFitWhatWasSeen) {
         const ai::Army army = ai::StandardArmy();
         for (int k = 1; k < ai::kKindSlots; ++k)
             EXPECT_LE(counts[static_cast<unsigned>(k)], army[static_cast<unsigned>(k)]) << k;
+    }
+}
+
+// What the game's record of a match tells the opponent's seat is what an
+// observer that followed the match move by move knows.
+TEST(ObserveRecordTest, TheRecordGivesWhatTheMatchShowed) {
+    for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        BoardState state = PerftOpenings()[seed % 3];
+        MatchRecord record;
+        record.opening = state;
+        // The draws of the rules, recorded as the game records them.
+        struct Recording final : RandomSource {
+            SeededRandom inner;
+            std::vector<RecordedDraw>& log;
+            Recording(std::uint64_t s, std::vector<RecordedDraw>& l) : inner(s), log(l) {}
+            int Int(int lo, int hi) override {
+                const int r = inner.Int(lo, hi);
+                log.push_back({false, lo, hi, r, 0.0f});
+                return r;
+            }
+            float Value() override {
+                const float v = inner.Value();
+                log.push_back({true, 0, 0, 0, v});
+                return v;
+            }
+        } random(seed, record.draws);
+        Observer seen(state, ChessSide::Enemy);
+        SeededRandom player(seed * 7), level(seed * 11);
+        for (int ply = 0; ply < 60; ++ply) {
+            const ChessSide side = state.roundSide;
+            const Move move = side == ChessSide::Self
+                                  ? RandomMove(state, side, player)
+                                  : ai::Decide(ai::Level::Hard, seen.Get(), level);
+            ASSERT_TRUE(move);
+            record.Move(side, move.from, move.to, side == ChessSide::Enemy);
+            seen.SeeMove(ApplyMove(state, move.from, move.to), state);
+            const SkillType skill = side == ChessSide::Enemy
+                                        ? DrawEnemySkill(state.killPoint != kNoPoint, random)
+                                        : SkillType::ZhaoMingDan;
+            record.Skill(side, skill, 2);
+            SkillChanges changes;
+            ApplySkill(state, skill, 2, side, random, changes);
+            seen.SeeSkill(side, skill, changes, state);
+            record.EndTurn(side);
+            const TurnEnd end = EndOfTurn(state);
+            seen.SeeTurn(state);
+            if (end != TurnEnd::None) break;
+            ASSERT_EQ(ai::ObserveRecord(record, ChessSide::Enemy), seen.Get()) << "ply " << ply;
+        }
     }
 }

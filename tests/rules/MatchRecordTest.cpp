@@ -46,7 +46,10 @@ struct Played {
     TurnEnd end = TurnEnd::None;
 };
 
-Played Play(std::uint64_t seed, int moveCap = 400) {
+// chooseEnemy: the opponent's moves are chosen (its last movable piece to
+// the first point of its reach), as a level of the computer chooses them,
+// without draws.
+Played Play(std::uint64_t seed, int moveCap = 400, bool chooseEnemy = false) {
     Played out;
     const auto openings = PerftOpenings();
     out.record.opening = openings[seed % openings.size()];
@@ -56,7 +59,11 @@ Played Play(std::uint64_t seed, int moveCap = 400) {
     for (int moves = 0; moves < moveCap && out.end == TurnEnd::None; ++moves) {
         const ChessSide side = state.roundSide;
         Move move;
-        if (side == ChessSide::Enemy) {
+        if (side == ChessSide::Enemy && chooseEnemy) {
+            const PointList pieces = MovablePieces(state, side);
+            const int from = pieces[pieces.size - 1];
+            move = {from, Reach(state, from)[0]};
+        } else if (side == ChessSide::Enemy) {
             move = RandomMove(state, side, random);
         } else {
             const PointList pieces = MovablePieces(state, side);
@@ -65,7 +72,7 @@ Played Play(std::uint64_t seed, int moveCap = 400) {
             move = {from, reach[static_cast<int>(player() % reach.size)]};
         }
         ApplyMove(state, move.from, move.to);
-        out.record.Move(side, move.from, move.to);
+        out.record.Move(side, move.from, move.to, side == ChessSide::Enemy && chooseEnemy);
         SkillType skill = side == ChessSide::Enemy
                               ? DrawEnemySkill(state.killPoint != kNoPoint, random)
                               : static_cast<SkillType>(player() % SkillTypeCount);
@@ -99,6 +106,28 @@ TEST(MatchRecordTest, AMatchReplaysFromItsRecordAndFromItsText) {
         EXPECT_TRUE(*parsed == played.record) << "the text holds the whole record";
     }
     EXPECT_GT(ended, 30) << "most matches end within the cap";
+}
+
+// A level's moves took no draws: the replay takes none for them, the text
+// keeps them apart ("chose"), and such a move read as drawn does not fit.
+TEST(MatchRecordTest, ChosenMovesOfTheOpponentReplayWithoutDraws) {
+    for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE(seed);
+        const Played played = Play(seed, 400, true);
+        const ReplayResult replay = Replay(played.record);
+        ASSERT_EQ(replay.fault, "");
+        EXPECT_TRUE(replay.state == played.final);
+        const std::string text = played.record.ToText();
+        EXPECT_NE(text.find("\nchose E "), std::string::npos);
+        std::string error;
+        const auto parsed = MatchRecord::FromText(text, error);
+        ASSERT_TRUE(parsed.has_value()) << error;
+        EXPECT_TRUE(*parsed == played.record);
+
+        MatchRecord drawn = played.record;
+        for (MatchEvent& e : drawn.events) e.chosen = false;
+        EXPECT_NE(Replay(drawn).fault, "");
+    }
 }
 
 TEST(MatchRecordTest, ARecordThatDoesNotFitIsRefusedWithItsEvent) {

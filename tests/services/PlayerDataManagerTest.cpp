@@ -658,3 +658,28 @@ TEST_F(Profile, ReloadKeyReadsOneStoredKeyIntoTheRunningProfileAndTellsTheScreen
     EXPECT_FALSE(p.ReloadKey("noSuchKey"));
     EXPECT_EQ(spy.keys.size(), 3u);
 }
+
+// The computer's level: 普通 by default; a stored level reads back; one that
+// is no level (or no number) is 普通 again, with a line naming the key.
+TEST_F(Profile, TheOpponentLevelDefaultsToNormalAndADamagedOneFallsBack) {
+    EXPECT_EQ(Launch(At(2026, 3, 5)).opponentLevel, 0);
+    struct Case {
+        const char* stored;
+        bool asText;
+        int level;
+        bool logged;
+    };
+    for (const Case& c :
+         {Case{"2", false, 2, false}, Case{"1", false, 1, false}, Case{"7", false, 0, true},
+          Case{"-1", false, 0, true}, Case{"hard", true, 0, true}}) {
+        SCOPED_TRACE(c.stored);
+        if (c.asText)
+            Preferences::SetString("opponentLevel", c.stored);
+        else
+            Preferences::SetInt("opponentLevel", std::stoi(c.stored));
+        const size_t cursor = engine::Log::Count();
+        auto& p = Launch(At(2026, 3, 5, 12));
+        EXPECT_EQ(p.opponentLevel, c.level);
+        EXPECT_EQ(engine::Log::ContainsSince(cursor, "\"opponentLevel\""), c.logged);
+    }
+}

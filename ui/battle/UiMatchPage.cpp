@@ -8,6 +8,7 @@
 #include "services/GameDataManager.h"
 #include "services/PlayerDataManager.h"
 #include "ui/battle/BattleCanvas.h"
+#include "ui/main/UiSelectMode.h"
 
 void UiMatchPage::Awake() {
     engine::GameObject& self = gameObject();
@@ -20,6 +21,14 @@ void UiMatchPage::Awake() {
         _enemyName = o->GetComponent<engine::Text>();
 
     if (_selfName) _selfName->text = PlayerDataManager::Instance().selfName;
+    if (engine::GameObject* o = self.FindOrNull("Mate/Level")) {
+        if (auto* level = o->GetComponent<engine::Text>()) {
+            const auto chosen =
+                static_cast<std::size_t>(PlayerDataManager::Instance().opponentLevel);
+            if (chosen < UiSelectMode::kLevelNames.size())
+                level->text = std::string("对手难度：") + UiSelectMode::kLevelNames[chosen];
+        }
+    }
     StartCoroutine(DrawAfterBoard());
 
     engine::Ref<UiMatchPage> target(this);

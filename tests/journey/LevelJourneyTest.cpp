@@ -1,0 +1,187 @@
+// The computer's levels as a player meets them: chosen on the mode page,
+// shown on the pairing page, kept in the profile across a restart, and a
+// whole match against 大师 through the real screens from the loading screen,
+// its record replaying on the board state alone.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "battle/ChessBoard.h"
+#include "battle/TurnFlow.h"
+#include "battle/rules/MatchRecord.h"
+#include "engine/App.h"
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Ui.h"
+#include "playtest/ScriptedPlayer.h"
+#include "scenes/Scenes.h"
+#include "services/GameBoot.h"
+#include "services/PlayerDataManager.h"
+#include "tests/GameWorld.h"
+#include "ui/main/UiSprites.h"
+
+using engine::GameObject;
+using playtest::MatchPlan;
+using playtest::ScriptedPlayer;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+std::string TextAt(const char* path) {
+    GameObject* o = GameObject::FindGlobalOrNull(path);
+    auto* text = o ? o->GetComponent<engine::Text>() : nullptr;
+    return text ? text->text : "<none>";
+}
+
+std::string SpriteAt(const std::string& path) {
+    GameObject* o = GameObject::FindGlobalOrNull(path);
+    auto* image = o ? o->GetComponent<engine::Image>() : nullptr;
+    return image ? image->sprite : "<none>";
+}
+
+}  // namespace
+
+class LevelJourneyTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        dir = std::filesystem::path(::testing::TempDir()) /
+              ("junqi_levels_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        engine::Log::SetStderr(false);
+        Restart();
+    }
+
+    void TearDown() override {
+        engine::Log::SetStderr(true);
+        gameworld::Clear();
+        engine::Clock::UseSystem();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    // A new start of the program on the same profile file.
+    void Restart() {
+        gameworld::Clear();
+        engine::Clock::Set({2026, 3, 5, 10, 0, 0});
+        engine::Screen::width = 720;
+        engine::Screen::height = 1280;
+        GameBoot::SetProfilePath((dir / "profile.db").string());
+        RegisterScenes();
+    }
+
+    void StartGame(unsigned long long seed) {
+        engine::Random::Seed(seed);
+        std::string error;
+        ASSERT_TRUE(GameBoot::PrepareData(error)) << error;
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow(engine::SceneManager::NameOfBuildIndex(0)));
+    }
+
+    static std::string LogTail() {
+        std::string text;
+        const auto lines =
+            engine::Log::Since(engine::Log::Count() > 40 ? engine::Log::Count() - 40 : 0);
+        for (const std::string& line : lines) text += line + "\n";
+        return text;
+    }
+
+    void OpenModePage() {
+        GameObject* start = GameObject::FindGlobalOrNull("/MainCanvas/MainPage/FrameStart/Start");
+        ASSERT_NE(start, nullptr);
+        engine::Headless::Tap(*start);
+        engine::Headless::StepSeconds(1.0f);
+    }
+
+    // Which level button the mode page marks; -1 when none or several.
+    static int MarkedLevel() {
+        int marked = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (SpriteAt("/MainCanvas/SelectMode/Frame/Level" + std::to_string(i)) ==
+                Ui::kSpriteTabOn) {
+                if (marked != -1) return -1;
+                marked = i;
+            }
+        }
+        return marked;
+    }
+};
+
+TEST_F(LevelJourneyTest, TheChosenLevelIsStoredAndSurvivesARestart) {
+    StartGame(4);
+    ScriptedPlayer player(44);
+    ASSERT_EQ(player.ReachMainScreen(), "");
+    OpenModePage();
+    // A new profile plays at 普通, the Parts' opponent.
+    EXPECT_EQ(MarkedLevel(), 0);
+    EXPECT_EQ(TextAt("/MainCanvas/SelectMode/Frame/Level1/Label"), "困难");
+    GameObject* hard = GameObject::FindGlobalOrNull("/MainCanvas/SelectMode/Frame/Level1");
+    ASSERT_NE(hard, nullptr);
+    engine::Headless::Tap(*hard);
+    engine::Headless::Step(2);
+    EXPECT_EQ(MarkedLevel(), 1);
+    EXPECT_EQ(PlayerDataManager::Instance().opponentLevel, 1);
+
+    Restart();
+    StartGame(5);
+    ScriptedPlayer again(45);
+    ASSERT_EQ(again.ReachMainScreen(), "");
+    EXPECT_EQ(PlayerDataManager::Instance().opponentLevel, 1);
+    OpenModePage();
+    EXPECT_EQ(MarkedLevel(), 1);
+    EXPECT_EQ(again.FirstNewError(), "");
+}
+
+TEST_F(LevelJourneyTest, AWholeMatchAgainstTheMasterPlaysThroughTheScreens) {
+    StartGame(8);
+    ScriptedPlayer player(808);
+    ASSERT_EQ(player.ReachMainScreen(), "");
+    ASSERT_EQ(player.EnterMatch(2), "");
+    EXPECT_EQ(PlayerDataManager::Instance().opponentLevel, 2);
+    EXPECT_EQ(TextAt("/BattleCanvas/MatePage/Mate/Level"), "对手难度：大师");
+    MatchPlan plan;
+    plan.turnCap = kSanitized ? 40 : 300;
+    ASSERT_EQ(player.OpenMatch(plan), "");
+    playtest::MatchReport report = player.PlayToResult(plan);
+    ASSERT_EQ(report.fault, "") << report.Summary() << LogTail();
+    EXPECT_GT(report.turns, 4) << report.Summary();
+
+    // Every move of the opponent was the level's choice, and the match
+    // replays on the board state alone to the position on the screen.
+    const ChessBoard* board = ChessBoard::Instance();
+    ASSERT_NE(board, nullptr);
+    const rules::MatchRecord& record = board->Flow().Record();
+    int chosen = 0, enemyMoves = 0;
+    for (const rules::MatchEvent& e : record.events) {
+        if (e.kind != rules::MatchEvent::Kind::Move || e.side != ChessSide::Enemy) continue;
+        ++enemyMoves;
+        chosen += e.chosen;
+    }
+    EXPECT_GT(enemyMoves, 0);
+    EXPECT_EQ(chosen, enemyMoves);
+    const rules::ReplayResult replay = rules::Replay(record);
+    EXPECT_EQ(replay.fault, "");
+    EXPECT_TRUE(replay.state == board->boardState);
+    EXPECT_FALSE(board->Flow().Thinking());
+
+    if (report.result != "surrender") player.LeaveResult(plan, report);
+    EXPECT_EQ(report.fault, "") << report.Summary();
+    std::cout << "against 大师: " << report.Summary() << "\n";
+}
