@@ -11,6 +11,7 @@
 
 #include "battle/ChessBoard.h"
 #include "battle/TurnFlow.h"
+#include "battle/rules/Match.h"
 #include "battle/rules/MatchRecord.h"
 #include "engine/App.h"
 #include "engine/Clock.h"
@@ -180,6 +181,14 @@ TEST_F(LevelJourneyTest, AWholeMatchAgainstTheMasterPlaysThroughTheScreens) {
     EXPECT_EQ(replay.fault, "");
     EXPECT_TRUE(replay.state == board->boardState);
     EXPECT_FALSE(board->Flow().Thinking());
+    // The profile's last match, chosen moves and all, restores.
+    const std::string last = PlayerDataManager::Instance().lastMatch;
+    ASSERT_FALSE(last.empty());
+    rules::SeededRandom source;
+    rules::Match restored(source);
+    std::string error;
+    EXPECT_TRUE(restored.FromText(last, error)) << error;
+    EXPECT_TRUE(restored.state == board->boardState);
 
     if (report.result != "surrender") player.LeaveResult(plan, report);
     EXPECT_EQ(report.fault, "") << report.Summary();
