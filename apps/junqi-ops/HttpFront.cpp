@@ -129,6 +129,46 @@ std::optional<std::string> HttpRequest::Param(std::string_view name) const {
     return std::nullopt;
 }
 
+int ParseRequestHead(std::string_view head, size_t maxBody, HttpRequest& req,
+                     size_t& contentLength) {
+    auto nextLine = [&head]() {
+        size_t nl = head.find('\n');
+        std::string_view line = head.substr(0, nl);
+        head.remove_prefix(nl == std::string_view::npos ? head.size() : nl + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return line;
+    };
+    contentLength = 0;
+    std::string_view line = nextLine();
+    size_t sp1 = line.find(' '), sp2 = line.rfind(' ');
+    if (sp1 == std::string_view::npos || sp2 == sp1) return 400;
+    req.method = std::string(line.substr(0, sp1));
+    std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+    std::string_view version = line.substr(sp2 + 1);
+    size_t q = target.find('?');
+    req.path = Decode(target.substr(0, q), false);
+    if (q != std::string_view::npos) req.query = std::string(target.substr(q + 1));
+    if (version != "HTTP/1.1" && version != "HTTP/1.0") return 400;
+    if (target.empty() || target[0] != '/') return 400;
+    for (;;) {
+        line = nextLine();
+        if (line.empty()) break;
+        size_t colon = line.find(':');
+        if (colon == std::string_view::npos || colon == 0) return 400;
+        req.headers.emplace_back(Lower(std::string(line.substr(0, colon))),
+                                 Trim(line.substr(colon + 1)));
+    }
+    if (!req.Header("transfer-encoding").empty()) return 501;
+    std::string length = req.Header("content-length");
+    if (!length.empty()) {
+        if (length.size() > 9 || length.find_first_not_of("0123456789") != std::string::npos)
+            return 400;
+        contentLength = std::stoul(length);
+        if (contentLength > maxBody) return 413;
+    }
+    return 0;
+}
+
 struct HttpFront::Conn {
     enum class State { Reading, Waiting, Writing, Draining };
     int fd = -1;
@@ -549,8 +589,9 @@ void HttpFront::Parse(Conn& c) {
             SetDeadline(c, std::min(c.requestDeadline, c.lineDeadline));
             return;
         }
-        int failStatus = 400;
-        if (!ParseHead(c, failStatus)) {
+        int failStatus = ParseRequestHead(std::string_view(c.in.data(), c.headEnd),
+                                          limits_.maxBodyBytes, c.req, c.contentLength);
+        if (failStatus) {
             const char* why = failStatus == 413   ? "the body is too long\n"
                               : failStatus == 501 ? "chunked bodies are not accepted\n"
                                                   : "malformed request\n";
@@ -568,51 +609,6 @@ void HttpFront::Parse(Conn& c) {
     c.req.body = c.in.substr(c.headEnd, c.contentLength);
     std::string().swap(c.in);
     Dispatch(c);
-}
-
-bool HttpFront::ParseHead(Conn& c, int& failStatus) {
-    std::string_view head(c.in.data(), c.headEnd);
-    auto nextLine = [&head]() {
-        size_t nl = head.find('\n');
-        std::string_view line = head.substr(0, nl);
-        head.remove_prefix(nl == std::string_view::npos ? head.size() : nl + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        return line;
-    };
-    std::string_view line = nextLine();
-    size_t sp1 = line.find(' '), sp2 = line.rfind(' ');
-    if (sp1 == std::string_view::npos || sp2 == sp1) return false;
-    c.req.method = std::string(line.substr(0, sp1));
-    std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
-    std::string_view version = line.substr(sp2 + 1);
-    size_t q = target.find('?');
-    c.req.path = Decode(target.substr(0, q), false);
-    if (q != std::string_view::npos) c.req.query = std::string(target.substr(q + 1));
-    if (version != "HTTP/1.1" && version != "HTTP/1.0") return false;
-    if (target.empty() || target[0] != '/') return false;
-    for (;;) {
-        line = nextLine();
-        if (line.empty()) break;
-        size_t colon = line.find(':');
-        if (colon == std::string_view::npos || colon == 0) return false;
-        c.req.headers.emplace_back(Lower(std::string(line.substr(0, colon))),
-                                   Trim(line.substr(colon + 1)));
-    }
-    if (!c.req.Header("transfer-encoding").empty()) {
-        failStatus = 501;
-        return false;
-    }
-    std::string length = c.req.Header("content-length");
-    if (!length.empty()) {
-        if (length.size() > 9 || length.find_first_not_of("0123456789") != std::string::npos)
-            return false;
-        c.contentLength = std::stoul(length);
-        if (c.contentLength > limits_.maxBodyBytes) {
-            failStatus = 413;
-            return false;
-        }
-    }
-    return true;
 }
 
 void HttpFront::Dispatch(Conn& c) {

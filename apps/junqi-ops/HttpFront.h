@@ -47,6 +47,11 @@ struct HttpResponse {
     }
 };
 
+// Reads a request head (its lines up to the empty one): 0, or the status
+// that refuses it (400 malformed, 413 a body over maxBody, 501 chunked).
+int ParseRequestHead(std::string_view head, size_t maxBody, HttpRequest& req,
+                     size_t& contentLength);
+
 struct HttpLimits {
     int requestTimeoutMs = 10000;  // from the connection to the last byte of the request
     int headerTimeoutMs = 5000;    // for each line of the head (the first from the connection)
@@ -99,7 +104,6 @@ private:
     bool WriteSome(Conn& c);  // false: failed, close
     bool Drain(Conn& c);      // false: the client is gone, close
     void Parse(Conn& c);
-    bool ParseHead(Conn& c, int& failStatus);
     void Dispatch(Conn& c);
     void Answer(Conn& c, int status, const std::string& text);
     void StartWriting(Conn& c);
