@@ -21,6 +21,7 @@
 #include "scenes/Scenes.h"
 #include "services/MatchPace.h"
 #include "ui/battle/BoardSprites.h"
+#include "ui/battle/TurnMarks.h"
 #include "ui/main/ShowFps.h"
 
 void RegisterPieceTemplates();                            // scenes/PieceTemplates.cpp
@@ -273,6 +274,8 @@ void BuildBattleScene(engine::Scene& scene) {
     GameObject& board = scene.CreateObject("ChessBoard");
     board.AddComponent<ChessBoard>();
     board.AddComponent<BattleFx>();
+
+    TurnMarks::Build(scene);
 }
 
 // Reach markers, made under "Point" by the board: a ring on an empty point,

@@ -1,0 +1,293 @@
+#include "ui/battle/TurnMarks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/ChessBoard.h"
+#include "battle/ChessPoint.h"
+#include "battle/ChessRole.h"
+#include "battle/TurnFlow.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Sprites.h"
+#include "engine/World3D.h"
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+
+// Under the battle screen's canvas (order 0), over the 3D board.
+constexpr int kSortingOrder = -1;
+const Color kSelfColor = Color::RGBA(255, 150, 40);
+const Color kEnemyColor = Color::RGBA(70, 190, 255);
+// Text on the dark pills: white and these reach well over 4.5:1.
+const Color kSelfText = Color::RGBA(255, 214, 160);
+const Color kEnemyText = Color::RGBA(170, 225, 255);
+
+constexpr const char* kSpritePill = "turn_pill";
+constexpr const char* kSpriteMark = "turn_mark";
+constexpr const char* kSpriteReach = "turn_reach";
+constexpr const char* kSpriteFlag = "turn_flag_sign";
+const Color kReachColor = Color::RGBA(90, 230, 120);
+const Color kAttackColor = Color::RGBA(255, 70, 60);
+
+void RegisterSprites() {
+    if (!engine::Sprites::Find(kSpritePill))
+        engine::Sprites::Register(
+            kSpritePill, engine::SpriteRecipe::RoundedBox(256, 72, Color::RGBA(24, 20, 16, 225), 0.5f)
+                             .WithBorder(Color::RGBA(255, 230, 180, 200), 3));
+    if (!engine::Sprites::Find(kSpriteMark)) {
+        // A frame only: the piece standing inside it stays in full view.
+        engine::SpriteRecipe r = engine::SpriteRecipe::RoundedBox(96, 96, Color{1, 1, 1, 0}, 0.18f)
+                                     .WithBorder(Color{1, 1, 1, 1}, 7);
+        engine::Sprites::Register(kSpriteMark, r);
+    }
+    if (!engine::Sprites::Find(kSpriteReach))
+        engine::Sprites::Register(kSpriteReach,
+                                  engine::SpriteRecipe::RingOf(64, Color{1, 1, 1, 1}, 9));
+    if (!engine::Sprites::Find(kSpriteFlag))
+        engine::Sprites::Register(
+            kSpriteFlag,
+            engine::SpriteRecipe::RoundedBox(256, 96, Color::RGBA(150, 20, 20, 235), 0.3f)
+                .WithGradient(Color::RGBA(200, 40, 30, 240), Color::RGBA(120, 10, 10, 240))
+                .WithBorder(Color::RGBA(255, 215, 120), 5));
+}
+
+engine::Text& AddLabel(GameObject& parent, engine::Vector2 size, int fontSize) {
+    GameObject& o = parent.AddChild("Text");
+    o.SetCenterRect({0, 0}, size);
+    auto* t = o.AddComponent<engine::Text>("", fontSize);
+    t->bold = true;
+    t->resizeTextForBestFit = true;
+    t->resizeTextMinSize = 20;
+    return *t;
+}
+
+GameObject& AddPill(GameObject& root, const char* name, engine::Vector2 pos, engine::Vector2 size,
+                    int fontSize, engine::Ref<engine::Text>& text) {
+    GameObject& pill = root.AddChild(name);
+    pill.SetCenterRect(pos, size);
+    pill.AddComponent<engine::Image>(kSpritePill)->raycastTarget = false;
+    text = engine::Ref<engine::Text>(&AddLabel(pill, {size.x - 24, size.y - 8}, fontSize));
+    pill.SetActive(false);
+    return pill;
+}
+
+bool InMatch(GameState s) { return s == GameState::Ready || s == GameState::Pause; }
+
+}  // namespace
+
+void TurnMarks::Build(engine::Scene& scene) {
+    RegisterSprites();
+    GameObject& root = scene.CreateObject(kRoot + 1);
+    root.SetStretch();
+    root.AddComponent<engine::Canvas>()->sortingOrder = kSortingOrder;
+    auto* marks = root.AddComponent<TurnMarks>();
+    const char* names[] = {"SelfFrom", "SelfTo", "EnemyFrom", "EnemyTo"};
+    for (std::size_t i = 0; i < marks->marks.size(); ++i) {
+        GameObject& m = root.AddChild(names[i]);
+        m.SetCenterRect({0, 0}, {100, 100});
+        auto* image = m.AddComponent<engine::Image>(kSpriteMark, i < 2 ? kSelfColor : kEnemyColor);
+        image->raycastTarget = false;
+        // The from point fainter than where the piece went.
+        if (i % 2 == 0) image->color.a = 0.55f;
+        m.SetActive(false);
+        marks->marks[i] = engine::Ref<GameObject>(&m);
+    }
+    GameObject& reach = root.AddChild("Reach");
+    reach.SetStretch();
+    for (std::size_t i = 0; i < kReachDots; ++i) {
+        GameObject& dot = reach.AddChild("Dot");
+        dot.SetCenterRect({0, 0}, {40, 40});
+        dot.AddComponent<engine::Image>(kSpriteReach)->raycastTarget = false;
+        dot.SetActive(false);
+    }
+    marks->reachRoot = engine::Ref<GameObject>(&reach);
+    // Between the round buttons and 投降 along the bottom edge.
+    marks->banner =
+        engine::Ref<GameObject>(&AddPill(root, "Banner", {32, 575}, {250, 72}, 34, marks->bannerText));
+    // Over the mountain band between the two halves, where no piece stands.
+    marks->notice =
+        engine::Ref<GameObject>(&AddPill(root, "Notice", {0, -50}, {420, 88}, 42, marks->noticeText));
+    GameObject& flag = root.AddChild("FlagTaken");
+    flag.SetCenterRect({0, -50}, {440, 120});
+    flag.AddComponent<engine::Image>(kSpriteFlag)->raycastTarget = false;
+    engine::Text& flagText = AddLabel(flag, {400, 100}, 64);
+    flagText.text = kFlagTaken;
+    flagText.color = Color::RGBA(255, 236, 170);
+    flagText.outline = true;
+    flag.SetActive(false);
+    marks->flagSign = engine::Ref<GameObject>(&flag);
+}
+
+void TurnMarks::ShowNotice(const std::string& text, Color color, float seconds) {
+    if (!notice || !noticeText) return;
+    noticeText->text = text;
+    noticeText->color = color;
+    notice->SetActive(true);
+    notice->anim.alpha = 1;
+    noticeLeft_ = seconds;
+}
+
+void TurnMarks::Update(float dt) {
+    ChessBoard* board = ChessBoard::Instance();
+    const GameState state = TurnFlow::State();
+    const bool inMatch = board && InMatch(state);
+    if (banner) banner->SetActive(inMatch);
+
+    if (inMatch) {
+        const ChessSide side = board->roundSide;
+        if (side != shownSide_ && (side == ChessSide::Self || side == ChessSide::Enemy)) {
+            shownSide_ = side;
+            const bool self = side == ChessSide::Self;
+            if (bannerText) {
+                bannerText->text = self ? kYourTurn : kTheirTurn;
+                bannerText->color = self ? kSelfText : kEnemyText;
+            }
+            noticePending_ = true;
+        }
+        // Said once the board is in view, not under a page.
+        if (noticePending_ && state == GameState::Ready) {
+            noticePending_ = false;
+            const bool self = shownSide_ == ChessSide::Self;
+            ShowNotice(self ? kYourTurn : kTheirTurn, self ? kSelfText : kEnemyText,
+                       kNoticeSeconds);
+        }
+        // A tap on the board while the opponent plays is not lost in silence.
+        if (side == ChessSide::Enemy && state == GameState::Ready &&
+            engine::Input::GetMouseButtonUp(0) && !engine::EventSystem::IsPointerOverUi()) {
+            engine::Log::Info("对手回合中点击了棋盘");
+            ShowNotice(kWaitHint, kEnemyText, kHintSeconds);
+        }
+    } else if (state == GameState::End || !board) {
+        shownSide_ = ChessSide::None;
+        noticePending_ = false;
+    }
+
+    // The opponent's flag has fallen: the match is won whatever comes next
+    // (the skill choice still opens), until the result page takes over.
+    bool flagTaken = false;
+    if (inMatch) {
+        bool enemyFlag = false;
+        for (int i = 0; i < rules::kPoints && !enemyFlag; ++i) {
+            ChessRole* role = board->GetChessRoleOnPoint(board->PointOfIndex(i));
+            enemyFlag = role && role->side == ChessSide::Enemy && role->id == ChessID::JunQi;
+        }
+        flagTaken = !enemyFlag;
+    }
+    if (flagSign && flagSign->activeSelf() != flagTaken) {
+        flagSign->SetActive(flagTaken);
+        if (flagTaken) engine::Log::Info("夺旗成功：对手的军旗已倒");
+    }
+    if (flagTaken && notice) {
+        notice->SetActive(false);
+        noticeLeft_ = 0;
+    }
+
+    if (noticeLeft_ > 0) {
+        noticeLeft_ -= dt;
+        if (notice) {
+            // Fades over its last quarter second.
+            notice->anim.alpha = std::clamp(noticeLeft_ / 0.25f, 0.0f, 1.0f);
+            if (noticeLeft_ <= 0 || state == GameState::End) {
+                notice->SetActive(false);
+                noticeLeft_ = 0;
+            }
+        }
+    }
+    PlaceMarks();
+    PlaceReach();
+}
+
+bool TurnMarks::Project(const ChessPoint& p, engine::Vector2& centre, float& column) const {
+    ChessBoard* board = ChessBoard::Instance();
+    engine::Camera* camera = engine::Camera::main();
+    if (!board || !camera) return false;
+    const engine::Vector3 at = camera->WorldToScreenPoint(p.vec3);
+    if (at.z <= 0) return false;
+    // The width of one column at this row, from the point beside it.
+    const ChessPoint* beside =
+        board->GetChessPointByPos(ChessPos(p.pos.x == 0 ? 1 : p.pos.x - 1, p.pos.y));
+    column = 110;
+    if (beside) {
+        const engine::Vector3 s = camera->WorldToScreenPoint(beside->vec3);
+        column = std::abs(s.x - at.x) / engine::Screen::Scale();
+    }
+    const engine::Vector2 ref = engine::Screen::PixelToReference({at.x, at.y});
+    centre = {ref.x - engine::Screen::kRefWidth / 2, ref.y - engine::Screen::kRefHeight / 2};
+    return true;
+}
+
+void TurnMarks::PlaceReach() {
+    GameObject* root = reachRoot.Get();
+    if (!root) return;
+    ChessBoard* board = ChessBoard::Instance();
+    const bool shown = board && TurnFlow::State() == GameState::Ready && board->selectRole &&
+                       board->selectRole->side == ChessSide::Self &&
+                       board->roundSide == ChessSide::Self;
+    std::size_t used = 0;
+    if (shown) {
+        for (ChessPoint* p : board->canReachPointList) {
+            if (!p || used >= root->children().size()) continue;
+            engine::Vector2 centre;
+            float column = 0;
+            if (!Project(*p, centre, column)) continue;
+            GameObject& dot = *root->children()[used++];
+            ChessRole* there = board->GetChessRoleOnPoint(p);
+            const bool attack = there && there->side == ChessSide::Enemy;
+            // On an opponent's piece the ring sits on its face, which stands
+            // above the point, so the piece in front cannot cover it.
+            const float size = column * (attack ? 0.5f : 0.36f);
+            dot.SetCenterRect({centre.x, centre.y - (attack ? column * 0.3f : 0.0f)}, {size, size});
+            dot.GetComponent<engine::Image>()->color = attack ? kAttackColor : kReachColor;
+            if (!dot.activeSelf()) dot.SetActive(true);
+        }
+    }
+    for (std::size_t i = used; i < root->children().size(); ++i)
+        if (root->children()[i]->activeSelf()) root->children()[i]->SetActive(false);
+}
+
+void TurnMarks::PlaceMarks() {
+    ChessBoard* board = ChessBoard::Instance();
+    engine::Camera* camera = engine::Camera::main();
+    const bool shown = board && camera && TurnFlow::State() != GameState::None;
+    if (shown) {
+        const auto& events = board->Flow().Record().events;
+        if (events.size() != eventsSeen_) {
+            eventsSeen_ = events.size();
+            points_ = {-1, -1, -1, -1};
+            for (const auto& e : events) {
+                if (e.kind != rules::MatchEvent::Kind::Move) continue;
+                const std::size_t at = e.side == ChessSide::Self ? 0 : 2;
+                points_[at] = e.from;
+                points_[at + 1] = e.to;
+            }
+        }
+    }
+    std::array<int, 4> points = points_;
+    // The opponent's move under way is marked as it sets off, before it lands.
+    if (shown && board->selectRole && board->selectRole->side == ChessSide::Enemy &&
+        board->startPoint && board->targetPoint) {
+        points[2] = ChessBoard::IndexOf(board->startPoint);
+        points[3] = ChessBoard::IndexOf(board->targetPoint);
+    }
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        GameObject* m = marks[i].Get();
+        if (!m) continue;
+        ChessPoint* p = shown && points[i] >= 0 ? board->PointOfIndex(points[i]) : nullptr;
+        if (!p) {
+            if (m->activeSelf()) m->SetActive(false);
+            continue;
+        }
+        engine::Vector2 centre;
+        float column = 0;
+        if (!Project(*p, centre, column)) {
+            if (m->activeSelf()) m->SetActive(false);
+            continue;
+        }
+        m->SetCenterRect(centre, {column * 0.9f, column * 0.78f});
+        if (!m->activeSelf()) m->SetActive(true);
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+// What lets a newcomer follow a match: whose turn it is (a label between the
+// round buttons at the bottom, and a short notice over the mountain band on
+// every change of turn), the last move of each side (its from and to points
+// framed in the side's colour, the opponent's shown as soon as it sets off),
+// an answer to a tap on the board during the opponent's turn, the points the
+// picked-up piece can reach drawn over every piece (a target behind a tilted
+// piece stays in sight), and, once the opponent's flag has fallen, a
+// "夺旗成功" sign until the result page.
+//
+// It only reads the board (its turn, its record and the move under way); it
+// changes nothing of the match. The marks lie over the 3D board and under
+// every page of the battle screen.
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "battle/rules/ChessTypes.h"
+#include "engine/GameObject.h"
+#include "engine/Ui.h"
+
+struct ChessPoint;
+
+namespace engine {
+class Scene;
+}
+
+class TurnMarks : public engine::Component {
+public:
+    static constexpr const char* kRoot = "/TurnMarks";
+    static constexpr const char* kYourTurn = "你的回合";
+    static constexpr const char* kTheirTurn = "对手回合";
+    static constexpr const char* kWaitHint = "对手回合，请稍候";
+    static constexpr const char* kFlagTaken = "夺旗成功";
+    static constexpr std::size_t kReachDots = 40;
+    static constexpr float kNoticeSeconds = 1.0f;
+    static constexpr float kHintSeconds = 1.2f;
+
+    // The canvas "TurnMarks" with the banner, the notice and the four marks.
+    static void Build(engine::Scene& scene);
+
+    void Update(float dt) override;
+    std::string TypeName() const override { return "TurnMarks"; }
+
+    engine::Ref<engine::GameObject> banner, notice, flagSign;
+    engine::Ref<engine::GameObject> reachRoot;
+    engine::Ref<engine::Text> bannerText, noticeText;
+    // Self from, self to, enemy from, enemy to.
+    std::array<engine::Ref<engine::GameObject>, 4> marks;
+
+private:
+    void ShowNotice(const std::string& text, engine::Color color, float seconds);
+    void PlaceMarks();
+    void PlaceReach();
+    // Screen centre (reference layout, from the canvas centre) and the width
+    // of one column there, of a board point.
+    bool Project(const ChessPoint& p, engine::Vector2& centre, float& column) const;
+
+    ChessSide shownSide_ = ChessSide::None;
+    bool noticePending_ = false;
+    float noticeLeft_ = 0;
+    std::size_t eventsSeen_ = static_cast<std::size_t>(-1);
+    // Board point numbers of each side's last move (-1: none yet).
+    std::array<int, 4> points_{-1, -1, -1, -1};
+};
