@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/Log.h"
@@ -197,9 +199,8 @@ void BindText(sqlite3_stmt* st, int index, const std::string& text) {
 
 std::string Quoted(const std::string& key) { return "\"" + key + "\""; }
 
-// The directory gets 0700: created so (with every missing parent, whatever
-// the umask), or tightened when looser. A shared sticky directory (/tmp)
-// belongs to everyone and is never changed.
+// A missing directory is created with 0700 (with every missing parent,
+// whatever the umask); one that exists is left as it is.
 bool PrepareDir(const fs::path& dir, std::string& fault) {
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0) {
@@ -225,11 +226,8 @@ bool PrepareDir(const fs::path& dir, std::string& fault) {
         fault = dir.string() + " is not a directory";
         return false;
     }
-    // The file itself is made private below; a directory we may not change
-    // (someone else's) is worth a warning, not a refusal.
-    if ((st.st_mode & S_ISVTX) == 0 && (st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
-        Log::Warn("preferences: cannot make directory " + dir.string() +
-                  " private: " + std::strerror(errno));
+    // A directory that was there keeps its mode (a home or a group's
+    // directory is the user's choice); the file itself is made private.
     return true;
 }
 
@@ -327,24 +325,86 @@ bool ForeignTableFree(sqlite3* db, std::string& fault) {
     return true;
 }
 
+// The full check (the quick one passes files whose index and table
+// disagree), then that the tables are ours.
+bool SoundAndOurs(sqlite3* db, std::string& fault) {
+    std::string check;
+    if (!PragmaText(db, "PRAGMA integrity_check", check, fault)) return false;
+    if (check != "ok") {
+        fault = "damaged database: " + OneLine(check);
+        return false;
+    }
+    return ForeignTableFree(db, fault);
+}
+
+// Copies what fd reads from its start to a new file at to.
+bool CopyOut(int fd, const std::string& to) {
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) return false;
+    char buffer[1 << 16];
+    off_t at = 0;
+    bool ok = true;
+    for (;;) {
+        ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+        if (got == 0) break;
+        if (got < 0 || ::write(out, buffer, static_cast<size_t>(got)) != got) {
+            ok = false;
+            break;
+        }
+        at += got;
+    }
+    return ::close(out) == 0 && ok;
+}
+
+// Opening a database lets SQLite merge a pending write-ahead log into it (and
+// delete the log) or roll back a hot journal, before any check could refuse
+// it. So the checks run on a copy of the file and its journals in a private
+// scratch directory; a refused file is left exactly as it was, side files
+// included. Nothing when no scratch directory can be had: then the caller
+// checks the file itself.
+std::optional<bool> CheckCopy(const Store& s, const std::string& path, std::string& fault) {
+    std::error_code ec;
+    fs::path tmp = fs::temp_directory_path(ec);
+    if (ec) return std::nullopt;
+    std::string dir = (tmp / "junqi-profile-check-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) return std::nullopt;
+    const std::string copy = dir + "/p.db";
+    bool copied = CopyOut(s.lockFd, copy);
+    for (const char* suffix : {"-wal", "-journal"}) {
+        if (!copied) break;
+        int side = ::open((path + suffix).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (side < 0) continue;
+        struct stat st {};
+        if (::fstat(side, &st) == 0 && S_ISREG(st.st_mode)) copied = CopyOut(side, copy + suffix);
+        ::close(side);
+    }
+    std::optional<bool> sound;
+    if (copied) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            fault = db ? sqlite3_errmsg(db) : "cannot open";
+        else
+            sound = SoundAndOurs(db, fault);
+        if (db) sqlite3_close(db);
+        if (!sound && !fault.empty()) sound = false;
+    }
+    fs::remove_all(dir, ec);
+    return sound;
+}
+
 bool OpenFile(Store& s, const std::string& path, std::string& fault) {
     fs::path dir = fs::path(path).parent_path();
     if (dir.empty()) dir = ".";
     if (!PrepareDir(dir, fault) || !OpenAndLock(s, path, fault)) return false;
+    // Checked before anything is written, so a damaged file stays as it was.
+    std::optional<bool> sound = CheckCopy(s, path, fault);
+    if (sound == false) return false;
     if (sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         fault = s.db ? sqlite3_errmsg(s.db) : "cannot open";
         return false;
     }
     sqlite3_busy_timeout(s.db, kBusyTimeoutMs);
-    // Checked before anything is written, so a damaged file stays as it was.
-    // The full check: the quick one passes files whose index and table disagree.
-    std::string check;
-    if (!PragmaText(s.db, "PRAGMA integrity_check", check, fault)) return false;
-    if (check != "ok") {
-        fault = "damaged database: " + OneLine(check);
-        return false;
-    }
-    if (!ForeignTableFree(s.db, fault)) return false;
+    if (!sound && !SoundAndOurs(s.db, fault)) return false;
     MakePrivate(s, path);
     std::string mode;
     if (!PragmaText(s.db, "PRAGMA journal_mode=WAL", mode, fault)) return false;

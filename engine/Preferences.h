@@ -29,8 +29,9 @@ public:
     // One process at a time: the file is locked for as long as it is open, and
     // a second Open of a locked file fails saying the game is already running.
     // A missing directory is created with mode 0700 and the file with 0600;
-    // looser modes of an existing directory or of a sound file are tightened
-    // (a shared sticky directory such as /tmp is left as it is). False when
+    // an existing directory keeps its mode, a looser mode of a sound file is
+    // tightened. The checks run on a copy of the file and its journals, so a
+    // refused file is left byte for byte, side files included. False when
     // the file cannot be opened, is locked, or is not a sound database of
     // ours (full integrity check; a non-empty file of other bytes is foreign):
     // error is one line naming the file and the fault, for the caller to

@@ -57,6 +57,19 @@ if [ "$(cat "$tmp/prof/garbage.db")" != x ] || [ "$(cat "$tmp/prof/notes.txt")" 
   failed=1
 fi
 
+# Only a directory the game creates for the profile is made private; one that
+# was there (a home, a group's directory) keeps its mode.
+mkdir -p "$tmp/group"
+chmod 775 "$tmp/group"
+"$junqi" --headless --frames 1 --profile "$tmp/group/p.db" >/dev/null 2>&1
+"$junqi" --headless --frames 1 --profile "$tmp/made/for/it/p.db" >/dev/null 2>&1
+if [ "$(stat -c %a "$tmp/group")" != 775 ] || [ "$(stat -c %a "$tmp/made/for/it")" != 700 ] ||
+  [ "$(stat -c %a "$tmp/made")" != 700 ] || [ "$(stat -c %a "$tmp/group/p.db")" != 600 ]; then
+  echo "FAIL: profile directory modes"
+  stat -c '%a %n' "$tmp/group" "$tmp/group/p.db" "$tmp/made" "$tmp/made/for/it"
+  failed=1
+fi
+
 # One game per profile: while another holds it, a second start says so.
 "$junqi" --headless --frames 1 --profile "$tmp/shared.db" >/dev/null 2>&1
 flock -x "$tmp/shared.db" -c "true" || { echo "FAIL: flock(1) unusable"; failed=1; }

@@ -354,17 +354,19 @@ TEST_F(PreferencesTest, DeferredStoresSurviveAKillAndReachTheFileWhenTheDeferral
     EXPECT_EQ(Preferences::GetInt("gold", 0), 92);
 }
 
-TEST_F(PreferencesTest, LooserModesOfExistingDirectoryAndFilesAreTightened) {
+// The files are the game's own and made private; the directory they are in
+// (a home, a group's directory) is the user's, and keeps its mode.
+TEST_F(PreferencesTest, LooserModesOfExistingFilesAreTightenedNotOfTheirDirectory) {
     // A killed writer leaves its -wal behind; loosen everything it left.
     ASSERT_EQ(StoreThenKill(DbPath()).report, 'K');
     const fs::path dir = fs::path(DbPath()).parent_path();
     ASSERT_TRUE(fs::exists(DbPath() + "-wal"));
-    ::chmod(dir.c_str(), 0755);
+    ::chmod(dir.c_str(), 0775);
     ::chmod(DbPath().c_str(), 0644);
     ::chmod((DbPath() + "-wal").c_str(), 0666);
 
     OpenOk(DbPath());
-    EXPECT_EQ(ModeOf(dir), 0700u);
+    EXPECT_EQ(ModeOf(dir), 0775u);
     EXPECT_EQ(ModeOf(DbPath()), 0600u);
     EXPECT_EQ(ModeOf(DbPath() + "-wal"), 0600u);
     EXPECT_EQ(Preferences::GetInt("gold", 0), 5678);
@@ -388,7 +390,46 @@ std::string MakeRealDb(const fs::path& dir) {
     return path;
 }
 
+// Runs SQL in a process that ends without closing the database, as a
+// killed program does: its write-ahead log stays behind, not yet merged.
+void SqlThenDie(const fs::path& file, const std::string& sql) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        bool ok = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+                  sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(fs::exists(file.string() + "-wal"));
+}
+
 const DamagedCase kDamaged[] = {
+    // Opening it merged the pending log of another program into its file and
+    // deleted the log, on the way to refusing it.
+    {"AnotherProgramsDatabaseWithAPendingLog",
+     [](const fs::path& dir) {
+         std::string path = (dir / "profile.db").string();
+         RawSql(path,
+                "PRAGMA journal_mode=WAL; CREATE TABLE highscores (name TEXT, score INTEGER);");
+         SqlThenDie(path, "INSERT INTO highscores VALUES ('ann', 5000);");
+         return path;
+     },
+     true},
+    {"DamagedWithAPendingLog",
+     [](const fs::path& dir) {
+         std::string path = MakeRealDb(dir);
+         SqlThenDie(path, "INSERT INTO preferences VALUES ('late', 0, 1);");
+         std::string bytes = ReadAll(path);
+         for (size_t i = 8192; i < bytes.size() - 4096; ++i)
+             bytes[i] = static_cast<char>(0x5A ^ (i & 0xFF));
+         WriteAll(path, bytes);
+         return path;
+     },
+     true},
     {"TextFile",
      [](const fs::path& dir) {
          std::string path = (dir / "profile.db").string();
@@ -481,6 +522,11 @@ TEST_P(DamagedStore, OpenReportsTheFileAndTheFaultAndTouchesNothing) {
     std::string path = c.make(_dir);
     std::string before = c.keepsBytes ? ReadAll(path) : "";
     unsigned modeBefore = c.keepsBytes ? ModeOf(path) : 0;
+    // Side files as they were: absent ones stay absent.
+    std::vector<std::optional<std::string>> sides;
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        sides.push_back(fs::exists(path + suffix) ? std::optional(ReadAll(path + suffix))
+                                                  : std::nullopt);
     size_t cursor = engine::Log::Count();
 
     std::string error;
@@ -492,6 +538,15 @@ TEST_P(DamagedStore, OpenReportsTheFileAndTheFaultAndTouchesNothing) {
     if (c.keepsBytes) {
         EXPECT_TRUE(ReadAll(path) == before) << "the file was changed";
         EXPECT_EQ(ModeOf(path), modeBefore) << "the mode of a refused file was changed";
+    }
+    size_t side = 0;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        SCOPED_TRACE(suffix);
+        const auto& was = sides[side++];
+        EXPECT_EQ(fs::exists(path + suffix), was.has_value());
+        if (was && fs::exists(path + suffix)) {
+            EXPECT_TRUE(ReadAll(path + suffix) == *was) << "a side file was changed";
+        }
     }
 
     // The store keeps working, in memory.
