@@ -373,7 +373,9 @@ void ScriptedPlayer::LeaveResult(const MatchPlan& plan, MatchReport& report) {
         return;
     }
     report.goldPaid = profile.gold - before;
-    const int due = !won ? 0 : leave == Leave::Double ? 2 * report.reward : report.reward;
+    const int earned = !won ? 0 : leave == Leave::Double ? 2 * report.reward : report.reward;
+    // Gold saturates at the int range: a full purse takes what fits, not a fault.
+    const int due = PlayerDataManager::SaturatingAdd(before, earned) - before;
     if (report.goldPaid != due) {
         report.fault = engine::Format("leaving by {0} paid {1}, not {2}", LeaveName(leave),
                                       report.goldPaid, due);

@@ -56,6 +56,35 @@ std::string LibraryMessage(const std::exception& e) {
     return what;
 }
 
+// The first number written with digits other than zero that reads as zero
+// ("1e-999"): the reader gives 0.0 for it without a word, and a message
+// quoting 0.0 would not match the file.
+class UnderflowFinder : public nlohmann::json_sax<Json> {
+public:
+    std::string found;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t value, const string_t& text) override {
+        if (value == 0 && found.empty()) {
+            const std::string mantissa = text.substr(0, text.find_first_of("eE"));
+            if (mantissa.find_first_of("123456789") != std::string::npos) found = text;
+        }
+        return true;
+    }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+};
+
 // Names the file of one table and raises its faults.
 class Table {
 public:
@@ -98,6 +127,10 @@ public:
             Fail("malformed JSON: " + LibraryMessage(e));
         }
         if (!duplicate.empty()) Fail("member name " + Quoted(duplicate) + " appears twice");
+        UnderflowFinder underflow;
+        Json::sax_parse(*text, &underflow);
+        if (!underflow.found.empty())
+            Fail("malformed JSON: number underflow: " + Brief(Json(underflow.found)));
         return json;
     }
 

@@ -1,8 +1,15 @@
 #include "services/Settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -45,16 +52,55 @@ Settings& Settings::Instance() {
 std::string Settings::DefaultPath() { return engine::Paths::ConfigDir() + "/settings.json"; }
 
 bool Settings::Load(const std::string& path, Settings& out, std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return true;
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot be read";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        // A link to itself, a name longer than a file name may be, a directory
+        // we may not enter: named, never taken for a missing file.
+        error = path + ": cannot be read: " + std::strerror(errno);
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), path, out, error);
+    std::string text;
+    if (!ReadSettingsFile(path, text, error)) return false;
+    return Parse(text, path, out, error);
+}
+
+bool Settings::ReadSettingsFile(const std::string& path, std::string& text, std::string& error) {
+    // Not blocking on open: a FIFO would wait for a writer for ever.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = path + ": cannot be read: " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        error = path + ": not a regular file";
+        ok = false;
+    } else if (ok && st.st_size > kMaxFileBytes) {
+        error = path + ": " + std::to_string(st.st_size) +
+                " bytes, more than a settings file may be (" + std::to_string(kMaxFileBytes) + ")";
+        ok = false;
+    }
+    text.clear();
+    char buffer[1 << 14];
+    while (ok) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            error = path + ": cannot be read: " + std::strerror(errno);
+            ok = false;
+        } else if (text.size() + static_cast<size_t>(got) > kMaxFileBytes) {
+            error = path + ": more than a settings file may be (" + std::to_string(kMaxFileBytes) +
+                    " bytes)";
+            ok = false;
+        } else {
+            text.append(buffer, static_cast<size_t>(got));
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 bool Settings::Parse(const std::string& json, const std::string& path, Settings& out,
@@ -65,10 +111,29 @@ bool Settings::Parse(const std::string& json, const std::string& path, Settings&
         error = path + ": a NUL byte at offset " + std::to_string(nul) + "; not a JSON object";
         return false;
     }
-    nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
+    // Keys of the top object as they come: the reader keeps the last of a
+    // key given twice.
+    std::vector<std::string> keys;
+    nlohmann::json j = nlohmann::json::parse(
+        json,
+        [&keys](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+            if (depth == 1 && event == nlohmann::json::parse_event_t::key)
+                keys.push_back(parsed.get<std::string>());
+            return true;
+        },
+        false);
     if (j.is_discarded() || !j.is_object()) {
         error = path + ": not a JSON object";
         return false;
+    }
+    std::set<std::string> seen;
+    for (const std::string& key : keys) {
+        // A typo runs with the default; a key twice runs with one of them.
+        if (!IsKnownKey(key))
+            out.warnings.push_back(path + ": unknown key " + ShortText(key) + " is ignored");
+        else if (!seen.insert(key).second)
+            out.warnings.push_back(path + ": key " + ShortText(key) +
+                                   " is given more than once; the last one counts");
     }
     auto text = [&](const char* key, std::string& dst) {
         if (!j.contains(key)) return true;
@@ -77,6 +142,14 @@ bool Settings::Parse(const std::string& json, const std::string& path, Settings&
             return false;
         }
         dst = j[key].get<std::string>();
+        // Every text key is an address, a path or a short code; a longer
+        // value is a mistake, and echoing it whole would flood the terminal.
+        if (dst.size() > kMaxTextBytes) {
+            error = path + ": \"" + key + "\" is " + std::to_string(dst.size()) +
+                    " bytes long, more than " + std::to_string(kMaxTextBytes) + ": " +
+                    ShortText(dst);
+            return false;
+        }
         return true;
     };
     auto integer = [&](const char* key, int& dst) {
@@ -137,9 +210,11 @@ bool Settings::Parse(const std::string& json, const std::string& path, Settings&
         return false;
     }
     if (!out.caFile.empty()) {
-        std::ifstream ca(out.caFile);
-        if (!ca) {
-            error = path + ": \"caFile\" cannot be read: " + out.caFile;
+        // Checked at the start, not at the first request: a directory or a
+        // file of other things would fail every request later, unexplained.
+        std::string pem, fault;
+        if (!ReadCaFile(out.caFile, pem, fault)) {
+            error = path + ": \"caFile\" " + fault;
             return false;
         }
     }
@@ -158,6 +233,57 @@ bool Settings::Parse(const std::string& json, const std::string& path, Settings&
             return false;
         }
         *flag = j[key].get<bool>();
+    }
+    return true;
+}
+
+bool Settings::IsKnownKey(const std::string& key) {
+    static const std::set<std::string> known = {"remoteSwitchBaseUrl",
+                                                "ipLookupBaseUrl",
+                                                "identityCheckBaseUrl",
+                                                "holidayBaseUrl",
+                                                "appId",
+                                                "payloadKey",
+                                                "caFile",
+                                                "webTimeoutSeconds",
+                                                "dataDir",
+                                                "profileFile",
+                                                "windowWidth",
+                                                "windowHeight",
+                                                "seed",
+                                                "fontFile",
+                                                "videoAdOverlay",
+                                                "showFps"};
+    return known.count(key) > 0;
+}
+
+std::string Settings::ShortText(const std::string& text) {
+    if (text.size() <= 80) return "\"" + text + "\"";
+    // Cut at a character boundary of UTF-8.
+    size_t cut = 64;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return "\"" + text.substr(0, cut) + "...\" (" + std::to_string(text.size()) + " bytes)";
+}
+
+bool Settings::ReadCaFile(const std::string& file, std::string& pem, std::string& fault) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        fault = "cannot be read: " + file + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        fault = "is not a regular file: " + file;
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        fault = "cannot be read: " + file;
+        return false;
+    }
+    pem.assign(std::istreambuf_iterator<char>(in), {});
+    if (pem.find("-----BEGIN CERTIFICATE-----") == std::string::npos) {
+        fault = "holds no PEM certificate: " + file;
+        return false;
     }
     return true;
 }
@@ -187,3 +313,7 @@ bool Settings::IsLoopbackHost(const std::string& host) {
 }
 
 bool Settings::HasIdentityCheckKeys() const { return IsAppId(appId) && IsPayloadKey(payloadKey); }
+
+void Settings::LogWarnings() const {
+    for (const std::string& warning : warnings) engine::Log::Warn(warning);
+}

@@ -3,6 +3,7 @@
 // key optional. Command line flags override them. Nothing secret is logged.
 #include <optional>
 #include <string>
+#include <vector>
 
 struct Settings {
     // Web endpoints: scheme, host and port; the fixed paths are appended by the code.
@@ -26,6 +27,16 @@ struct Settings {
     int videoAdSeconds = 5;
     bool showFps = false;  // a frame-rate label in a corner of the main and battle scenes
 
+    // Said once, by LogWarnings: unknown keys, keys given twice.
+    std::vector<std::string> warnings;
+    void LogWarnings() const;
+
+    // A settings file is a few hundred bytes: a larger one, or one that is
+    // not a regular file (a FIFO, a device), is refused unread.
+    static constexpr long kMaxFileBytes = 1 << 20;
+    // No text value (an address, a path, a code) is longer than a path may be.
+    static constexpr size_t kMaxTextBytes = 4095;
+
     static Settings& Instance();
     // Reads the file; a missing file keeps the defaults. A malformed file, a
     // value of the wrong type or a value that cannot be right (a base URL
@@ -45,4 +56,13 @@ struct Settings {
     static bool Parse(const std::string& text, const std::string& path, Settings& out,
                       std::string& error);
     static std::string DefaultPath();
+    // The whole file, when it is a regular file within kMaxFileBytes; else
+    // false with one line naming it.
+    static bool ReadSettingsFile(const std::string& path, std::string& text, std::string& error);
+    // A regular file holding at least one PEM certificate; fault says why not.
+    static bool ReadCaFile(const std::string& file, std::string& pem, std::string& fault);
+    // A key Parse reads (a new key goes into its list too).
+    static bool IsKnownKey(const std::string& key);
+    // The text quoted, cut when long, for a message.
+    static std::string ShortText(const std::string& text);
 };

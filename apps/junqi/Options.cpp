@@ -53,6 +53,11 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             dst = argv[++i];
+            // An empty name or time is a slip (an unset variable), never a choice.
+            if (dst.empty()) {
+                error = std::string(a) + " needs a value, got an empty one";
+                return false;
+            }
             return true;
         };
         std::string v;
@@ -105,7 +110,9 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             char* end = nullptr;
             errno = 0;
             unsigned long long n = std::strtoull(v.c_str(), &end, 10);
-            if (v.empty() || *end != '\0' || v[0] == '-') {
+            // Digits only: strtoull would also take a sign or leading blanks,
+            // and " -1" would wrap around to 2^64 - 1.
+            if (v.find_first_not_of("0123456789") != std::string::npos || *end != '\0') {
                 error = std::string(a) + " needs a non-negative integer, got \"" + v + "\"";
                 return false;
             }

@@ -45,6 +45,8 @@ struct Failure {
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
+bool InInt(long long v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
 class Player {
 public:
     explicit Player(std::string file) : file_(std::move(file)) {
@@ -138,7 +140,8 @@ std::optional<Failure> Player::Run(const Line& line) {
         auto a = Words(rest, 2, false);
         auto x = a ? Integer((*a)[0]) : std::nullopt;
         auto y = a ? Integer((*a)[1]) : std::nullopt;
-        if (!x || !y) return Usage(line, "tap-point X Y");
+        // Past the int range a point would wrap round onto the board.
+        if (!x || !y || !InInt(*x) || !InInt(*y)) return Usage(line, "tap-point X Y");
         auto world = ScenarioHooks::BoardPointWorld(static_cast<int>(*x), static_cast<int>(*y));
         if (!world) return Failure{"a board point at (" + (*a)[0] + ", " + (*a)[1] + ")", "none"};
         if (!engine::Headless::TapWorld(*world))
@@ -381,7 +384,8 @@ std::optional<Failure> Player::Run(const Line& line) {
         auto a = Words(rest, piece ? 4 : 2, false);
         auto x = a ? Integer((*a)[0]) : std::nullopt;
         auto y = a ? Integer((*a)[1]) : std::nullopt;
-        if (!x || !y) return Usage(line, piece ? "expect-piece X Y KIND SIDE" : "expect-empty X Y");
+        if (!x || !y || !InInt(*x) || !InInt(*y))
+            return Usage(line, piece ? "expect-piece X Y KIND SIDE" : "expect-empty X Y");
         std::string where = "(" + (*a)[0] + ", " + (*a)[1] + ")";
         auto cell = ScenarioHooks::BoardCell(static_cast<int>(*x), static_cast<int>(*y));
         if (!cell) return Failure{"a board with the point " + where, "none"};

@@ -77,8 +77,15 @@ std::optional<std::vector<std::string>> KeyAndText(const std::string& rest) {
     return std::nullopt;
 }
 
+// Decimal digits with an optional minus; a number a command takes, never a
+// hexadecimal one or one with a plus.
+bool Decimal(const std::string& s) {
+    const size_t digits = !s.empty() && s[0] == '-' ? 1 : 0;
+    return s.size() > digits && s.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
 std::optional<long long> Integer(const std::string& s) {
-    if (!Plain(s)) return std::nullopt;
+    if (!Plain(s) || !Decimal(s)) return std::nullopt;
     size_t used = 0;
     try {
         long long v = std::stoll(s, &used, 10);
@@ -90,7 +97,11 @@ std::optional<long long> Integer(const std::string& s) {
 }
 
 std::optional<double> Number(const std::string& s) {
-    if (!Plain(s)) return std::nullopt;
+    // Decimal, with an optional fraction and exponent: no hexadecimal, no
+    // "inf" or "nan", no plus.
+    if (!Plain(s) || s.find_first_not_of("0123456789.-eE") != std::string::npos ||
+        s.find_first_of("0123456789") == std::string::npos)
+        return std::nullopt;
     size_t used = 0;
     try {
         double v = std::stod(s, &used);

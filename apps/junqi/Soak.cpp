@@ -8,7 +8,9 @@
 #endif
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +100,31 @@ playtest::MatchPlan PlanFor(int match) {
     return plan;
 }
 
+// The scratch profile's files, for a crash: a handler may only unlink and
+// remove by names made beforehand.
+char g_scratchFiles[4][4096];
+char g_scratchDir[4096];
+
+void RemoveScratchAndDie(int sig) {
+    for (const char* file : g_scratchFiles) ::unlink(file);
+    ::rmdir(g_scratchDir);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+// A soak that crashes (or is stopped) leaves no scratch directory behind.
+void RemoveOnCrash(const std::filesystem::path& dir) {
+    const std::string base = (dir / "profile.db").string();
+    if (base.size() + 8 >= sizeof g_scratchDir) return;
+    std::snprintf(g_scratchDir, sizeof g_scratchDir, "%s", dir.c_str());
+    const char* suffixes[] = {"", "-wal", "-shm", "-journal"};
+    for (size_t i = 0; i < 4; ++i)
+        std::snprintf(g_scratchFiles[i], sizeof g_scratchFiles[i], "%s%s", base.c_str(),
+                      suffixes[i]);
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGINT, SIGTERM, SIGHUP})
+        std::signal(sig, RemoveScratchAndDie);
+}
+
 void PrintLogTail(std::size_t cursor) {
     const std::vector<std::string> lines = engine::Log::Since(cursor);
     const std::size_t from = lines.size() > 80 ? lines.size() - 80 : 0;
@@ -115,10 +142,21 @@ int RunSoak(const Options& options, const Settings& settings) {
     // A soak never touches the player's own profile unless it is asked to.
     std::filesystem::path scratch;
     if (options.profileFile.empty()) {
-        scratch =
-            std::filesystem::temp_directory_path() / ("junqi-soak-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(scratch);
+        std::error_code ec;
+        std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+        if (!ec) {
+            scratch = tmp / ("junqi-soak-" + std::to_string(::getpid()));
+            std::filesystem::create_directories(scratch, ec);
+        }
+        if (ec) {
+            const char* env = std::getenv("TMPDIR");
+            std::cerr << "junqi: soak: no scratch directory for its profile in "
+                      << (scratch.empty() ? std::string(env ? env : "/tmp") : scratch.string())
+                      << ": " << ec.message() << "\n";
+            return 2;
+        }
         GameBoot::SetProfilePath((scratch / "profile.db").string());
+        RemoveOnCrash(scratch);
     }
     struct Cleanup {
         std::filesystem::path dir;

@@ -1,5 +1,9 @@
 // junqi: land-battle chess against the computer.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +19,21 @@
 #include "engine/WebClient.h"
 #include "scenes/Scenes.h"
 #include "services/GameBoot.h"
+
+namespace {
+
+// Why dir cannot serve as a data directory ("" when it can): missing, not a
+// directory, a name too long, a loop of links.
+std::string DataDirFault(const std::string& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0)
+        return errno == ENOENT ? "does not exist"
+                               : std::string("cannot be read: ") + std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return "is not a directory";
+    return "";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     Options options;
@@ -37,7 +56,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> settingsFiles = options.settingsFiles;
     if (settingsFiles.empty()) settingsFiles.push_back(Settings::DefaultPath());
     for (const std::string& settingsFile : settingsFiles) {
-        if (!options.settingsFiles.empty() && !std::filesystem::exists(settingsFile)) {
+        struct stat st {};
+        if (!options.settingsFiles.empty() && ::stat(settingsFile.c_str(), &st) != 0 &&
+            errno == ENOENT) {
             std::cerr << "junqi: settings file " << settingsFile << " does not exist\n";
             return 2;
         }
@@ -54,9 +75,10 @@ int main(int argc, char** argv) {
 
     if (engine::Paths::EnsurePrivateDir(engine::Paths::StateDir()))
         engine::Log::OpenFile(engine::Paths::StateDir() + "/junqi.log");
+    settings.LogWarnings();
     if (!settings.dataDir.empty()) {
-        if (!std::filesystem::is_directory(settings.dataDir)) {
-            std::cerr << "junqi: data directory " << settings.dataDir << " does not exist\n";
+        if (std::string fault = DataDirFault(settings.dataDir); !fault.empty()) {
+            std::cerr << "junqi: data directory " << settings.dataDir << " " << fault << "\n";
             return 2;
         }
         engine::Resources::PushDataDir(settings.dataDir);

@@ -30,6 +30,8 @@ got_sounds=$(find "$p/share/junqi/Sounds" -name '*.wav' -size +0 | wc -l)
     fail "share/junqi/Sounds holds $got_sounds of the $want_sounds generated clips"
 
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3*256+$4 "x" $7*256+$8}'; }
+# No sizes given would pass without looking at a single icon.
+[ -n "$icon_sizes" ] || fail "no icon sizes to check were given"
 for size in $icon_sizes; do
     icon=$p/share/icons/hicolor/${size}x${size}/apps/$app_id.png
     if [ ! -f "$icon" ]; then

@@ -97,6 +97,103 @@ printf '{"windowWidth": 100000, "windowHeight": 960}' >"$tmp/huge.json"
 expect_one_line 2 "window size 100000 x 960 is out of range" -- --frames 1 --settings "$tmp/huge.json" \
   --profile "$tmp/p.db"
 
+# Files that are not what they claim: each is one line naming it and exit 2,
+# never an abort (a link to itself, names longer than a file name may be, a
+# loop of links) nor a hang (a FIFO) nor a read without end (/dev/zero).
+long=$(printf 'n%.0s' $(seq 300))
+ln -s "$tmp/self.json" "$tmp/self.json"
+ln -s "$tmp/loop-b" "$tmp/loop-a"
+ln -s "$tmp/loop-a" "$tmp/loop-b"
+mkfifo "$tmp/fifo.json"
+head -c 2000000 /dev/zero | tr '\0' ' ' >"$tmp/big.json"
+printf 'x' >"$tmp/plain-file"
+expect_one_line 2 "$tmp/self.json: cannot be read: Too many levels of symbolic links" -- \
+  --headless --frames 1 --settings "$tmp/self.json"
+expect_one_line 2 "$tmp/$long.json: cannot be read: File name too long" -- \
+  --headless --frames 1 --settings "$tmp/$long.json"
+expect_one_line 2 "data directory $tmp/$long cannot be read: File name too long" -- \
+  --headless --frames 1 --data "$tmp/$long" --profile "$tmp/p.db"
+expect_one_line 2 "data directory $tmp/loop-a cannot be read: Too many levels of symbolic links" -- \
+  --headless --frames 1 --data "$tmp/loop-a" --profile "$tmp/p.db"
+expect_one_line 2 "data directory $tmp/plain-file is not a directory" -- \
+  --headless --frames 1 --data "$tmp/plain-file" --profile "$tmp/p.db"
+expect_one_line 2 "$tmp/fifo.json: not a regular file" -- --headless --frames 1 --settings "$tmp/fifo.json"
+expect_one_line 2 "/dev/zero: not a regular file" -- --headless --frames 1 --settings /dev/zero
+expect_one_line 2 "$tmp/big.json: 2000000 bytes, more than a settings file may be (1048576)" -- \
+  --headless --frames 1 --settings "$tmp/big.json"
+# The default settings file is no different.
+mkdir -p "$tmp/config/junqi"
+ln -s "$tmp/config/junqi/settings.json" "$tmp/config/junqi/settings.json"
+expect_one_line 2 "$tmp/config/junqi/settings.json: cannot be read: Too many levels" -- \
+  --headless --frames 1 --profile "$tmp/p.db"
+rm "$tmp/config/junqi/settings.json"
+TMPDIR=$tmp/no-such-dir expect_one_line 2 "soak: no scratch directory for its profile in $tmp/no-such-dir" -- \
+  --soak 1
+
+# Clear errors: strict numbers, no empty values, short echoes, a CA file
+# that is one. A bad flag is one line, then the usage.
+expect_usage() {
+  local text=$1 out got
+  shift 2
+  out=$("$junqi" "$@" 2>&1)
+  got=$?
+  if [ "$got" -ne 2 ] || [ "$(head -1 <<<"$out")" != "junqi: $text" ] || ! grep -qF "Usage:" <<<"$out"; then
+    echo "FAIL: junqi $*: expected exit 2 and \"junqi: $text\", got exit $got:"
+    head -3 <<<"$out" | sed 's/^/  | /'
+    failed=1
+  fi
+}
+expect_usage '--seed needs a non-negative integer, got " -1"' -- --headless --frames 1 --seed " -1"
+expect_usage '--seed needs a non-negative integer, got "+5"' -- --headless --frames 1 --seed "+5"
+expect_usage '--frames needs a non-negative integer, got " 5"' -- --headless --frames " 5"
+for flag in --scene --data --script --screenshot --clock --profile --settings; do
+  expect_usage "$flag needs a value, got an empty one" -- --headless --frames 1 "$flag" ""
+done
+printf '{"fontFile": "%s"}' "$(head -c 1000000 /dev/zero | tr '\0' 'f')" >"$tmp/font.json"
+expect_one_line 2 "\"fontFile\" is 1000000 bytes long, more than 4095" -- \
+  --headless --frames 1 --settings "$tmp/font.json"
+if [ "$("$junqi" --headless --frames 1 --settings "$tmp/font.json" 2>&1 | wc -c)" -gt 400 ]; then
+  echo "FAIL: a long fontFile value is echoed whole"
+  failed=1
+fi
+mkdir -p "$tmp/ca-dir"
+printf 'not a certificate\n' >"$tmp/ca.txt"
+for ca in "$tmp/ca-dir:is not a regular file" "$tmp/ca.txt:holds no PEM certificate"; do
+  printf '{"caFile": "%s"}' "${ca%%:*}" >"$tmp/ca.json"
+  expect_one_line 2 "\"caFile\" ${ca#*:}: ${ca%%:*}" -- --headless --frames 1 --settings "$tmp/ca.json"
+done
+# Unknown and repeated keys run, with one warning naming each.
+printf '{"webTimeOutSeconds": 5, "seed": 1, "seed": 2}' >"$tmp/typo.json"
+out=$("$junqi" --headless --frames 1 --settings "$tmp/typo.json" --profile "$tmp/p.db" 2>&1)
+if [ "$(grep -c 'unknown key "webTimeOutSeconds" is ignored' <<<"$out")" != 1 ] ||
+  [ "$(grep -c 'key "seed" is given more than once' <<<"$out")" != 1 ]; then
+  echo "FAIL: unknown and repeated settings keys are not named once each"
+  sed 's/^/  | /' <<<"$out" | head -10
+  failed=1
+fi
+
+# A soak that crashes leaves no scratch directory behind.
+mkdir -p "$tmp/soak-tmp"
+mkfifo "$tmp/soak-out"
+TMPDIR=$tmp/soak-tmp "$junqi" --soak 1000 --seed 2 >"$tmp/soak-out" 2>/dev/null &
+soak=$!
+read -r _ <"$tmp/soak-out" # its first line: the scratch profile is in use
+kill -SEGV "$soak"
+wait "$soak" 2>/dev/null
+if [ -n "$(ls -A "$tmp/soak-tmp")" ]; then
+  echo "FAIL: a crashed soak left $(ls "$tmp/soak-tmp") behind"
+  failed=1
+fi
+
+# A full purse takes what fits: the soak's checker counts saturated gold as paid.
+printf 'frames 102\npref-int gold 2147483647\n' >"$tmp/full-purse.txt"
+"$junqi" --headless --script "$tmp/full-purse.txt" --profile "$tmp/rich.db" >/dev/null 2>&1
+if ! out=$("$junqi" --soak 2 --seed 2 --profile "$tmp/rich.db" 2>&1); then
+  echo "FAIL: a soak on a full purse reports a fault"
+  grep "soak:" <<<"$out" | head -3 | sed 's/^/  | /'
+  failed=1
+fi
+
 # The log is a file of the user's state directory, rotated by size.
 if [ ! -s "$tmp/state/junqi/junqi.log" ]; then
   echo "FAIL: no log at $tmp/state/junqi/junqi.log"

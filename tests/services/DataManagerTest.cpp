@@ -301,6 +301,10 @@ std::vector<FaultCase> FaultCases() {
          "layout \"L3\" number 0 (row 0, column 0) is -1, expected 0-12"},
         {"LayoutFraction", "layout", Edit(DefaultLayout, [](Json& j) { j["alpha"][29] = 1.5; }),
          "layout \"alpha\" number 29 (row 5, column 4) is 1.5, expected 0-12"},
+        // The reader takes 1e-999 for 0.0; a message saying "is 0.0" misled.
+        {"LayoutUnderflow", "layout",
+         Raw("{\"L3\": " + Json(kZeta).dump().replace(1, 1, "1e-999") + "}"),
+         "malformed JSON: number underflow: \"1e-999\""},
         {"LayoutText", "layout", Edit(DefaultLayout, [](Json& j) { j["alpha"][3] = "3"; }),
          "layout \"alpha\" number 3 (row 0, column 3) is \"3\", expected 0-12"},
         {"LayoutNoFlag", "layout",
