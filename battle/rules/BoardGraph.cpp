@@ -5,14 +5,14 @@
 namespace rules {
 
 // The table is built by the compiler; these hold it to its shape.
-static_assert(std::popcount(kBoardGraph.trainMask) == 32);
-static_assert(std::popcount(kBoardGraph.campMask) == 4);
-static_assert(std::popcount(kBoardGraph.shellMask) == 10);
+static_assert(std::popcount(kBoardGraph.railwayMask) == 32);
+static_assert(std::popcount(kBoardGraph.headquartersMask) == 4);
+static_assert(std::popcount(kBoardGraph.safeCampMask) == 10);
 
 // The shifts of Dilate make exactly the links of the table.
 constexpr bool DilateMatchesLinks() {
     for (int p = 0; p < kPoints; ++p) {
-        if (Dilate(Bit(p), kBoardGraph.shellMask) != kBoardGraph[p].neighbours) return false;
+        if (Dilate(Bit(p), kBoardGraph.safeCampMask) != kBoardGraph[p].neighbours) return false;
     }
     return true;
 }

@@ -51,6 +51,8 @@ struct Link {
 
 struct PointInfo {
     ChessPos pos;
+    // The board's own names: a railway point, a headquarters ("camp"), a
+    // safe camp ("shell").
     bool isTrainPoint = false;
     bool isCampPoint = false;
     bool isShellPoint = false;
@@ -76,7 +78,7 @@ struct PointInfo {
 // also the set of points with a linked neighbour in m), by shifts: every
 // orthogonal neighbour is linked but across the middle at columns 1 and 3,
 // and the diagonals join a safe camp to its four corners.
-constexpr Mask Dilate(Mask m, Mask shellMask) {
+constexpr Mask Dilate(Mask m, Mask safeCamps) {
     constexpr Mask column0 = [] {
         Mask c = 0;
         for (int y = 0; y < kHeight; ++y) c |= Bit(IndexOf(0, y));
@@ -92,7 +94,7 @@ constexpr Mask Dilate(Mask m, Mask shellMask) {
         return ((d & ~column0) >> (kWidth + 1)) | ((d & ~column4) >> (kWidth - 1)) |
                ((d & ~column0) << (kWidth - 1)) | ((d & ~column4) << (kWidth + 1));
     };
-    return (orthogonal | diagonal(m & shellMask) | (diagonal(m) & shellMask)) & kAllPoints;
+    return (orthogonal | diagonal(m & safeCamps) | (diagonal(m) & safeCamps)) & kAllPoints;
 }
 
 class BoardGraph {
@@ -107,9 +109,12 @@ public:
         return (*this)[index].byDir[static_cast<unsigned>(dir)];
     }
 
-    Mask trainMask = 0;
-    Mask campMask = 0;
-    Mask shellMask = 0;
+    // The points of each kind as masks: the 32 railway points, the 4
+    // headquarters (where nothing moves), the 10 safe camps (where nothing
+    // is attacked).
+    Mask railwayMask = 0;
+    Mask headquartersMask = 0;
+    Mask safeCampMask = 0;
     // The 30 points of each half, by side (ChessSide::Self rows 6-11, any
     // other side rows 0-5).
     Mask selfHalf = 0;
@@ -137,8 +142,8 @@ using Order = std::array<ChessDir, 8>;
 
 // Link orders. Reach lists follow link order and the opponent picks from
 // them, so these orders are part of the game's behaviour and must not change.
-inline constexpr Order kShellOrder = {D::Top,   D::TopLeft, D::TopRight,   D::Left,
-                                      D::Right, D::Bottom,  D::BottomLeft, D::BottomRight};
+inline constexpr Order kSafeCampOrder = {D::Top,   D::TopLeft, D::TopRight,   D::Left,
+                                         D::Right, D::Bottom,  D::BottomLeft, D::BottomRight};
 // Points missing one vertical link: the back rows and the two sides of the
 // middle gap.
 inline constexpr Order kOneVerticalOrder = {D::Left,    D::Right,    D::Top,        D::Bottom,
@@ -155,7 +160,7 @@ inline constexpr Order kDefaultOrder = {D::Top,     D::Bottom,   D::Left,       
 inline constexpr std::array<ChessDir, 4> kDiagonals = {D::TopLeft, D::TopRight, D::BottomLeft,
                                                        D::BottomRight};
 // The rows that the railway crosses from side line to side line.
-inline constexpr std::array<int, 4> kTrainRows = {1, 5, 6, 10};
+inline constexpr std::array<int, 4> kRailwayRows = {1, 5, 6, 10};
 
 constexpr bool IsDiagonal(ChessDir dir) {
     for (ChessDir d : kDiagonals) {
@@ -208,15 +213,15 @@ constexpr BoardGraph::BoardGraph() {
     for (int x : {0, 4}) {
         for (int y = 1; y <= 10; ++y) trainPosList[n++] = {x, y};
     }
-    for (int y : kTrainRows) {
+    for (int y : kRailwayRows) {
         for (int x = 1; x <= 3; ++x) trainPosList[n++] = {x, y};
     }
 
-    const auto isShell = [&](const ChessPos& p) { return Contains(shellPosList, p); };
+    const auto isSafeCamp = [&](const ChessPos& p) { return Contains(shellPosList, p); };
     const auto isLinked = [&](const ChessPos& from, ChessDir dir) {
         const ChessPos to = Step(from, dir);
         if (!OnBoard(to)) return false;
-        if (IsDiagonal(dir)) return isShell(from) || isShell(to);
+        if (IsDiagonal(dir)) return isSafeCamp(from) || isSafeCamp(to);
         // Between the two halves only columns 0, 2 and 4 are joined.
         if (from.y != to.y && (from.y < to.y ? from.y : to.y) == kHalfRows - 1) {
             return from.x == 0 || from.x == 2 || from.x == 4;
@@ -229,11 +234,11 @@ constexpr BoardGraph::BoardGraph() {
         point.pos = PosOf(i);
         point.isCampPoint = Contains(campPosList, point.pos);
         point.isTrainPoint = Contains(trainPosList, point.pos);
-        point.isShellPoint = isShell(point.pos);
+        point.isShellPoint = isSafeCamp(point.pos);
         point.byDir.fill(kNoPoint);
-        if (point.isTrainPoint) trainMask |= Bit(i);
-        if (point.isCampPoint) campMask |= Bit(i);
-        if (point.isShellPoint) shellMask |= Bit(i);
+        if (point.isTrainPoint) railwayMask |= Bit(i);
+        if (point.isCampPoint) headquartersMask |= Bit(i);
+        if (point.isShellPoint) safeCampMask |= Bit(i);
         if (point.pos.y < kHalfRows) {
             enemyHalf |= Bit(i);
         } else {
@@ -245,7 +250,7 @@ constexpr BoardGraph::BoardGraph() {
         const ChessPos pos = point.pos;
         const Order* order = &kDefaultOrder;
         if (point.isShellPoint) {
-            order = &kShellOrder;
+            order = &kSafeCampOrder;
         } else {
             int diagonals = 0;
             for (ChessDir d : kDiagonals) diagonals += isLinked(pos, d) ? 1 : 0;
@@ -267,9 +272,9 @@ constexpr BoardGraph::BoardGraph() {
     for (int i = 0; i < kPoints; ++i) {
         PointInfo& point = points_[static_cast<std::size_t>(i)];
         if (!point.isTrainPoint) continue;
-        point.railNeighbours = point.neighbours & trainMask;
+        point.railNeighbours = point.neighbours & railwayMask;
         for (unsigned l = 0; l < point.linkCount; ++l) {
-            if (trainMask & Bit(point.links[l].to))
+            if (railwayMask & Bit(point.links[l].to))
                 point.railLinks[point.railLinkCount++] = point.links[l];
         }
     }
@@ -278,7 +283,7 @@ constexpr BoardGraph::BoardGraph() {
         if (!point.isTrainPoint) continue;
         for (ChessDir dir : {D::Top, D::Bottom, D::Left, D::Right}) {
             Mask ray = 0;
-            for (int next = Neighbour(i, dir); next != kNoPoint && (trainMask & Bit(next));
+            for (int next = Neighbour(i, dir); next != kNoPoint && (railwayMask & Bit(next));
                  next = Neighbour(next, dir)) {
                 ray |= Bit(next);
             }

@@ -18,7 +18,7 @@ bool Immobile(ChessID id) { return id == ChessID::JunQi || id == ChessID::DiLei;
 // points outside the safe camps (a piece in a safe camp cannot be attacked).
 Mask RoadTargets(const BoardState& state, ChessSide side) {
     const Mask blocked =
-        state.Occupied(side) | (state.Occupied(OtherSide(side)) & kBoardGraph.shellMask);
+        state.Occupied(side) | (state.Occupied(OtherSide(side)) & kBoardGraph.safeCampMask);
     return ~blocked;
 }
 
@@ -113,9 +113,9 @@ namespace {
 // headquarters, with a road target linked to them.
 Mask Movable(const BoardState& state, ChessSide side) {
     const BoardGraph& graph = kBoardGraph;
-    const Mask candidates = state.Occupied(side) & ~graph.campMask & ~state.Immobile();
+    const Mask candidates = state.Occupied(side) & ~graph.headquartersMask & ~state.Immobile();
     if (candidates == 0) return 0;
-    return candidates & Dilate(RoadTargets(state, side) & kAllPoints, graph.shellMask);
+    return candidates & Dilate(RoadTargets(state, side) & kAllPoints, graph.safeCampMask);
 }
 
 // The straight run along ray up to the first piece of occupied, which is
@@ -136,25 +136,25 @@ constexpr bool Forward(ChessDir dir) { return dir == ChessDir::Bottom || dir == 
 bool CanMove(const BoardState& state, int point) {
     const ChessID id = state.Kind(point);
     if (id == ChessID::None || Immobile(id)) return false;
-    if (kBoardGraph.campMask & Bit(point)) return false;
+    if (kBoardGraph.headquartersMask & Bit(point)) return false;
     return (kBoardGraph[point].neighbours & RoadTargets(state, SideOn(state, point))) != 0;
 }
 
 Mask ReachMask(const BoardState& state, int point) {
     const ChessID id = state.Kind(point);
     const BoardGraph& graph = kBoardGraph;
-    if (id == ChessID::None || Immobile(id) || (graph.campMask & Bit(point))) return 0;
+    if (id == ChessID::None || Immobile(id) || (graph.headquartersMask & Bit(point))) return 0;
     const ChessSide side = SideOn(state, point);
     const Mask own = state.Occupied(side);
     const Mask other = state.Occupied(OtherSide(side));
     const PointInfo& info = graph[point];
-    const Mask road = info.neighbours & ~own & ~(other & graph.shellMask);
-    if (!(graph.trainMask & Bit(point))) return road;
+    const Mask road = info.neighbours & ~own & ~(other & graph.safeCampMask);
+    if (!(graph.railwayMask & Bit(point))) return road;
 
     if (id == ChessID::GongBing) {
         // Every empty railway point connected to the start through empty
         // railway points, and the other side's railway points next to them.
-        const Mask empty = graph.trainMask & ~own & ~other;
+        const Mask empty = graph.railwayMask & ~own & ~other;
         Mask found = 0;
         Mask visited = Bit(point);
         for (Mask frontier = Bit(point); frontier != 0;) {
@@ -182,12 +182,12 @@ PointList Reach(const BoardState& state, int point) {
     PointList result;
     const ChessID id = state.Kind(point);
     const BoardGraph& graph = kBoardGraph;
-    if (id == ChessID::None || Immobile(id) || (graph.campMask & Bit(point))) return result;
+    if (id == ChessID::None || Immobile(id) || (graph.headquartersMask & Bit(point))) return result;
 
     const ChessSide side = SideOn(state, point);
     const PointInfo& info = graph[point];
     const Mask roadTargets = RoadTargets(state, side);
-    const bool onRailway = (graph.trainMask & Bit(point)) != 0;
+    const bool onRailway = (graph.railwayMask & Bit(point)) != 0;
     // Road steps in link order, leaving out what is listed already.
     const auto pushRoad = [&](Mask listed) {
         unsigned n = result.size;
@@ -205,8 +205,8 @@ PointList Reach(const BoardState& state, int point) {
             for (int p : result) listed |= Bit(p);
             const Mask own = state.Occupied(side);
             const Mask other = state.Occupied(OtherSide(side));
-            EngineerSearch search{graph.trainMask & ~own & ~other, graph.trainMask & other, result,
-                                  listed};
+            EngineerSearch search{graph.railwayMask & ~own & ~other, graph.railwayMask & other,
+                                  result, listed};
             search.From(point);
         }
         return result;
@@ -238,12 +238,12 @@ PointList Reach(const BoardState& state, int point) {
 PointList WalkPath(const BoardState& state, int from, int to) {
     PointList walk;
     const BoardGraph& graph = kBoardGraph;
-    const bool railway = (graph.trainMask & Bit(from)) && (graph.trainMask & Bit(to));
+    const bool railway = (graph.railwayMask & Bit(from)) && (graph.railwayMask & Bit(to));
     if (railway) {
         const PointList reach = Reach(state, from);
         Mask passablePoints = Bit(from) | Bit(to);
         for (int p : reach) {
-            if ((graph.trainMask & Bit(p)) && !state.At(p)) passablePoints |= Bit(p);
+            if ((graph.railwayMask & Bit(p)) && !state.At(p)) passablePoints |= Bit(p);
         }
         std::array<bool, kMaxGridCells> passable{};
         for (int cell = 0; cell < kGridCells; ++cell) {

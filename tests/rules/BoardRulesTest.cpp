@@ -60,9 +60,9 @@ TEST(BoardGraphTest, HasTheBoardsLinksFlagsAndOrders) {
         }
     }
     EXPECT_EQ(links, 2 * 133);
-    EXPECT_EQ(std::popcount(g.trainMask), 32);
-    EXPECT_EQ(std::popcount(g.shellMask), 10);
-    EXPECT_EQ(std::popcount(g.campMask), 4);
+    EXPECT_EQ(std::popcount(g.railwayMask), 32);
+    EXPECT_EQ(std::popcount(g.safeCampMask), 10);
+    EXPECT_EQ(std::popcount(g.headquartersMask), 4);
     EXPECT_EQ(g.Neighbour(IndexOf(1, 5), ChessDir::Bottom), kNoPoint);
     EXPECT_EQ(g.Neighbour(IndexOf(2, 5), ChessDir::Bottom), IndexOf(2, 6));
     EXPECT_EQ(g.Neighbour(IndexOf(2, 2), ChessDir::TopLeft), kNoPoint);
@@ -142,7 +142,7 @@ TEST(ReachTest, AnEngineerTurnsCornersAlongTheWholeEmptyRailway) {
     }
     // Every railway point but its own, the foe's included, and by road (0,11)
     // and the safe camp (1,9).
-    const Mask rail = BoardGraph::Get().trainMask & ~Bit(IndexOf(0, 10));
+    const Mask rail = BoardGraph::Get().railwayMask & ~Bit(IndexOf(0, 10));
     EXPECT_EQ(listed, rail | Bit(IndexOf(0, 11)) | Bit(IndexOf(1, 9)));
     // The foe's point is found, not passed.
     const PointList path = WalkPath(state, IndexOf(0, 10), IndexOf(4, 1));
