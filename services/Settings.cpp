@@ -126,17 +126,14 @@ bool Settings::Parse(const std::string& json, const std::string& path, Settings&
         error = path + ": not a JSON object";
         return false;
     }
-    std::set<std::string> seen;
-    for (const std::string& key : keys) {
-        // A typo runs with the default; a key twice runs with one of them.
-        if (!IsKnownKey(key))
-            out.warnings.push_back(path + ": unknown key " + ShortText(key) + " is ignored");
-        else if (!seen.insert(key).second)
-            out.warnings.push_back(path + ": key " + ShortText(key) +
-                                   " is given more than once; the last one counts");
-    }
+    // Every key this reading looks at; any other is unknown.
+    std::set<std::string> consulted;
+    auto has = [&](const char* key) {
+        consulted.insert(key);
+        return j.contains(key);
+    };
     auto text = [&](const char* key, std::string& dst) {
-        if (!j.contains(key)) return true;
+        if (!has(key)) return true;
         if (!j[key].is_string()) {
             error = path + ": \"" + key + "\" must be a text";
             return false;
@@ -153,7 +150,7 @@ bool Settings::Parse(const std::string& json, const std::string& path, Settings&
         return true;
     };
     auto integer = [&](const char* key, int& dst) {
-        if (!j.contains(key)) return true;
+        if (!has(key)) return true;
         if (!j[key].is_number_integer() || j[key].get<long long>() <= 0 ||
             j[key].get<long long>() > 100000) {
             error = path + ": \"" + key + "\" must be a positive integer";
@@ -218,7 +215,7 @@ bool Settings::Parse(const std::string& json, const std::string& path, Settings&
             return false;
         }
     }
-    if (j.contains("seed")) {
+    if (has("seed")) {
         if (!j["seed"].is_number_unsigned()) {
             error = path + ": \"seed\" must be a non-negative integer";
             return false;
@@ -227,34 +224,23 @@ bool Settings::Parse(const std::string& json, const std::string& path, Settings&
     }
     for (auto [key, flag] :
          {std::pair{"videoAdOverlay", &out.videoAdOverlay}, std::pair{"showFps", &out.showFps}}) {
-        if (!j.contains(key)) continue;
+        if (!has(key)) continue;
         if (!j[key].is_boolean()) {
             error = path + ": \"" + key + "\" must be true or false";
             return false;
         }
         *flag = j[key].get<bool>();
     }
+    std::set<std::string> seen;
+    for (const std::string& key : keys) {
+        // A typo runs with the default; a key twice runs with one of them.
+        if (!consulted.count(key))
+            out.warnings.push_back(path + ": unknown key " + ShortText(key) + " is ignored");
+        else if (!seen.insert(key).second)
+            out.warnings.push_back(path + ": key " + ShortText(key) +
+                                   " is given more than once; the last one counts");
+    }
     return true;
-}
-
-bool Settings::IsKnownKey(const std::string& key) {
-    static const std::set<std::string> known = {"remoteSwitchBaseUrl",
-                                                "ipLookupBaseUrl",
-                                                "identityCheckBaseUrl",
-                                                "holidayBaseUrl",
-                                                "appId",
-                                                "payloadKey",
-                                                "caFile",
-                                                "webTimeoutSeconds",
-                                                "dataDir",
-                                                "profileFile",
-                                                "windowWidth",
-                                                "windowHeight",
-                                                "seed",
-                                                "fontFile",
-                                                "videoAdOverlay",
-                                                "showFps"};
-    return known.count(key) > 0;
 }
 
 std::string Settings::ShortText(const std::string& text) {

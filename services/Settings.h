@@ -61,8 +61,6 @@ struct Settings {
     static bool ReadSettingsFile(const std::string& path, std::string& text, std::string& error);
     // A regular file holding at least one PEM certificate; fault says why not.
     static bool ReadCaFile(const std::string& file, std::string& pem, std::string& fault);
-    // A key Parse reads (a new key goes into its list too).
-    static bool IsKnownKey(const std::string& key);
     // The text quoted, cut when long, for a message.
     static std::string ShortText(const std::string& text);
 };

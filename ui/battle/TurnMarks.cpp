@@ -35,9 +35,9 @@ const Color kAttackColor = Color::RGBA(255, 70, 60);
 
 void RegisterSprites() {
     if (!engine::Sprites::Find(kSpritePill))
-        engine::Sprites::Register(
-            kSpritePill, engine::SpriteRecipe::RoundedBox(256, 72, Color::RGBA(24, 20, 16, 225), 0.5f)
-                             .WithBorder(Color::RGBA(255, 230, 180, 200), 3));
+        engine::Sprites::Register(kSpritePill, engine::SpriteRecipe::RoundedBox(
+                                                   256, 72, Color::RGBA(24, 20, 16, 225), 0.5f)
+                                                   .WithBorder(Color::RGBA(255, 230, 180, 200), 3));
     if (!engine::Sprites::Find(kSpriteMark)) {
         // A frame only: the piece standing inside it stays in full view.
         engine::SpriteRecipe r = engine::SpriteRecipe::RoundedBox(96, 96, Color{1, 1, 1, 0}, 0.18f)
@@ -106,11 +106,11 @@ void TurnMarks::Build(engine::Scene& scene) {
     }
     marks->reachRoot = engine::Ref<GameObject>(&reach);
     // Between the round buttons and 投降 along the bottom edge.
-    marks->banner =
-        engine::Ref<GameObject>(&AddPill(root, "Banner", {32, 575}, {250, 72}, 34, marks->bannerText));
+    marks->banner = engine::Ref<GameObject>(
+        &AddPill(root, "Banner", {32, 575}, {250, 72}, 34, marks->bannerText));
     // Over the mountain band between the two halves, where no piece stands.
-    marks->notice =
-        engine::Ref<GameObject>(&AddPill(root, "Notice", {0, -50}, {420, 88}, 42, marks->noticeText));
+    marks->notice = engine::Ref<GameObject>(
+        &AddPill(root, "Notice", {0, -50}, {420, 88}, 42, marks->noticeText));
     GameObject& flag = root.AddChild("FlagTaken");
     flag.SetCenterRect({0, -50}, {440, 120});
     flag.AddComponent<engine::Image>(kSpriteFlag)->raycastTarget = false;
