@@ -103,6 +103,9 @@ public:
                                               (static_cast<unsigned>(piece.side) << kSideShift) |
                                               (piece.isHide ? kHideBit : 0u));
         uids_[p] = piece.uid;
+        // A position built from pieces of another (a search's guess) keeps
+        // its uids; the next new piece still gets one of its own.
+        if (piece.uid >= nextUid_) nextUid_ = static_cast<std::uint16_t>(piece.uid + 1);
         occupied_[SideIndex(piece.side)] |= Bit(point);
         if (piece.id == ChessID::JunQi || piece.id == ChessID::DiLei) immobile_ |= Bit(point);
     }
