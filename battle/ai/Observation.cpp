@@ -230,26 +230,44 @@ void Observer::SeeSkill(ChessSide caster, SkillType skill, const rules::SkillCha
 
 void Observer::SeeTurn(const BoardState& after) { SyncOwn(after); }
 
-BoardState Skeleton(const Observation& obs) {
+namespace {
+
+// A sound position from own pieces and the other side's kinds by point:
+// pieces numbered afresh (a search needs no numbers of the match), the
+// flags recorded where they stand.
+BoardState Build(const Observation& obs, const std::array<ChessID, kPoints>& otherKinds) {
     BoardState state;
     const ChessSide other = Other(obs.me);
+    int otherFlag = rules::kNoPoint;
     for (int p = 0; p < kPoints; ++p) {
         const Piece& own = obs.own[static_cast<unsigned>(p)];
-        const SeenPiece& seen = obs.other[static_cast<unsigned>(p)];
         if (own) {
-            state.Put(p, own);
-        } else if (seen.uid != 0) {
-            state.Put(p, Piece{ChessID::LianZhang, other, true, seen.uid});
+            state.Place(p, own.id, own.side, own.isHide);
+        } else if (obs.other[static_cast<unsigned>(p)].uid != 0) {
+            const ChessID id = otherKinds[static_cast<unsigned>(p)];
+            state.Place(p, id, other, true);
+            if (id == ChessID::JunQi && otherFlag == rules::kNoPoint) otherFlag = p;
         }
     }
-    state.flags[static_cast<unsigned>(rules::SideIndex(obs.me))] =
-        obs.ownFlag[static_cast<unsigned>(rules::SideIndex(obs.me))];
+    const rules::FlagRecord& ownFlag = obs.ownFlag[static_cast<unsigned>(rules::SideIndex(obs.me))];
+    if (ownFlag.alive && ownFlag.point >= 0 &&
+        obs.own[static_cast<unsigned>(ownFlag.point)].id == ChessID::JunQi) {
+        state.RecordFlag(ownFlag.point);
+    }
+    if (otherFlag != rules::kNoPoint) state.RecordFlag(otherFlag);
     state.roundSide = obs.toMove;
     return state;
 }
 
+}  // namespace
+
+BoardState Skeleton(const Observation& obs) {
+    std::array<ChessID, kPoints> kinds{};
+    kinds.fill(ChessID::LianZhang);
+    return Build(obs, kinds);
+}
+
 BoardState Determinize(const Observation& obs, rules::RandomSource& random) {
-    const ChessSide other = Other(obs.me);
     std::array<ChessID, kPoints> kinds{};
     Army pool = obs.unaccounted;
     std::array<std::int8_t, kPoints> unknown{};
@@ -314,24 +332,7 @@ BoardState Determinize(const Observation& obs, rules::RandomSource& random) {
         }
     }
 
-    BoardState state;
-    int flagPoint = rules::kNoPoint;
-    for (int p = 0; p < kPoints; ++p) {
-        const Piece& own = obs.own[static_cast<unsigned>(p)];
-        const SeenPiece& seen = obs.other[static_cast<unsigned>(p)];
-        if (own) {
-            state.Put(p, own);
-        } else if (seen.uid != 0) {
-            const ChessID id = kinds[static_cast<unsigned>(p)];
-            state.Put(p, Piece{id, other, true, seen.uid});
-            if (id == ChessID::JunQi && flagPoint == rules::kNoPoint) flagPoint = p;
-        }
-    }
-    state.flags[static_cast<unsigned>(rules::SideIndex(obs.me))] =
-        obs.ownFlag[static_cast<unsigned>(rules::SideIndex(obs.me))];
-    if (flagPoint != rules::kNoPoint) state.RecordFlag(flagPoint);
-    state.roundSide = obs.toMove;
-    return state;
+    return Build(obs, kinds);
 }
 
 Observation ObserveRecord(const rules::MatchRecord& record, ChessSide viewer,

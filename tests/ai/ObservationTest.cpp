@@ -221,17 +221,23 @@ TEST(DeterminizeTest, SamplesFitWhatWasSeen) {
     for (std::uint64_t s = 0; s < 50; ++s) {
         SeededRandom random(s);
         const BoardState sample = ai::Determinize(obs, random);
+        // A sound position: the search plays moves on it.
+        ASSERT_EQ(Validate(sample), "");
+        EXPECT_EQ(sample.FlagDied(ChessSide::Self), state.FlagDied(ChessSide::Self));
         ai::Army counts{};
         int flags = 0;
         for (int p = 0; p < kPoints; ++p) {
             const Piece& piece = sample.At(p);
-            if (obs.own[static_cast<unsigned>(p)]) {
-                EXPECT_EQ(piece, obs.own[static_cast<unsigned>(p)]);
+            const Piece& own = obs.own[static_cast<unsigned>(p)];
+            if (own) {
+                EXPECT_EQ(piece.id, own.id);
+                EXPECT_EQ(piece.side, own.side);
                 continue;
             }
             const ai::SeenPiece& other = obs.other[static_cast<unsigned>(p)];
-            EXPECT_EQ(piece.uid, other.uid);
+            EXPECT_EQ(static_cast<bool>(piece), other.uid != 0) << p;
             if (other.uid == 0) continue;
+            EXPECT_EQ(piece.side, ChessSide::Enemy);
             EXPECT_TRUE(other.kinds & KindBit(piece.id)) << p;
             if (!other.fromSkill) ++counts[static_cast<unsigned>(piece.id)];
             flags += piece.id == ChessID::JunQi;
