@@ -3,6 +3,7 @@
 // scripted draws, so a changed count, kind, side, point or draw shows.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <ostream>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "battle/rules/BoardState.h"
+#include "battle/rules/Perft.h"
 #include "battle/rules/RandomSource.h"
+#include "battle/rules/Rules.h"
 #include "battle/rules/Skills.h"
 
 using namespace rules;
@@ -377,4 +380,240 @@ TEST(SkillEffectTest, TheCharmsKillsAreCreditedToTheCharmedSide) {
     ApplySkill(state, SkillType::MeiRenGongXin, 1, S, random, changes);
     EXPECT_EQ(state.tallies[SideIndex(E)].kills, 1);
     EXPECT_EQ(state.tallies[SideIndex(S)].kills, 0);
+}
+
+// The levels and the limits of each skill: how many pieces a level turns,
+// places, charms or blasts, where they may go, and what is left untouched.
+INSTANTIATE_TEST_SUITE_P(
+    Levels, SkillEffectTest,
+    ::testing::Values(
+        SkillCase{"SpyOfLevelTwoTurnsTwoOfThreeInDrawOrder",
+                  T::GaoCengJianDie,
+                  2,
+                  S,
+                  {{0, 1, ID::LvZhang, E}, {2, 2, ID::GongBing, E}, {4, 9, ID::YingZhang, E}},
+                  {2, 0},
+                  "(1,0)JunQiEh (0,1)ShiZhangS (2,2)GongBingEh (4,9)ShiZhangS (1,11)JunQiS",
+                  "born(4,9) die(4,9) born(0,1) die(0,1)"},
+        SkillCase{"CommandersMayLandInAHeadquartersASafeCampAndTheCastersOwnHalf",
+                  T::KongJunSiLing,
+                  3,
+                  E,
+                  {},
+                  {2, 9, 54},
+                  "(1,0)JunQiEh (3,0)SiLingEh (1,2)SiLingEh (1,11)JunQiS (3,11)SiLingEh",
+                  "born(3,0) born(1,2) born(3,11)"},
+        SkillCase{"TheOpponentsLootingIsHiddenAndStartsAtTheFirstLink",
+                  T::ChenHuoDaJie,
+                  1,
+                  E,
+                  {{2, 6, ID::JunZhang, E}},
+                  {},
+                  "(1,0)JunQiEh (2,5)PaiZhangEh (2,6)JunZhangEh (1,11)JunQiS",
+                  "born(2,5)",
+                  IndexOf(2, 6),
+                  ID::PaiZhang},
+        // (0,0) has only its neighbour (0,1) to be reached through.
+        SkillCase{"LootingCollectsAnEmptyKillPointThroughItsNeighbour",
+                  T::ChenHuoDaJie,
+                  3,
+                  S,
+                  {},
+                  {},
+                  "(0,0)LianZhangS (1,0)JunQiEh (0,1)LianZhangS (0,2)LianZhangS (1,11)JunQiS",
+                  "born(0,1) born(0,0) born(0,2)",
+                  IndexOf(0, 0),
+                  ID::LianZhang},
+        SkillCase{"LootingWithNoEmptyNeighbourPlacesNone",
+                  T::ChenHuoDaJie,
+                  3,
+                  S,
+                  {{0, 11, ID::JunZhang, S}, {0, 10, ID::GongBing, S}},
+                  {},
+                  "(1,0)JunQiEh (0,10)GongBingS (0,11)JunZhangS (1,11)JunQiS",
+                  "",
+                  IndexOf(0, 11),
+                  ID::LianZhang},
+        // Candidates: not (1,1), whose point towards the caster holds its own
+        // flag; not the landmine; (2,3) although the caster's piece faces it.
+        // Level 5 takes both, so one draw orders them.
+        SkillCase{"CharmLeavesOutLandminesAndPiecesCoveredByTheirOwnSide",
+                  T::MeiRenGongXin,
+                  5,
+                  S,
+                  {{1, 1, ID::GongBing, E},
+                   {4, 4, ID::DiLei, E},
+                   {2, 3, ID::TuanZhang, E},
+                   {2, 2, ID::PaiZhang, S},
+                   {0, 8, ID::LvZhang, E}},
+                  {0},
+                  "(1,0)JunQiEh (1,1)GongBingEh (2,2)PaiZhangS (2,4)TuanZhangEh (4,4)DiLeiEh "
+                  "(0,9)LvZhangEh (1,11)JunQiS",
+                  "charm(2,3)>(2,4) charm(0,8)>(0,9) move(2,3)>(2,4) move(0,8)>(0,9)"},
+        SkillCase{"ACharmedPieceWithNoPointAheadDies",
+                  T::MeiRenGongXin,
+                  1,
+                  S,
+                  {{0, 11, ID::LvZhang, E}},
+                  {},
+                  "(1,0)JunQiEh (1,11)JunQiS",
+                  "die(0,11)"},
+        SkillCase{"TheOpponentsCharmWalksAPlayersPieceUpIntoAFight",
+                  T::MeiRenGongXin,
+                  1,
+                  E,
+                  {{2, 7, ID::ShiZhang, S}, {2, 6, ID::LianZhang, E}},
+                  {},
+                  "(1,0)JunQiEh (2,6)ShiZhangS (1,11)JunQiS",
+                  "charm(2,7)>(2,6) fight(2,7)>(2,6) die(2,6) move(2,7)>(2,6)"},
+        // Level 2: 0 or 1 blast on the caster's half (drawn first), the rest
+        // on the other.
+        SkillCase{"TsarBombOfLevelTwoMayBlastTheCastersHalfOnce",
+                  T::ShaHuangZhaDan,
+                  2,
+                  S,
+                  {{3, 6, ID::PaiZhang, S}, {0, 1, ID::LvZhang, E}},
+                  {1, 3, 5},
+                  "(1,0)JunQiEh (1,11)JunQiS",
+                  "die(3,6) boom(3,6) die(0,1) boom(0,1)"},
+        // Level 5 of the opponent: up to 2 on its own half (rows 0-5), 3 on
+        // the player's, flags included.
+        SkillCase{"TheOpponentsTsarBombOfLevelFiveSplitsTwoAndThree",
+                  T::ShaHuangZhaDan,
+                  5,
+                  E,
+                  {{0, 6, ID::GongBing, S}},
+                  {2, 0, 0, 26, 0, 0},
+                  "",
+                  "boom(0,0) die(1,0) boom(1,0) die(1,11) boom(1,11) die(0,6) boom(0,6) "
+                  "boom(1,6)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Every empty point filled: the opponent's half with its pieces, the
+// player's with the player's.
+BoardState FullBoard() {
+    BoardState state = Position({});
+    for (int p = 0; p < kPoints; ++p) {
+        const bool enemyHalf = p < kPoints / 2;
+        if (!state.At(p)) state.Place(p, ID::PaiZhang, enemyHalf ? E : S, enemyHalf);
+    }
+    return state;
+}
+
+}  // namespace
+
+TEST(SkillEffectTest, WithNothingToActOnASkillChangesNothingAndDrawsNothing) {
+    BoardState loot = FullBoard();
+    loot.killPoint = static_cast<std::int8_t>(IndexOf(2, 6));
+    loot.killId = ID::LianZhang;
+    BoardState playerOnly;
+    playerOnly.Place(IndexOf(1, 11), ID::JunQi, S, false);
+    playerOnly.RecordFlag(IndexOf(1, 11));
+    playerOnly.Place(IndexOf(2, 8), ID::GongBing, S, false);
+    const struct {
+        const char* name;
+        SkillType skill;
+        int level;
+        ChessSide side;
+        BoardState state;
+        const char* changes;
+    } kCases[] = {
+        {"spy when the flag is all that is left", T::GaoCengJianDie, 3, S, Position({}), ""},
+        {"mines on a full board", T::DiLeiXiaoDui, 3, S, FullBoard(), ""},
+        {"bombs on a full board", T::YiDaLiPao, 2, E, FullBoard(), ""},
+        {"commanders on a full board", T::KongJunSiLing, 1, S, FullBoard(), ""},
+        {"looting on a full board", T::ChenHuoDaJie, 3, S, loot, ""},
+        {"charm when a flag and landmines are all that is left", T::MeiRenGongXin, 3, S,
+         Position({{0, 0, ID::DiLei, E}, {4, 0, ID::DiLei, E}}), ""},
+        {"flare when the other side has no piece", T::ZhaoMingDan, 2, S, playerOnly, "shown"},
+    };
+    for (const auto& c : kCases) {
+        BoardState state = c.state;
+        Scripted random({});
+        SkillChanges changes;
+        ApplySkill(state, c.skill, c.level, c.side, random, changes);
+        EXPECT_TRUE(state == c.state) << c.name << ": " << Picture(state);
+        EXPECT_EQ(Changes(changes), c.changes) << c.name;
+        EXPECT_EQ(random.fault, "") << c.name;
+    }
+}
+
+namespace {
+
+// What a view knows after mirroring a skill's changes on the position before
+// it: a born piece stands on its point, a dead one leaves it (unless its
+// cell was taken already), a charmed one leaves its cell and a moved one
+// stands where it went.
+std::array<Piece, kPoints> Mirror(const BoardState& before, const SkillChanges& changes) {
+    std::array<Piece, kPoints> cells{};
+    for (int p = 0; p < kPoints; ++p) cells[static_cast<unsigned>(p)] = before.At(p);
+    const auto cell = [&](int p) -> Piece& { return cells[static_cast<unsigned>(p)]; };
+    using K = BoardChange::Kind;
+    for (const BoardChange& c : changes) {
+        switch (c.kind) {
+            case K::Born:
+                cell(c.point) = c.piece;
+                break;
+            case K::Die:
+            case K::Charm:
+                if (cell(c.point).uid == c.piece.uid) cell(c.point) = {};
+                break;
+            case K::Move:
+                if (cell(c.point).uid == c.piece.uid) cell(c.point) = {};
+                cell(c.to) = c.piece;
+                break;
+            case K::Boom:
+            case K::Fight:
+            case K::Shown:
+                break;
+        }
+    }
+    return cells;
+}
+
+}  // namespace
+
+TEST(SkillEffectTest, TheChangesOfEverySkillTellAViewTheWholeNewPosition) {
+    // Positions along seeded matches from the three openings; on each, every
+    // skill at levels 1-5 from a copy.
+    SeededRandom random(31);
+    int checked = 0;
+    for (int m = 0; m < 12; ++m) {
+        BoardState state = PerftOpenings()[static_cast<unsigned>(m) % 3];
+        for (int turn = 0; turn < 60; ++turn) {
+            for (int s = 0; s < SkillTypeCount; ++s) {
+                for (int level = 1; level <= 5; level += 2) {
+                    BoardState after = state;
+                    SkillChanges changes;
+                    ApplySkill(after, static_cast<SkillType>(s), level, after.roundSide, random,
+                               changes);
+                    ASSERT_EQ(Validate(after), "") << SkillTypeName(static_cast<SkillType>(s));
+                    const auto cells = Mirror(state, changes);
+                    for (int p = 0; p < kPoints; ++p) {
+                        ASSERT_EQ(cells[static_cast<unsigned>(p)], after.At(p))
+                            << SkillTypeName(static_cast<SkillType>(s)) << " level " << level
+                            << " at " << PosOf(p).x << "," << PosOf(p).y << ": "
+                            << Changes(changes);
+                    }
+                    for (const BoardChange& c : changes) {
+                        if (c.kind == BoardChange::Kind::Born) {
+                            EXPECT_GE(c.piece.uid, state.NextUid()) << "a born piece is new";
+                        }
+                    }
+                    ++checked;
+                }
+            }
+            const ChessSide side = state.roundSide;
+            const Move move = RandomMove(state, side, random);
+            if (!move) break;
+            ApplyMove(state, move.from, move.to);
+            SkillChanges changes;
+            const SkillType skill = DrawEnemySkill(state.killPoint != kNoPoint, random);
+            ApplySkill(state, skill, 1 + turn % 4, side, random, changes);
+            if (EndOfTurn(state) != TurnEnd::None) break;
+        }
+    }
+    EXPECT_GT(checked, 2000);
 }
