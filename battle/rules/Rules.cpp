@@ -320,7 +320,6 @@ MoveResult ApplyMove(BoardState& state, int from, int to) {
     } else {
         state.Put(to, mover);
     }
-    JUNQI_ASSERT(Validate(state).empty(), "a move leaves a sound position");
     return result;
 }
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <bit>
 
-#include "engine/Assert.h"
-
 namespace rules {
 namespace {
 
@@ -378,7 +376,6 @@ SkillPool OpponentPool() {
 void ApplySkill(BoardState& state, SkillType skill, int level, ChessSide side, RandomSource& random,
                 SkillChanges& changes) {
     if (const SkillRow* row = SkillRowOf(skill)) row->effect(state, level, side, random, changes);
-    JUNQI_ASSERT(Validate(state).empty(), "a skill leaves a sound position");
 }
 
 SkillType DrawEnemySkill(bool haveKill, RandomSource& random) {

@@ -8,6 +8,7 @@
 
 #include "battle/rules/Match.h"
 #include "battle/rules/Perft.h"
+#include "engine/Assert.h"
 
 using namespace rules;
 
@@ -167,3 +168,15 @@ TEST(MatchStateTest, ANameWithALineBreakStaysOneLine) {
     ASSERT_TRUE(back.FromText(f.match.ToText(), error)) << error;
     EXPECT_EQ(back.enemyName, "甲 乙");
 }
+
+#if JUNQI_ASSERTS_ON
+TEST(MatchStateDeathTest, AStepThatLeavesAnUnsoundPositionStopsTheRun) {
+    SeededRandom random(1);
+    Match match(random);
+    match.state.Place(IndexOf(0, 6), ChessID::LvZhang, ChessSide::Self, false);
+    match.state.Place(IndexOf(0, 0), ChessID::GongBing, ChessSide::Enemy, true);
+    // A flag record on a piece that is no flag: unsound from the start.
+    match.state.RecordFlag(IndexOf(0, 6));
+    EXPECT_DEATH(match.Move(IndexOf(0, 6), IndexOf(0, 5)), "a move leaves a sound position");
+}
+#endif
