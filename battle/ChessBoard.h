@@ -131,6 +131,11 @@ public:
     // Every piece off the board: the state emptied (whose turn it is stays),
     // the actors removed at once.
     void ClearChessRoles();
+    // Before the first move: the player's army stands as layout says (the
+    // same pieces, placed anew in grid order as an opening is), and the
+    // record opens on that position. False, changing nothing, once a move
+    // was made or when layout holds another army.
+    bool ArrangeSelf(const rules::SideLayout& layout);
     // A new piece of the state on an empty point, with its actor in the grid
     // (no effect); null with a log line when the point is missing or taken.
     ChessRole* AddChessRole(ChessID id, ChessSide side, ChessPoint* point, bool isHide);

@@ -11,6 +11,7 @@
 #include "engine/Format.h"
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
+#include "scenes/ArrangePage.h"
 #include "scenes/RulesPage.h"
 #include "services/ButtonSoundPlay.h"
 #include "services/SkillType.h"
@@ -425,6 +426,7 @@ void BuildBattleCanvasPages(GameObject& canvas) {
     BuildSelectSkillPage(canvas);
     BuildSurrenderPages(canvas, screen);
     BuildResultPages(canvas, screen);
+    BuildArrangePage(canvas);
     // The tip frame leads on to the whole rules.
     UiRulesPage& rules = BuildRulesPage(canvas);
     if (GameObject* tip = canvas.Find("GamePage/FrameTip"))
