@@ -19,6 +19,7 @@
 #include "services/SkillType.h"
 #include "services/SoundManager.h"
 #include "ui/battle/BattleSprites.h"
+#include "ui/main/GoldFeedback.h"
 #include "ui/main/MainCanvas.h"
 #include "ui/main/ShowFps.h"
 #include "ui/main/UiGoldGetPage.h"
@@ -557,6 +558,7 @@ void Build(engine::Scene& scene) {
     BuildPop(canvas);
     BuildCommingSoon(canvas);
     ShowFps::AddTo(canvas);
+    GoldFeedback::Build(scene);
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ void UiCheckPage::OnSureClick() {
         engine::Ref<MainCanvas> canvas = _mainCanvas;
         CheckRealName(
             [canvas] {
+                Game::JavaBridge::Instance().Call("ShowToast", {kPassedNotice});
                 if (canvas) canvas->OpenCheck(false);
             },
             [canvas](std::string text) { ReactToFailure(canvas.Get(), text); });

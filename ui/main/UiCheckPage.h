@@ -25,6 +25,7 @@ public:
     // The host notices of the first two.
     static constexpr const char* kRejectedNotice = "身份信息有误，请重新输入";
     static constexpr const char* kNetworkNotice = "网络错误，请检查网络环境";
+    static constexpr const char* kPassedNotice = "实名认证成功";
 
     engine::Ref<MainCanvas> _mainCanvas;
     engine::Ref<engine::Button> toggleBtn;

@@ -9,6 +9,7 @@
 #include "services/EventManager.h"
 #include "services/PlayerDataManager.h"
 #include "services/SoundManager.h"
+#include "ui/main/GoldFeedback.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ void UiSkillCell::OnLevelUpClick() {
     p.AddGold(-price);
     UpdateCostText();
     Game::SoundManager::Instance().PlaySound("advanceSuccess", 0);
+    GoldFeedback::Say(engine::Format("{0} 升到 {1} 级", m_Data.name, LevelOf(m_Data.id)));
 }
 
 void UiSkillCell::UpgradeSkillLevel(const SkillData& skillData, int addLevel) {
