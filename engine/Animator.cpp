@@ -48,6 +48,7 @@ void Animator::Play(const std::string& state) {
         return;
     }
     current_ = state;
+    ++plays_;
     time_ = 0;
     playing_ = true;
     nextEvent_ = 0;
@@ -64,7 +65,7 @@ void Animator::Advance(float dt) {
     if (!playing_) return;
     auto it = states.find(current_);
     if (it == states.end()) return;
-    std::string playingState = current_;
+    const std::uint64_t play = plays_;
     const AnimationClip& clip = it->second;
     time_ += dt;
     float t = time_;
@@ -81,7 +82,7 @@ void Animator::Advance(float dt) {
         } catch (const std::exception& e) {
             Log::Error("animation event on " + gameObject().Path() + ": " + e.what());
         }
-        if (current_ != playingState || time_ == 0) return;
+        if (plays_ != play || time_ == 0) return;
     }
     if (clip.loop && clip.length > 0 && time_ >= clip.length) {
         time_ = std::fmod(time_, clip.length);

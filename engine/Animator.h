@@ -4,6 +4,7 @@
 // active). Play(state) starts it from the beginning; a clip holds its last
 // values when it ends, so a closing clip can leave its element invisible and
 // not catching taps while it stays active.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -78,6 +79,7 @@ public:
 private:
     void Apply(const AnimationClip& clip, float t);
     std::string current_;
+    std::uint64_t plays_ = 0;  // Play calls: an event that plays again ends this clip's events
     float time_ = 0;
     bool playing_ = false;
     size_t nextEvent_ = 0;

@@ -34,6 +34,9 @@ struct UpdateList {
     std::uint64_t version = 0;
     bool stale = true;
     std::vector<Ref<Component>> items;
+    // The same, read directly while no component has left the lists (none
+    // can have been deleted then).
+    std::vector<Component*> raw;
 };
 UpdateList g_updates;
 
@@ -67,13 +70,19 @@ void App::Step(float dt, double realDt) {
     // what is added during the phase waits for the next frame.
     if (g_updates.stale || g_updates.version != Registry::Version()) {
         g_updates.items.clear();
+        g_updates.raw.clear();
         for (Component* c : ActiveComponents<Component>())
-            if (c->IsAwake() && (!c->started_ || !c->noUpdate_)) g_updates.items.emplace_back(c);
+            if (c->IsAwake() && (!c->started_ || !c->noUpdate_)) {
+                g_updates.items.emplace_back(c);
+                g_updates.raw.push_back(c);
+            }
         g_updates.version = Registry::Version();
         g_updates.stale = false;
     }
-    for (const auto& ref : g_updates.items) {
-        Component* c = ref.Get();
+    const std::uint64_t removals = Registry::Removals();
+    for (std::size_t i = 0; i < g_updates.items.size(); ++i) {
+        const Ref<Component>& ref = g_updates.items[i];
+        Component* c = Registry::Removals() == removals ? g_updates.raw[i] : ref.Get();
         // Listed: still in the active hierarchy, its object not destroyed.
         if (!c || !c->enabled || !c->listed_) continue;
         try {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/Assert.h"
 #include "engine/Log.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
@@ -61,6 +62,7 @@ namespace {
 struct Lists {
     std::array<std::vector<Component*>, kComponentKinds> byKind;
     std::uint64_t version = 1;
+    std::uint64_t removals = 0;
 };
 Lists& L() {
     static Lists* lists = new Lists();  // outlives static teardown, as the scenes do
@@ -114,6 +116,7 @@ const std::vector<Component*>& Registry::Listed(ComponentKind kind) {
     return L().byKind[static_cast<unsigned>(kind)];
 }
 std::uint64_t Registry::Version() { return L().version; }
+std::uint64_t Registry::Removals() { return L().removals; }
 void Registry::Touch() { ++L().version; }
 
 void Registry::InsertSubtree(GameObject& root) {
@@ -147,24 +150,39 @@ void Registry::InsertSubtree(GameObject& root) {
 }
 
 void Registry::RemoveSubtree(GameObject& root) {
-    std::uint32_t kinds = 0;
+    // The subtree's listed components of a kind are one block of that
+    // kind's list, starting with the first of them in tree order: the walk
+    // finds the first and counts the rest, the list is cut there.
+    std::array<Component*, kComponentKinds> first{};
+    std::array<std::size_t, kComponentKinds> count{};
+    bool any = false;
     const auto unmark = [&](auto& self, GameObject& o) -> void {
         if (!o.listed_) return;
         o.listed_ = false;
         for (auto& c : o.components_) {
             if (!c->listed_) continue;
             c->listed_ = false;
-            kinds |= c->kinds_;
+            any = true;
+            for (int k = 0; k < kComponentKinds; ++k) {
+                if (!c->IsKind(static_cast<ComponentKind>(k))) continue;
+                if (count[static_cast<unsigned>(k)]++ == 0)
+                    first[static_cast<unsigned>(k)] = c.get();
+            }
         }
         for (auto& ch : o.children_) self(self, *ch);
     };
     unmark(unmark, root);
-    if (kinds == 0) return;
+    if (!any) return;
     for (int k = 0; k < kComponentKinds; ++k) {
-        if (!((kinds >> k) & 1u)) continue;
-        std::erase_if(L().byKind[static_cast<unsigned>(k)],
-                      [](Component* c) { return !c->listed_; });
+        const std::size_t n = count[static_cast<unsigned>(k)];
+        if (n == 0) continue;
+        auto& list = L().byKind[static_cast<unsigned>(k)];
+        auto from = std::find(list.begin(), list.end(), first[static_cast<unsigned>(k)]);
+        JUNQI_ASSERT(from != list.end() && static_cast<std::size_t>(list.end() - from) >= n,
+                     "a listed subtree is one block of each list");
+        list.erase(from, from + static_cast<std::ptrdiff_t>(n));
     }
+    ++L().removals;
     Touch();
 }
 
@@ -196,6 +214,7 @@ void Registry::RemoveComponent(Component& c) {
         auto it = std::find(list.rbegin(), list.rend(), &c);
         if (it != list.rend()) list.erase(std::next(it).base());
     }
+    ++L().removals;
     Touch();
 }
 
@@ -212,6 +231,7 @@ void Registry::DropScene(const Scene& scene) {
         const auto before = list.size();
         std::erase_if(list, [&](Component* c) { return c->owner_->scene() == &scene; });
         any = any || list.size() != before;
+        ++L().removals;
     }
     for (auto& root : scene.roots()) clear(clear, *root);
     if (any) Touch();
@@ -223,6 +243,7 @@ void Registry::Clear() {
         for (Component* c : list) c->listed_ = false;
         list.clear();
     }
+    ++L().removals;
     Touch();
 }
 

@@ -113,6 +113,8 @@ struct Registry {
     static const std::vector<Component*>& Listed(ComponentKind kind);
     // Bumped when a list changes or a listed component awakes.
     static std::uint64_t Version();
+    // Bumped when a component leaves the lists (before it may be deleted).
+    static std::uint64_t Removals();
 
     // Implementation, for GameObject and Scene.
     static void InsertSubtree(GameObject& root);
