@@ -490,8 +490,9 @@ int CountWalFrames(void*, sqlite3*, const char*, int frames) {
     return SQLITE_OK;
 }
 
-// Sets the connection up for a write of key; true when it waits for the disk.
-bool PrepareSync(Store& s, const std::string& key) {
+// Whether the connection's commits wait for the disk (switched only when the
+// next commit wants the other way).
+void SetWaiting(Store& s, bool full) {
     SyncPolicy& p = Sync();
     if (p.db != s.db) {
         p.db = s.db;
@@ -499,21 +500,48 @@ bool PrepareSync(Store& s, const std::string& key) {
         p.walFrames = 0;
         sqlite3_wal_hook(s.db, CountWalFrames, nullptr);
     }
-    // A group of writes is one commit: it waits, whatever it holds.
-    bool full = !g_deferSync;
-    if (g_batchDepth == 0)
-        for (const std::string& k : p.unsyncedKeys)
-            if (k == key) full = false;
-    if (!p.known || p.full != full) {
-        std::string fault;
-        if (Exec(s.db, full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", fault)) {
-            p.known = true;
-            p.full = full;
-        } else {
-            p.known = false;
-            Log::Warn("preferences: " + fault);
-        }
+    if (p.known && p.full == full) return;
+    std::string fault;
+    if (Exec(s.db, full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", fault)) {
+        p.known = true;
+        p.full = full;
+    } else {
+        p.known = false;
+        Log::Warn("preferences: " + fault);
     }
+}
+
+// Whether the group under way (Preferences::Batch) holds a write that waits.
+bool g_batchWaits = false;
+
+// Syncs what the last commit wrote: the log (or, without one, the database
+// file), as a commit with synchronous=FULL would have. For a group, whose
+// writes decide only after it began whether it waits (the mode cannot change
+// inside a transaction).
+bool SyncLastCommit(Store& s) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(s.db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &file) != SQLITE_OK ||
+        file == nullptr || file->pMethods == nullptr) {
+        file = nullptr;
+        if (sqlite3_file_control(s.db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK)
+            file = nullptr;
+    }
+    if (file == nullptr || file->pMethods == nullptr) return true;  // in memory: nothing to sync
+    return file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+}
+
+// Sets the connection up for a write of key; true when it waits for the disk.
+// Inside a group only the group's commit counts: it waits when any of its
+// writes would.
+bool PrepareSync(Store& s, const std::string& key) {
+    bool full = !g_deferSync;
+    for (const std::string& k : Sync().unsyncedKeys)
+        if (k == key) full = false;
+    if (g_batchDepth > 0) {
+        g_batchWaits = g_batchWaits || full;
+        return full;
+    }
+    SetWaiting(s, full);
     return full;
 }
 
@@ -618,7 +646,9 @@ bool Preferences::Batch(const std::function<void()>& writes) {
         writes();
         return s != nullptr;
     }
-    PrepareSync(*s, {});  // the group's commit waits for the disk
+    // The group's commit does not wait; when one of its writes would, the
+    // log is synced right after it (below), before Batch returns.
+    SetWaiting(*s, false);
     if (!Exec(s->db, "BEGIN IMMEDIATE", fault)) {
         // Each write then commits on its own, as without a batch.
         Log::Warn("preferences: cannot group writes: " + fault);
@@ -627,6 +657,7 @@ bool Preferences::Batch(const std::function<void()>& writes) {
     }
     ++g_batchDepth;
     g_batchFailed = false;
+    g_batchWaits = false;
     try {
         writes();
     } catch (...) {
@@ -641,7 +672,15 @@ bool Preferences::Batch(const std::function<void()>& writes) {
         return false;
     }
     if (Exec(s->db, "COMMIT", fault)) {
-        CheckpointIfLong(*s, true);
+        if (g_batchWaits && !SyncLastCommit(*s)) {
+            // Committed, and a killed process keeps it; the disk did not
+            // confirm it, which a write that waits must report.
+            StoreFailure failure{"", StoreFailure::Kind::Other, "the disk did not confirm"};
+            Log::Error("preferences: syncing a group of values failed");
+            ReportFailure(failure);
+            return false;
+        }
+        CheckpointIfLong(*s, g_batchWaits);
         return true;
     }
     StoreFailure failure{"", KindOf(sqlite3_extended_errcode(s->db)), fault};

@@ -188,11 +188,12 @@ void PlayerDataManager::ResetForTests() { Instance() = PlayerDataManager(); }
 void PlayerDataManager::Init() {
     if (m_IsInit) return;
     m_IsInit = true;
-    // The credits of a match (kills, skills used, the opponent's levels) are
-    // stored move by move: they need not wait for the disk. Gold, the
-    // identity verdict and everything else do, before the game goes on.
+    // What a match stores move by move (the credits of kills, skills used and
+    // wins, the opponent's levels, the record of the match under way) need
+    // not wait for the disk. Gold, the identity verdict and everything else
+    // do, before the game goes on.
     engine::Preferences::SetUnsyncedKeys(
-        {"dayTaskFinishList", "achieveTaskFinishList", "enemySkillLevel"});
+        {"dayTaskFinishList", "achieveTaskFinishList", "enemySkillLevel", "lastMatch"});
     // One reading of the clock, so that all steps agree on "today".
     const engine::DateTime now = engine::Clock::Now();
     const std::string today = now.ToDateText();
@@ -382,27 +383,35 @@ void PlayerDataManager::UpdateOnlineDate(const std::string& nowStamp) {
     SetValue("onlineDate", onlineDate);
 }
 
+// Each credit below is one commit of the store, whatever number of lists it
+// moves.
 void PlayerDataManager::CreditKill(ChessID attacker, ChessID defender) {
-    FinishTask(0, 2, 1);
-    FinishTask(1, 7, 1);
-    if (attacker == ChessID::GongBing && defender == ChessID::ZhaDan) FinishTask(1, 12, 1);
-    if (attacker == ChessID::SiLing) FinishTask(1, 10, 1);
-    if (attacker == ChessID::ZhaDan) {
-        FinishTask(0, 5, 1);
-        FinishTask(1, 11, 1);
-    }
+    engine::Preferences::Batch([&] {
+        FinishTask(0, 2, 1);
+        FinishTask(1, 7, 1);
+        if (attacker == ChessID::GongBing && defender == ChessID::ZhaDan) FinishTask(1, 12, 1);
+        if (attacker == ChessID::SiLing) FinishTask(1, 10, 1);
+        if (attacker == ChessID::ZhaDan) {
+            FinishTask(0, 5, 1);
+            FinishTask(1, 11, 1);
+        }
+    });
 }
 
 void PlayerDataManager::CreditSkillUsed() {
-    FinishTask(0, 3, 1);
-    FinishTask(1, 8, 1);
+    engine::Preferences::Batch([&] {
+        FinishTask(0, 3, 1);
+        FinishTask(1, 8, 1);
+    });
 }
 
 void PlayerDataManager::CreditMatchWon() {
-    FinishTask(0, 1, 1);
-    FinishTask(1, 6, 1);
-    FinishTask(0, 4, 1);
-    FinishTask(1, 9, 1);
+    engine::Preferences::Batch([&] {
+        FinishTask(0, 1, 1);
+        FinishTask(1, 6, 1);
+        FinishTask(0, 4, 1);
+        FinishTask(1, 9, 1);
+    });
 }
 
 void PlayerDataManager::FinishTask(int type, int taskId, int addValue) {

@@ -118,7 +118,14 @@ TEST_F(PreferencesSyncTest, CreditsCommitWithoutASyncAndOtherWritesWaitForTheDis
     // A key of no class named waits, deletions too.
     EXPECT_GT(SyncsOf([] { ASSERT_TRUE(Preferences::SetString("realNameCheck", "1")); }), 0);
     EXPECT_GT(SyncsOf([] { ASSERT_TRUE(Preferences::DeleteKey("other credit")); }), 0);
-    // A group of writes is one commit, and it waits whatever it holds.
+    // A group of writes is one commit: it waits when one of its writes would.
+    EXPECT_EQ(SyncsOf([] {
+                  ASSERT_TRUE(Preferences::Batch([] {
+                      Preferences::SetInt("credit", 999);
+                      Preferences::SetString("other credit", "[9]");
+                  }));
+              }),
+              0);
     EXPECT_GT(SyncsOf([] {
                   ASSERT_TRUE(Preferences::Batch([] {
                       Preferences::SetInt("gold", 3);
