@@ -3,9 +3,9 @@
 // timed while the opponent's worker thread decides, next to the frames of
 // the same match while nobody thinks.
 //
-//   BM_FramesWhileMasterThinks   counters: longest_ms and mean_ms of the frames
-//                                while thinking, other_longest_ms of the rest,
-//                                thinking_frames
+//   BM_FramesWhileMasterThinks   counters: longest_ms, p999_ms and mean_ms of the
+//                                frames while thinking, other_longest_ms of the
+//                                player's frames, thinking_frames
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "battle/ChessBoard.h"
 #include "battle/TurnFlow.h"
@@ -43,6 +44,7 @@ void BM_FramesWhileMasterThinks(benchmark::State& state) {
     engine::Log::SetStderr(false);
     double longest = 0, sum = 0, otherLongest = 0;
     long frames = 0;
+    std::vector<double> all;
     for (auto _ : state) {
         engine::App::Reset();
         EventManager::Clear();
@@ -82,6 +84,7 @@ void BM_FramesWhileMasterThinks(benchmark::State& state) {
                     longest = std::max(longest, ms);
                     sum += ms;
                     ++frames;
+                    all.push_back(ms);
                 }
             } else {
                 const auto start = Clock::now();
@@ -95,7 +98,9 @@ void BM_FramesWhileMasterThinks(benchmark::State& state) {
     EventManager::Clear();
     engine::Preferences::Close();
     std::filesystem::remove_all(dir);
+    std::sort(all.begin(), all.end());
     state.counters["longest_ms"] = longest;
+    state.counters["p999_ms"] = all.empty() ? 0 : all[all.size() * 999 / 1000];
     state.counters["mean_ms"] = frames ? sum / static_cast<double>(frames) : 0;
     state.counters["other_longest_ms"] = otherLongest;
     state.counters["thinking_frames"] = static_cast<double>(frames);
