@@ -23,6 +23,8 @@ struct MatchEnd {
     int moves = 0;
     int fights = 0;
     std::uint64_t hash = 14695981039346656037ull;
+    // Over the whole state after every move and every skill.
+    std::uint64_t stateHash = 14695981039346656037ull;
     std::string fault;
 };
 
@@ -39,6 +41,32 @@ void MixPosition(std::uint64_t& h, const BoardState& state) {
         Mix(h, static_cast<std::uint64_t>(piece.id) | static_cast<std::uint64_t>(piece.side) << 8 |
                    static_cast<std::uint64_t>(piece.isHide) << 16);
     }
+}
+
+// Everything a position holds: each cell with its uid, the flag records, the
+// turn, the last kill, the kill tallies and the next uid.
+void MixState(std::uint64_t& h, const BoardState& state) {
+    for (int p = 0; p < kPoints; ++p) {
+        const Piece& piece = state.At(p);
+        Mix(h, static_cast<std::uint64_t>(piece.id) | static_cast<std::uint64_t>(piece.side) << 8 |
+                   static_cast<std::uint64_t>(piece.isHide) << 16 |
+                   static_cast<std::uint64_t>(piece.uid) << 24);
+    }
+    for (const FlagRecord& flag : state.flags) {
+        Mix(h, static_cast<std::uint64_t>(flag.uid) |
+                   static_cast<std::uint64_t>(static_cast<std::uint8_t>(flag.point)) << 16 |
+                   static_cast<std::uint64_t>(flag.alive) << 24);
+    }
+    for (const KillTally& t : state.tallies) {
+        Mix(h, static_cast<std::uint64_t>(t.kills) |
+                   static_cast<std::uint64_t>(t.gongBingKillsZhaDan) << 16 |
+                   static_cast<std::uint64_t>(t.siLingKills) << 32 |
+                   static_cast<std::uint64_t>(t.zhaDanKills) << 48);
+    }
+    Mix(h, static_cast<std::uint64_t>(state.roundSide) |
+               static_cast<std::uint64_t>(static_cast<std::uint8_t>(state.killPoint)) << 8 |
+               static_cast<std::uint64_t>(state.killId) << 16 |
+               static_cast<std::uint64_t>(state.NextUid()) << 32);
 }
 
 // Both sides move at random; the player picks a random skill (looting only
@@ -64,6 +92,7 @@ MatchEnd PlayMatch(std::uint64_t seed, int moveCap = 600) {
             out.fault = "after move " + std::to_string(out.moves) + ": " + f;
             return out;
         }
+        MixState(out.stateHash, state);
         SkillType skill;
         if (side == ChessSide::Self) {
             do {
@@ -79,6 +108,7 @@ MatchEnd PlayMatch(std::uint64_t seed, int moveCap = 600) {
                         std::to_string(out.moves) + ": " + f;
             return out;
         }
+        MixState(out.stateHash, state);
         Mix(out.hash, static_cast<std::uint64_t>(move.from * 64 + move.to));
         Mix(out.hash, static_cast<std::uint64_t>(skill));
         MixPosition(out.hash, state);
@@ -143,4 +173,30 @@ TEST(MatchTest, SeededMatchesKeepTheirFingerprints) {
         EXPECT_EQ(match.moves, g.moves) << "seed " << g.seed;
         EXPECT_EQ(match.hash, g.hash) << "seed " << g.seed;
     }
+}
+
+// One fingerprint of the whole state after every move and every skill of 60
+// seeded matches (every skill at levels 1-5, the opponent's draws, fights,
+// flags, tallies and uids), so any change of what the rules do, or of how
+// many draws they make and in which order, shows here at once.
+// To re-record after a deliberate change of the rules or of their draws:
+// run  build/tests/test_rules --gtest_filter=MatchTest.SeededMatchStatesKeepTheirFingerprint
+// and copy the measured values it prints into kMoves and kFingerprint; say in
+// the commit (and the closing note) which change moved them and why.
+TEST(MatchTest, SeededMatchStatesKeepTheirFingerprint) {
+    constexpr int kMoves = 1750;
+    constexpr std::uint64_t kFingerprint = 18419951580738920984ull;
+    std::uint64_t fingerprint = 14695981039346656037ull;
+    int moves = 0;
+    for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+        const MatchEnd match = PlayMatch(seed);
+        ASSERT_EQ(match.fault, "") << "seed " << seed;
+        Mix(fingerprint, match.stateHash);
+        moves += match.moves;
+    }
+    char measured[96];
+    std::snprintf(measured, sizeof measured, "measured: kMoves = %d, kFingerprint = %" PRIu64 "ull",
+                  moves, fingerprint);
+    EXPECT_EQ(moves, kMoves) << measured;
+    EXPECT_EQ(fingerprint, kFingerprint) << measured;
 }
