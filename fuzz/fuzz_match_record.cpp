@@ -1,7 +1,9 @@
 // The stored match texts: any text is read into a record or refused with a
-// reason; a record that was read writes back to a text that reads as the
-// same record, and replaying it (sound or not) never crashes. The same for
-// the whole match text, whose restore replays its record.
+// reason, never a crash. A record that was read replays on its opening with
+// its own draws to a sound position, writes back to a text that reads as the
+// same record, and its replay does not depend on anything but the record.
+// The same for the whole match text, whose restore replays its record into
+// the match and leaves a refused match as it was.
 #include <cstdint>
 #include <string>
 
@@ -13,12 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::string error;
     if (auto record = rules::MatchRecord::FromText(text, error)) {
+        FUZZ_CHECK(rules::Validate(record->opening).empty());
+        const rules::ReplayResult replay = rules::Replay(*record);
+        FUZZ_CHECK(replay.fault.empty());
+        FUZZ_CHECK(rules::Validate(replay.state).empty());
         std::string again;
         const auto back = rules::MatchRecord::FromText(record->ToText(), again);
         FUZZ_CHECK(back.has_value());
         FUZZ_CHECK(*back == *record);
-        const rules::ReplayResult replay = rules::Replay(*record);
-        FUZZ_CHECK(replay.fault.empty() || !replay.fault.empty());
+        FUZZ_CHECK(rules::Replay(*back).state == replay.state);
     } else {
         FUZZ_CHECK(!error.empty());
     }
@@ -27,10 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rules::Match match(random);
     const std::string before = match.ToText();
     if (match.FromText(text, error)) {
+        // The restored match stands where its record leads.
+        const rules::ReplayResult replay = rules::Replay(match.record);
+        FUZZ_CHECK(replay.fault.empty());
+        FUZZ_CHECK(replay.state == match.state);
         rules::Match back(random);
         std::string again;
         FUZZ_CHECK(back.FromText(match.ToText(), again));
         FUZZ_CHECK(back.ToText() == match.ToText());
+        FUZZ_CHECK(back.state == match.state);
     } else {
         FUZZ_CHECK(!error.empty());
         FUZZ_CHECK(match.ToText() == before);

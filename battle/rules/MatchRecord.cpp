@@ -158,8 +158,8 @@ std::optional<MatchRecord> MatchRecord::FromText(const std::string& text, std::s
         int point = 0;
         ChessSide s{};
         if (!(f >> side >> point) || !ParseSide(side, s) || !OnBoard(point) ||
-            record.opening.At(point).side != s) {
-            return fail("expected \"flag <side> <point of its piece>\"");
+            record.opening.At(point).side != s || record.opening.At(point).id != ChessID::JunQi) {
+            return fail("expected \"flag <side> <point of its flag>\"");
         }
         record.opening.RecordFlag(point);
     }
@@ -215,6 +215,12 @@ std::optional<MatchRecord> MatchRecord::FromText(const std::string& text, std::s
         }
         record.draws.push_back(d);
     }
+    // A record is only as good as its replay: one that does not play to its
+    // end with its own draws is refused here, not found broken later.
+    if (const ReplayResult replay = Replay(record); !replay.fault.empty()) {
+        error = "the record does not replay: " + replay.fault;
+        return std::nullopt;
+    }
     return record;
 }
 
@@ -248,6 +254,10 @@ ReplayResult Replay(const MatchRecord& record) {
     BoardState& state = result.state;
     state = record.opening;
     PlaybackRandom random(record.draws);
+    if (std::string broken = Validate(state); !broken.empty()) {
+        result.fault = "opening: " + broken;
+        return result;
+    }
     for (std::size_t i = 0; i < record.events.size() && result.fault.empty(); ++i) {
         const MatchEvent& e = record.events[i];
         const std::string at = "event " + std::to_string(i) + ": ";

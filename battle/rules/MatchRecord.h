@@ -61,7 +61,8 @@ struct MatchRecord {
     // events, the draws.
     std::string ToText() const;
     // The record of a text written by ToText; nothing (and error says which
-    // line and why) for a text of another version or a damaged one.
+    // line and why) for a text of another version or a damaged one, and for
+    // a record that does not replay on its opening with its own draws.
     static std::optional<MatchRecord> FromText(const std::string& text, std::string& error);
 
     friend bool operator==(const MatchRecord&, const MatchRecord&) = default;
@@ -91,7 +92,8 @@ struct ReplayResult {
     std::string fault;
 };
 
-// Plays the record on its opening with the rules alone.
+// Plays the record on its opening (which must be a sound position) with the
+// rules alone.
 ReplayResult Replay(const MatchRecord& record);
 
 }  // namespace rules

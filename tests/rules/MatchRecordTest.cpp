@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,28 @@ TEST(MatchRecordTest, AnotherVersionOrADamagedTextIsRefusedWithItsLine) {
     };
     std::string badPiece = text;
     badPiece.replace(badPiece.find("piece "), 8, "piece 99");
+    // The opponent's flag recorded on a piece that is no flag.
+    std::string badFlag = text;
+    {
+        const std::size_t at = badFlag.find("flag E ");
+        const std::size_t end = badFlag.find('\n', at);
+        const int flag = std::stoi(badFlag.substr(at + 7, end - at - 7));
+        int other = 0;
+        while (other == flag) ++other;
+        badFlag.replace(at, end - at, "flag E " + std::to_string(other));
+    }
+    // The player's first move onto a point it cannot reach: the text reads,
+    // the record does not replay.
+    std::string badMove = text;
+    {
+        const std::size_t at = badMove.find("move S ");
+        const std::size_t end = badMove.find('\n', at);
+        std::istringstream fields(badMove.substr(at + 7, end - at - 7));
+        int from = 0;
+        fields >> from;
+        badMove.replace(at, end - at,
+                        "move S " + std::to_string(from) + " " + std::to_string(from));
+    }
     const std::vector<Case> cases = {
         {"a later version", "junqi-match 2\n" + text.substr(text.find('\n') + 1),
          "line 1: version 2, this game reads version 1"},
@@ -192,6 +215,9 @@ TEST(MatchRecordTest, AnotherVersionOrADamagedTextIsRefusedWithItsLine) {
         {"empty", "", "line 1: not a match record"},
         {"a piece off the board", badPiece, "line 3: expected a piece on a free point"},
         {"cut short", text.substr(0, text.size() / 2), "line "},
+        {"a flag line on a piece that is no flag", badFlag, "expected \"flag <side>"},
+        {"a move that does not replay", badMove,
+         "the record does not replay: event 0: not a move of that side"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
