@@ -29,8 +29,8 @@ Vector2 CellAt(int x, int row) {
 }  // namespace
 
 UiArrangePage& BuildArrangePage(GameObject& canvas) {
-    UiArrangePage& arrange = extrapage::AddPage<UiArrangePage>(canvas, UiArrangePage::kPath,
-                                                               {0, 0}, {680, 1160}, "调整布阵");
+    UiArrangePage& arrange = extrapage::AddPage<UiArrangePage>(canvas, UiArrangePage::kPath, {0, 0},
+                                                               {680, 1160}, "调整布阵");
     GameObject& frame = *arrange.gameObject().Find("Frame");
     engine::Ref<UiArrangePage> target(&arrange);
 
@@ -45,11 +45,11 @@ UiArrangePage& BuildArrangePage(GameObject& canvas) {
     for (int row = 0; row < rules::kHalfRows; ++row) {
         for (int x = 0; x < rules::kWidth; ++x) {
             const Vector2 at = CellAt(x, row);
-            GameObject& cell = mainui::AddButton(grid, engine::Format("Cell{0}_{1}", x, row), "",
-                                                 "", at, {kCellW - 6, kCellH - 6}, 0,
-                                                 [target, x, row] {
-                                                     if (target) target->TapCell(x, row);
-                                                 });
+            GameObject& cell =
+                mainui::AddButton(grid, engine::Format("Cell{0}_{1}", x, row), "", "", at,
+                                  {kCellW - 6, kCellH - 6}, 0, [target, x, row] {
+                                      if (target) target->TapCell(x, row);
+                                  });
             cell.GetComponent<engine::Image>()->color = Color{0, 0, 0, 0};
             const char* station = rules::IsLayoutHeadquarters(x, row) ? "board_hq"
                                   : rules::IsLayoutSafeCamp(x, row)   ? "board_camp"
@@ -59,8 +59,9 @@ UiArrangePage& BuildArrangePage(GameObject& canvas) {
                                                                             : Vector2{56, 34};
             mainui::Picture(cell, "Station", station, {0, 0}, stationSize);
             mainui::Picture(cell, "Piece", "chess_GongBing_Self", {0, 0}, {56, 76});
-            mainui::Picture(cell, "Selected", "board_touch", {0, 0}, {90, 90}).gameObject().SetActive(
-                false);
+            mainui::Picture(cell, "Selected", "board_touch", {0, 0}, {90, 90})
+                .gameObject()
+                .SetActive(false);
         }
     }
 
@@ -72,8 +73,8 @@ UiArrangePage& BuildArrangePage(GameObject& canvas) {
         slot.AddComponent<engine::Image>(Ui::kSpriteRow)->raycastTarget = false;
         Label(slot, "Name", SavedArrangements::SlotName(i), {-170, 0}, {240, 50}, 28, mainui::kInk,
               true);
-        mainui::AddButton(slot, "Save", Ui::kSpriteBattleButtonGray, "保存布阵", {90, 0},
-                          {150, 52}, 24, [target, i] {
+        mainui::AddButton(slot, "Save", Ui::kSpriteBattleButtonGray, "保存布阵", {90, 0}, {150, 52},
+                          24, [target, i] {
                               if (target) target->SaveSlot(i);
                           });
         mainui::AddButton(slot, "Use", Ui::kSpriteBattleButtonGreen, "使用", {230, 0}, {110, 52},

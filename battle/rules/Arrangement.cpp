@@ -8,7 +8,8 @@ namespace rules {
 namespace {
 
 ChessID KindAt(const SideLayout& layout, ChessPos p) {
-    return static_cast<ChessID>(layout[static_cast<std::size_t>(p.y)][static_cast<std::size_t>(p.x)]);
+    return static_cast<ChessID>(
+        layout[static_cast<std::size_t>(p.y)][static_cast<std::size_t>(p.x)]);
 }
 
 }  // namespace
@@ -50,12 +51,16 @@ bool SameArmy(const SideLayout& a, const SideLayout& b) {
     std::array<int, 14> count{};
     for (const auto& row : a)
         for (std::int32_t k : row)
-            if (k >= 0 && k < 14) ++count[static_cast<std::size_t>(k)];
-            else return false;
+            if (k >= 0 && k < 14)
+                ++count[static_cast<std::size_t>(k)];
+            else
+                return false;
     for (const auto& row : b)
         for (std::int32_t k : row)
-            if (k >= 0 && k < 14) --count[static_cast<std::size_t>(k)];
-            else return false;
+            if (k >= 0 && k < 14)
+                --count[static_cast<std::size_t>(k)];
+            else
+                return false;
     for (int c : count)
         if (c != 0) return false;
     return true;

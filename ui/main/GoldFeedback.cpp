@@ -44,8 +44,8 @@ void GoldFeedback::Build(engine::Scene& scene) {
     auto* feedback = root.AddComponent<GoldFeedback>();
     feedback->sayPanel = engine::Ref<engine::GameObject>(&panel);
     feedback->sayText = engine::Ref<engine::Text>(text);
-    feedback->goldLabel =
-        engine::Ref<engine::GameObject>(engine::GameObject::FindGlobalOrNull("/MainCanvas/MainPage/Money/MoneyNum"));
+    feedback->goldLabel = engine::Ref<engine::GameObject>(
+        engine::GameObject::FindGlobalOrNull("/MainCanvas/MainPage/Money/MoneyNum"));
 }
 
 void GoldFeedback::Say(const std::string& text) {
@@ -64,8 +64,8 @@ void GoldFeedback::Awake() {
     if (g_lastShownGold >= 0 && lastGold_ > g_lastShownGold)
         Fly(lastGold_ - g_lastShownGold, {0, 0});
     g_lastShownGold = lastGold_;
-    playerData_ = EventManager::Subscribe(
-        CustomEventType::UpdatePlayerData, CallBack<std::string>(this, &GoldFeedback::OnPlayerData));
+    playerData_ = EventManager::Subscribe(CustomEventType::UpdatePlayerData,
+                                          CallBack<std::string>(this, &GoldFeedback::OnPlayerData));
 }
 
 void GoldFeedback::OnDestroy() {
@@ -85,8 +85,7 @@ void GoldFeedback::OnPlayerData(std::string key) {
     g_lastShownGold = gold;
     if (change > 0) {
         // From where the player tapped (the button that paid).
-        Fly(change,
-            FromCentre(engine::Screen::PixelToReference(engine::Input::mousePosition())));
+        Fly(change, FromCentre(engine::Screen::PixelToReference(engine::Input::mousePosition())));
     } else if (change < 0) {
         const engine::Vector2 at = GoldLabelCentre();
         Fly(change, at);
