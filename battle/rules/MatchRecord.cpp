@@ -227,8 +227,10 @@ std::optional<MatchRecord> MatchRecord::FromText(const std::string& text, std::s
 // ---- replay
 
 int PlaybackRandom::Int(int lo, int hi) {
+    // A stored result outside the bounds it was drawn in would index past a
+    // pool: such a record does not replay.
     if (next_ >= draws_.size() || draws_[next_].isValue || draws_[next_].lo != lo ||
-        draws_[next_].hi != hi) {
+        draws_[next_].hi != hi || draws_[next_].result < lo || draws_[next_].result > hi) {
         if (fault_.empty()) {
             fault_ = "draw " + std::to_string(next_) + " asked Int(" + std::to_string(lo) + ", " +
                      std::to_string(hi) + "), which the record does not hold";
@@ -239,7 +241,8 @@ int PlaybackRandom::Int(int lo, int hi) {
 }
 
 float PlaybackRandom::Value() {
-    if (next_ >= draws_.size() || !draws_[next_].isValue) {
+    if (next_ >= draws_.size() || !draws_[next_].isValue || !(draws_[next_].value >= 0.0f) ||
+        draws_[next_].value > 1.0f) {
         if (fault_.empty()) {
             fault_ =
                 "draw " + std::to_string(next_) + " asked Value(), which the record does not hold";
