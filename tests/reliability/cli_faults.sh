@@ -57,6 +57,37 @@ if [ "$(cat "$tmp/prof/garbage.db")" != x ] || [ "$(cat "$tmp/prof/notes.txt")" 
   failed=1
 fi
 
+# Another program's database with a write-ahead log not merged yet (its
+# writer was killed): refused, and the file, its -wal and its -shm are left
+# byte for byte. Needs the sqlite3 tool to make one; skipped without it.
+if command -v sqlite3 >/dev/null; then
+  mkdir -p "$tmp/walprof"
+  mkfifo "$tmp/walprof/in" "$tmp/walprof/out"
+  sqlite3 "$tmp/walprof/other.db" <"$tmp/walprof/in" >"$tmp/walprof/out" 2>&1 &
+  writer=$!
+  exec 3>"$tmp/walprof/in"
+  echo "PRAGMA journal_mode=WAL; CREATE TABLE highscores (name TEXT, score INTEGER);" >&3
+  printf "INSERT INTO highscores VALUES ('ann', 5000);\n.print ready\n" >&3
+  exec 4<"$tmp/walprof/out"
+  # (a guard against a tool that never answers, not a wait for time to pass)
+  while read -r -t 60 line <&4 && [ "$line" != ready ]; do :; done
+  kill -9 "$writer"
+  wait "$writer" 2>/dev/null
+  exec 3>&- 4<&-
+  sums() { for f in other.db other.db-wal other.db-shm; do
+    [ -f "$tmp/walprof/$f" ] && cksum <"$tmp/walprof/$f" || echo "no $f"; done; }
+  before=$(sums)
+  expect_one_line 2 "$tmp/walprof/other.db: not a preference store" -- \
+    --headless --frames 1 --profile "$tmp/walprof/other.db"
+  if [ "$(sums)" != "$before" ] || grep -q "no other.db-wal" <<<"$before"; then
+    echo "FAIL: a refused profile with a pending log was changed (or no log was left to test)"
+    printf 'before:\n%s\nafter:\n%s\n' "$before" "$(sums)"
+    failed=1
+  fi
+else
+  echo "SKIP: no sqlite3 tool: the refused profile with a pending log"
+fi
+
 # Only a directory the game creates for the profile is made private; one that
 # was there (a home, a group's directory) keeps its mode.
 mkdir -p "$tmp/group"
