@@ -356,6 +356,15 @@ engine::Routine TurnFlow::Think(ai::Level level) {
     const rules::Move move = thought_.get();
     // A surrender while it thought has ended the match.
     if (State() == GameState::End) co_return;
+    const rules::BoardState& now = board_.match.state;
+    if (!move || now.At(move.from).side != ChessSide::Enemy ||
+        !rules::Reach(now, move.from).Contains(move.to)) {
+        // The record did not replay to this position: the match goes on
+        // with the uniform choice rather than stopping.
+        engine::Log::Warn("对手的选择不合当前棋局，改为随机走子");
+        PlayOpponentMove(board_.match.OpponentMove(), false);
+        co_return;
+    }
     PlayOpponentMove(move, true);
 }
 
