@@ -54,14 +54,22 @@ void BuildSkillRow(GameObject& root) {
     lv.AddComponent<engine::Image>(Ui::kSpriteBattleLevel)->raycastTarget = false;
     Label(lv, "LvLabel", "Lv.", {-22, 0}, {50, 32}, 20, mainui::kGold, true);
     Label(lv, "LvText", "1", {18, 0}, {50, 32}, 24, mainui::kGold, true);
-    engine::Text& desc = Label(root, "Desc", "", {-10, 0}, {330, 140}, 22, mainui::kSoftInk);
+    // The skill's name over its description: the icon alone says too little.
+    engine::Text& name = Label(root, "Name", "", {-10, -48}, {330, 44}, 30, mainui::kInk, true);
+    name.alignment = engine::TextAnchor::MiddleLeft;
+    engine::Text& desc = Label(root, "Desc", "", {-10, 22}, {330, 100}, 22, mainui::kSoftInk);
     desc.alignment = engine::TextAnchor::MiddleLeft;
     cell->m_Text = &desc;
     GameObject& up =
         AddButton(root, "LvUp", Ui::kSpriteBattleButtonGreen, "", {235, 0}, {150, 96}, 0, nullptr);
     Label(up, "Title", "升级", {0, -20}, {150, 40}, 28, mainui::kWhite, true).outline = true;
+    // The red price sits on a dark chip: red straight on the green button
+    // is hard to read.
+    GameObject& chip = up.AddChild("PriceChip");
+    chip.SetCenterRect({0, 22}, {132, 38});
+    chip.AddComponent<engine::Image>(Ui::kSpritePriceChip)->raycastTarget = false;
     Picture(up, "Coin", Ui::kSpriteCoin, {-38, 22}, {30, 30});
-    Label(up, "PayNum", "100", {12, 22}, {90, 36}, 26, Color{1, 0, 0, 1}, true).outline = true;
+    Label(up, "PayNum", "100", {12, 22}, {90, 36}, 26, Color{1, 0, 0, 1}, true);
     GameObject& full = root.AddChild("LvMax");
     full.SetCenterRect({235, -62}, {110, 34});
     full.AddComponent<engine::Image>(Ui::kSpriteBattleTag)->raycastTarget = false;

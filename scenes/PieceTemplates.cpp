@@ -84,7 +84,7 @@ void BuildPiece(GameObject& root, const std::string& faceSprite, const std::stri
     badge.transform.localPosition = {0.0f, 1.65f, 1.4f};
     auto* badgeRenderer = badge.AddComponent<MeshRenderer>();
     badgeRenderer->shape = MeshRenderer::Shape::Billboard;
-    badgeRenderer->size = {0.8f, 0.8f};
+    badgeRenderer->size = {1.8f, 0.9f};
     badgeRenderer->material().sprite = badgeSprite;
     badge.AddComponent<JunXian>();
     badge.SetActive(false);

@@ -64,17 +64,21 @@ void RegisterPieceSprites() {
             r.glyph = PieceRankText(kind);
             engine::Sprites::Register("chess_" + name + "_" + ToString(side), r);
         }
+        // A pill wide enough for two characters at a readable size (about
+        // 20 px high in a 540 x 960 window).
         SpriteRecipe badge;
-        badge.width = badge.height = 64;
-        badge.shape = engine::SpriteShape::Circle;
+        badge.width = 128;
+        badge.height = 64;
+        badge.shape = engine::SpriteShape::RoundedRect;
+        badge.cornerRadius = 0.5f;
         badge.gradient = true;
         badge.fill = Color::RGBA(255, 214, 92);
         badge.fillBottom = Color::RGBA(214, 150, 30);
         badge.border = Color::RGBA(120, 70, 10);
         badge.borderWidth = 3;
         badge.glyph = PieceRankText(kind);
-        badge.glyphColor = Color::RGBA(110, 40, 10);
-        badge.glyphSize = 0.34f;
+        badge.glyphColor = Color::RGBA(80, 28, 6);  // 5.2:1 on the darker end of the fill
+        badge.glyphSize = 0.62f;
         engine::Sprites::Register("junxian_" + name, badge);
     }
     for (ChessSide side : {ChessSide::Self, ChessSide::Enemy})

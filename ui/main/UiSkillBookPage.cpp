@@ -72,6 +72,8 @@ void UiSkillCell::SetData(int index, const SkillData& data) {
     if (_levelText) _levelText->text = std::to_string(level);
     if (_costText) _costText->color = full ? kWhite : kRed;
     if (m_Text) m_Text->text = engine::Format(data.desc, level);
+    if (engine::GameObject* name = gameObject().FindOrNull("Name"))
+        if (auto* text = name->GetComponent<engine::Text>()) text->text = data.name;
     UpdateCostText();
 }
 

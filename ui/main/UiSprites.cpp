@@ -70,6 +70,8 @@ void RegisterMainSprites() {
     Add(kSpriteSlot, SpriteRecipe::RoundedBox(128, 160, Color::RGBA(255, 236, 200), 0.14f)
                          .WithGradient(Color::RGBA(255, 244, 214), Color::RGBA(250, 216, 160))
                          .WithBorder(Color::RGBA(200, 140, 60), 4));
+    // Behind the red price: pure red reads at 4.9:1 on this, 1.1 to 1.9:1 on the green button.
+    Add(kSpritePriceChip, SpriteRecipe::RoundedBox(128, 38, Color::RGBA(14, 10, 8), 0.5f));
     Add(kSpriteRow, SpriteRecipe::RoundedBox(256, 64, Color::RGBA(255, 240, 210), 0.2f)
                         .WithBorder(Color::RGBA(210, 170, 110), 2));
     Add(kSpriteTabOn, SpriteRecipe::RoundedBox(192, 64, Color::RGBA(230, 120, 40), 0.4f)

@@ -35,6 +35,7 @@ inline constexpr const char* kSpriteWheelPointer = "ui_wheel_pointer";
 inline constexpr const char* kSpriteSpoke = "ui_spoke";
 inline constexpr const char* kSpriteVideo = "ui_video";
 inline constexpr const char* kSpriteToast = "ui_toast";
+inline constexpr const char* kSpritePriceChip = "ui_price_chip";
 inline constexpr const char* kSpriteRibbon = "ui_ribbon";
 
 // The round feature icon of the main page with glyph ("ui_icon_<glyph index>").
