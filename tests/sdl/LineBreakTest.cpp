@@ -76,6 +76,30 @@ TEST(LineBreak, WidthsHardBreaksWordsAndEdges) {
     EXPECT_EQ(BreakLines("", 100, Measure), (std::vector<std::string>{""}));
 }
 
+// Lines break between words where they can, and never inside a title; a
+// word or title wider than a whole line still breaks, by the rules above.
+TEST(LineBreak, WordsAndTitlesStayTogetherWhenTheyFit) {
+    struct Case {
+        const char* text;
+        int width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        // By characters alone: "在棋盘上随机1处空位埋下我方地" / "雷。".
+        {"在棋盘上随机1处空位埋下我方地雷。", 150, {"在棋盘上随机1处空位埋下我方", "地雷。"}},
+        // By characters alone: "提交前，请先阅读《隐私政" / "策》。".
+        {"提交前，请先阅读《隐私政策》。", 120, {"提交前，请先阅读", "《隐私政策》。"}},
+        // A title wider than the line breaks inside after all.
+        {"《一个非常非常长的书名》", 60, {"《一个非常非", "常长的书名》"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = BreakLines(c.text, c.width, Measure);
+        EXPECT_EQ(lines, c.lines) << c.text;
+        EXPECT_EQ(Join(lines), c.text);
+        ExpectChineseRules(c.text, c.width, lines);
+    }
+}
+
 TEST(LineBreak, TheGamesFontBreaksARealLabelByTheRules) {
     std::string error;
     if (!engine::sdl::Fonts::Ensure(error)) GTEST_SKIP() << error;
