@@ -35,8 +35,9 @@ constexpr float kFlashSeconds = 0.35f;
 constexpr float kChipsSeconds = 1.25f;
 constexpr float kWordsSeconds = 1.6f;
 constexpr float kMarkSeconds = 1.6f;
-// Below the battle screen's header, clear of the announcement in the middle.
-constexpr float kCaptionY = -470.0f;
+// Over the mountain band between the two halves, where no piece stands (below
+// the header it lay over the opponent's back rows, its flag and headquarters).
+constexpr float kCaptionY = -50.0f;
 constexpr float kHeaderBottom = -640.0f + 150.0f;
 
 ChessSide Other(ChessSide side) {

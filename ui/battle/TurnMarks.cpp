@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/BattleFx.h"
 #include "battle/ChessBoard.h"
 #include "battle/ChessPoint.h"
 #include "battle/ChessRole.h"
@@ -30,6 +31,7 @@ constexpr const char* kSpritePill = "turn_pill";
 constexpr const char* kSpriteMark = "turn_mark";
 constexpr const char* kSpriteReach = "turn_reach";
 constexpr const char* kSpriteFlag = "turn_flag_sign";
+constexpr const char* kSpriteSpot = "turn_skill_spot";
 const Color kReachColor = Color::RGBA(90, 230, 120);
 const Color kAttackColor = Color::RGBA(255, 70, 60);
 
@@ -47,6 +49,10 @@ void RegisterSprites() {
     if (!engine::Sprites::Find(kSpriteReach))
         engine::Sprites::Register(kSpriteReach,
                                   engine::SpriteRecipe::RingOf(64, Color{1, 1, 1, 1}, 9));
+    if (!engine::Sprites::Find(kSpriteSpot))
+        engine::Sprites::Register(
+            kSpriteSpot, engine::SpriteRecipe::RoundedBox(96, 96, Color{1, 1, 1, 0.28f}, 0.22f)
+                             .WithBorder(Color{1, 1, 1, 0.9f}, 4));
     if (!engine::Sprites::Find(kSpriteFlag))
         engine::Sprites::Register(
             kSpriteFlag,
@@ -105,6 +111,15 @@ void TurnMarks::Build(engine::Scene& scene) {
         dot.SetActive(false);
     }
     marks->reachRoot = engine::Ref<GameObject>(&reach);
+    GameObject& spots = root.AddChild("SkillSpots");
+    spots.SetStretch();
+    for (std::size_t i = 0; i < kSkillSpots; ++i) {
+        GameObject& spot = spots.AddChild("Spot");
+        spot.SetCenterRect({0, 0}, {80, 80});
+        spot.AddComponent<engine::Image>(kSpriteSpot)->raycastTarget = false;
+        spot.SetActive(false);
+    }
+    marks->skillRoot = engine::Ref<GameObject>(&spots);
     // Between the round buttons and 投降 along the bottom edge.
     marks->banner = engine::Ref<GameObject>(
         &AddPill(root, "Banner", {32, 575}, {250, 72}, 34, marks->bannerText));
@@ -112,7 +127,8 @@ void TurnMarks::Build(engine::Scene& scene) {
     marks->notice = engine::Ref<GameObject>(
         &AddPill(root, "Notice", {0, -50}, {420, 88}, 42, marks->noticeText));
     GameObject& flag = root.AddChild("FlagTaken");
-    flag.SetCenterRect({0, -50}, {440, 120});
+    // Below the header: the match is won, and the band keeps the captions.
+    flag.SetCenterRect({0, -470}, {440, 120});
     flag.AddComponent<engine::Image>(kSpriteFlag)->raycastTarget = false;
     engine::Text& flagText = AddLabel(flag, {400, 100}, 64);
     flagText.text = kFlagTaken;
@@ -148,8 +164,10 @@ void TurnMarks::Update(float dt) {
             }
             noticePending_ = true;
         }
-        // Said once the board is in view, not under a page.
-        if (noticePending_ && state == GameState::Ready) {
+        // Said once the board is in view, not under a page, and not over a
+        // skill's caption, which shares the mountain band.
+        const BattleFx* fx = board->gameObject().GetComponent<BattleFx>();
+        if (noticePending_ && state == GameState::Ready && !(fx && !fx->caption().empty())) {
             noticePending_ = false;
             const bool self = shownSide_ == ChessSide::Self;
             ShowNotice(self ? kYourTurn : kTheirTurn, self ? kSelfText : kEnemyText,
@@ -199,6 +217,72 @@ void TurnMarks::Update(float dt) {
     }
     PlaceMarks();
     PlaceReach();
+    PlaceSkillSpots();
+}
+
+void TurnMarks::PlaceSkillSpots() {
+    GameObject* root = skillRoot.Get();
+    ChessBoard* board = ChessBoard::Instance();
+    if (!root) return;
+    const bool shown = board && TurnFlow::State() != GameState::None;
+    if (shown) {
+        std::array<int, 60> cells{};
+        for (int i = 0; i < rules::kPoints && i < 60; ++i) {
+            ChessRole* role = board->GetChessRoleOnPoint(board->PointOfIndex(i));
+            cells[static_cast<std::size_t>(i)] = role ? static_cast<int>(role->side) * 16 +
+                                                            static_cast<int>(role->id) +
+                                                            (role->isHide ? 64 : 0)
+                                                      : 0;
+        }
+        std::size_t skills = 0, moves = 0;
+        ChessSide caster = ChessSide::None;
+        for (const auto& e : board->Flow().Record().events) {
+            if (e.kind == rules::MatchEvent::Kind::Skill) {
+                ++skills;
+                caster = e.side;
+            } else if (e.kind == rules::MatchEvent::Kind::Move) {
+                ++moves;
+            }
+        }
+        // The next move, from the moment its piece sets off: the last
+        // skill's points go dark.
+        const bool walking = board->selectRole && board->startPoint && board->targetPoint &&
+                             board->selectRole->side != skillSide_;
+        if (moves != movesSeen_ || walking) {
+            movesSeen_ = moves;
+            skillPoints_.clear();
+        }
+        if (skills > skillsSeen_ && haveCells_) {
+            // A skill was carried out since the last frame: what it changed.
+            skillPoints_.clear();
+            for (int i = 0; i < rules::kPoints && i < 60; ++i)
+                if (cells[static_cast<std::size_t>(i)] != lastCells_[static_cast<std::size_t>(i)])
+                    skillPoints_.push_back(i);
+            skillSide_ = caster;
+        }
+        skillsSeen_ = skills;
+        lastCells_ = cells;
+        haveCells_ = true;
+    } else {
+        haveCells_ = false;
+        skillsSeen_ = movesSeen_ = 0;
+        skillPoints_.clear();
+    }
+    std::size_t used = 0;
+    for (int index : skillPoints_) {
+        if (used >= root->children().size()) break;
+        ChessPoint* p = board ? board->PointOfIndex(index) : nullptr;
+        engine::Vector2 centre;
+        float column = 0;
+        if (!p || !Project(*p, centre, column)) continue;
+        GameObject& spot = *root->children()[used++];
+        spot.SetCenterRect(centre, {column * 0.82f, column * 0.7f});
+        spot.GetComponent<engine::Image>()->color =
+            skillSide_ == ChessSide::Self ? kSelfColor : kEnemyColor;
+        if (!spot.activeSelf()) spot.SetActive(true);
+    }
+    for (std::size_t i = used; i < root->children().size(); ++i)
+        if (root->children()[i]->activeSelf()) root->children()[i]->SetActive(false);
 }
 
 bool TurnMarks::Project(const ChessPoint& p, engine::Vector2& centre, float& column) const {

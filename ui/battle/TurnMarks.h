@@ -6,7 +6,8 @@
 // an answer to a tap on the board during the opponent's turn, the points the
 // picked-up piece can reach drawn over every piece (a target behind a tilted
 // piece stays in sight), and, once the opponent's flag has fallen, a
-// "夺旗成功" sign until the result page.
+// "夺旗成功" sign until the result page. The points a skill changed stay lit
+// in the caster's colour until the next move.
 //
 // It only reads the board (its turn, its record and the move under way); it
 // changes nothing of the match. The marks lie over the 3D board and under
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "battle/rules/ChessTypes.h"
 #include "engine/GameObject.h"
@@ -33,6 +35,7 @@ public:
     static constexpr const char* kWaitHint = "对手回合，请稍候";
     static constexpr const char* kFlagTaken = "夺旗成功";
     static constexpr std::size_t kReachDots = 40;
+    static constexpr std::size_t kSkillSpots = 24;
     static constexpr float kNoticeSeconds = 1.0f;
     static constexpr float kHintSeconds = 1.2f;
 
@@ -43,7 +46,7 @@ public:
     std::string TypeName() const override { return "TurnMarks"; }
 
     engine::Ref<engine::GameObject> banner, notice, flagSign;
-    engine::Ref<engine::GameObject> reachRoot;
+    engine::Ref<engine::GameObject> reachRoot, skillRoot;
     engine::Ref<engine::Text> bannerText, noticeText;
     // Self from, self to, enemy from, enemy to.
     std::array<engine::Ref<engine::GameObject>, 4> marks;
@@ -52,6 +55,7 @@ private:
     void ShowNotice(const std::string& text, engine::Color color, float seconds);
     void PlaceMarks();
     void PlaceReach();
+    void PlaceSkillSpots();
     // Screen centre (reference layout, from the canvas centre) and the width
     // of one column there, of a board point.
     bool Project(const ChessPoint& p, engine::Vector2& centre, float& column) const;
@@ -62,4 +66,12 @@ private:
     std::size_t eventsSeen_ = static_cast<std::size_t>(-1);
     // Board point numbers of each side's last move (-1: none yet).
     std::array<int, 4> points_{-1, -1, -1, -1};
+    // What stood on each point in the previous frame (side, kind, hidden), to
+    // find what the last skill changed; the changed points and the caster.
+    std::array<int, 60> lastCells_{};
+    bool haveCells_ = false;
+    std::size_t skillsSeen_ = 0;
+    std::size_t movesSeen_ = 0;
+    std::vector<int> skillPoints_;
+    ChessSide skillSide_ = ChessSide::None;
 };
