@@ -251,20 +251,30 @@ void TurnMarks::PlaceSkillSpots() {
         if (moves != movesSeen_ || walking) {
             movesSeen_ = moves;
             skillPoints_.clear();
+            skillActive_ = false;
         }
         if (skills > skillsSeen_ && haveCells_) {
-            // A skill was carried out since the last frame: what it changed.
+            // A skill was carried out since the last frame: what it changes,
+            // now or as its pieces arrive, against the board just before it.
             skillPoints_.clear();
-            for (int i = 0; i < rules::kPoints && i < 60; ++i)
-                if (cells[static_cast<std::size_t>(i)] != lastCells_[static_cast<std::size_t>(i)])
-                    skillPoints_.push_back(i);
+            beforeSkill_ = lastCells_;
+            skillActive_ = true;
             skillSide_ = caster;
+        }
+        if (skillActive_) {
+            for (int i = 0; i < rules::kPoints && i < 60; ++i) {
+                const auto at = static_cast<std::size_t>(i);
+                if (cells[at] != beforeSkill_[at] &&
+                    std::find(skillPoints_.begin(), skillPoints_.end(), i) == skillPoints_.end())
+                    skillPoints_.push_back(i);
+            }
         }
         skillsSeen_ = skills;
         lastCells_ = cells;
         haveCells_ = true;
     } else {
         haveCells_ = false;
+        skillActive_ = false;
         skillsSeen_ = movesSeen_ = 0;
         skillPoints_.clear();
     }

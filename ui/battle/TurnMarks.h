@@ -68,7 +68,8 @@ private:
     std::array<int, 4> points_{-1, -1, -1, -1};
     // What stood on each point in the previous frame (side, kind, hidden), to
     // find what the last skill changed; the changed points and the caster.
-    std::array<int, 60> lastCells_{};
+    std::array<int, 60> lastCells_{}, beforeSkill_{};
+    bool skillActive_ = false;
     bool haveCells_ = false;
     std::size_t skillsSeen_ = 0;
     std::size_t movesSeen_ = 0;
