@@ -35,7 +35,8 @@ class Routine;
 // The kinds of component the frame looks up, each kept in a registry of its
 // own (Any: every component). A type is looked up through its RegisteredKind.
 // Game is one kind of the game's own that it looks up often: it is told
-// apart by a bit, not by a cast.
+// apart by a bit, not by a cast. The kinds from Canvas on are only told
+// apart by their bit (the renderer asks every frame), not listed.
 enum class ComponentKind : std::uint8_t {
     Any,
     Animator,
@@ -44,8 +45,13 @@ enum class ComponentKind : std::uint8_t {
     MeshRenderer,
     LineRenderer,
     Game,
+    Canvas,
+    Text,
+    Image,
+    InputField,
+    ScrollList,
 };
-inline constexpr int kComponentKinds = 7;
+inline constexpr int kComponentKinds = 7;  // the listed ones
 
 template <typename T>
 struct RegisteredKind;  // only the kinds above have one
@@ -75,6 +81,8 @@ public:
     void StopAllCoroutines();
 
     bool IsAwake() const { return awoken_; }
+    // Destroy was called on it (it goes at the end of the frame).
+    bool IsDestroyed() const { return destroyed_; }
     // In the registries: its object is in the active hierarchy of a loaded
     // scene and not waiting for destruction.
     bool IsListed() const { return listed_; }

@@ -199,7 +199,11 @@ std::vector<GameObject*> EventSystem::CanvasRootsInDrawOrder() {
     std::vector<std::pair<int, GameObject*>> roots;
     for (Scene* s : {&SceneManager::Active(), &SceneManager::Persistent()})
         for (auto& r : s->roots())
-            if (auto* c = r->GetComponent<Canvas>()) roots.push_back({c->sortingOrder, r.get()});
+            for (auto& c : r->components())
+                if (c->IsKind(ComponentKind::Canvas) && !c->IsDestroyed()) {
+                    roots.push_back({static_cast<Canvas*>(c.get())->sortingOrder, r.get()});
+                    break;
+                }
     std::stable_sort(roots.begin(), roots.end(),
                      [](auto& a, auto& b) { return a.first < b.first; });
     std::vector<GameObject*> out;

@@ -13,6 +13,7 @@ namespace engine {
 // Root of a screen-space layer. Higher sortingOrder draws on top and takes taps first.
 class Canvas : public Component {
 public:
+    Canvas() { DeclareKind(ComponentKind::Canvas); }
     int sortingOrder = 0;
     std::string TypeName() const override { return "Canvas"; }
 };
@@ -31,9 +32,11 @@ enum class TextAnchor {
 
 class Text : public Component {
 public:
-    Text() = default;
+    Text() { DeclareKind(ComponentKind::Text); }
     explicit Text(std::string t, int size = 32, Color c = {1, 1, 1, 1})
-        : text(std::move(t)), fontSize(size), color(c) {}
+        : text(std::move(t)), fontSize(size), color(c) {
+        DeclareKind(ComponentKind::Text);
+    }
     std::string text;
     int fontSize = 32;  // reference pixels
     Color color{1, 1, 1, 1};
@@ -52,8 +55,10 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 
 class Image : public Component {
 public:
-    Image() = default;
-    explicit Image(std::string s, Color c = {1, 1, 1, 1}) : sprite(std::move(s)), color(c) {}
+    Image() { DeclareKind(ComponentKind::Image); }
+    explicit Image(std::string s, Color c = {1, 1, 1, 1}) : sprite(std::move(s)), color(c) {
+        DeclareKind(ComponentKind::Image);
+    }
     std::string sprite;  // sprite name (recipe or PNG); empty draws a plain fill
     Color color{1, 1, 1, 1};
     float fillAmount = 1;
@@ -93,6 +98,7 @@ private:
 // backend's text input (system input method) or SetTextAsTyped.
 class InputField : public Component {
 public:
+    InputField() { DeclareKind(ComponentKind::InputField); }
     std::string text;
     std::string placeholder;
     int characterLimit = 0;  // in code points; 0 means none
@@ -115,6 +121,7 @@ public:
 // by the builder is gone the list is empty.
 class ScrollList : public Component {
 public:
+    ScrollList() { DeclareKind(ComponentKind::ScrollList); }
     Ref<GameObject> content;  // set by the builder; defaults to the object itself
     float spacing = 10;
     float paddingTop = 10;

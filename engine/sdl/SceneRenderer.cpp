@@ -709,19 +709,24 @@ void SceneRenderer::Walk(GameObject& o, const Affine& parentM, Rect parent, floa
 
     for (auto& c : o.components()) {
         if (!c->enabled) continue;
-        if (auto* img = dynamic_cast<Image*>(c.get())) {
-            DrawImage(*img, m, L, alpha);
-        } else if (auto* t = dynamic_cast<Text*>(c.get())) {
+        // Told apart by their kind bits: a cast per component per frame cost
+        // more than the drawing of an idle screen.
+        if (c->IsKind(ComponentKind::Image)) {
+            DrawImage(*static_cast<Image*>(c.get()), m, L, alpha);
+        } else if (c->IsKind(ComponentKind::Text)) {
+            auto* t = static_cast<Text*>(c.get());
             DrawText(t->text, t->fontSize, t->color, static_cast<int>(t->alignment), t->bold,
                      t->outline, m, L, alpha, nullptr,
                      t->resizeTextForBestFit ? std::max(1, t->resizeTextMinSize) : 0);
-        } else if (auto* f = dynamic_cast<InputField*>(c.get())) {
-            DrawInputField(*f, m, L, alpha);
+        } else if (c->IsKind(ComponentKind::InputField)) {
+            DrawInputField(*static_cast<InputField*>(c.get()), m, L, alpha);
         }
     }
 
     SDL_Rect inner = clip;
-    if (o.GetComponent<ScrollList>()) {
+    bool scrolls = false;
+    for (auto& c : o.components()) scrolls = scrolls || c->IsKind(ComponentKind::ScrollList);
+    if (scrolls) {
         Vector2 p[4] = {m.Apply({L.x, L.y}), m.Apply({L.x + L.w, L.y}),
                         m.Apply({L.x + L.w, L.y + L.h}), m.Apply({L.x, L.y + L.h})};
         float x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
