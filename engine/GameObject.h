@@ -172,6 +172,7 @@ struct Transform {
     Vector3 localPosition{};
     Vector3 localEulerAngles{};
     Vector3 localScale{1, 1, 1};
+    friend bool operator==(const Transform&, const Transform&) = default;
 };
 
 // Rectangle of a screen element relative to its parent's rectangle, in

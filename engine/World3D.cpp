@@ -32,6 +32,19 @@ Vector3 Camera::Right() const { return WorldDir(gameObject(), {1, 0, 0}).Normali
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const { return View().Project(world); }
 
 ViewProjection Camera::View() const {
+    ViewInputs in;
+    in.depth = 0;
+    for (const GameObject* o = &gameObject(); o; o = o->parent()) {
+        if (in.depth == ViewInputs::kDepth) {
+            in.depth = -1;  // too deep to keep: made afresh each time
+            break;
+        }
+        in.chain[in.depth++] = o->transform;
+    }
+    in.fieldOfView = fieldOfView;
+    in.width = Screen::width;
+    in.height = Screen::height;
+    if (in.depth >= 0 && in == viewInputs_) return view_;
     ViewProjection v;
     v.position = gameObject().WorldPosition();
     v.forward = Forward();
@@ -40,6 +53,8 @@ ViewProjection Camera::View() const {
     v.focal = (Screen::height / 2.f) / std::tan(fieldOfView * kDeg2Rad / 2);
     v.cx = Screen::width / 2.f;
     v.cy = Screen::height / 2.f;
+    viewInputs_ = in;
+    view_ = v;
     return v;
 }
 

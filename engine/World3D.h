@@ -56,6 +56,21 @@ public:
     ViewProjection View() const;
     Ray ScreenPointToRay(Vector2 pixel) const;
     std::string TypeName() const override { return "Camera"; }
+
+private:
+    // The last view and what it was made from (the transforms of the
+    // camera's chain, the field of view, the screen): asked again with the
+    // same inputs, the view is not computed again.
+    struct ViewInputs {
+        static constexpr int kDepth = 4;
+        Transform chain[kDepth];
+        int depth = -1;  // -1: nothing kept
+        float fieldOfView = 0;
+        int width = 0, height = 0;
+        friend bool operator==(const ViewInputs&, const ViewInputs&) = default;
+    };
+    mutable ViewInputs viewInputs_;
+    mutable ViewProjection view_;
 };
 
 // A box in the object's own space (center and size in local units), so it
