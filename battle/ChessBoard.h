@@ -136,6 +136,9 @@ public:
     // record opens on that position. False, changing nothing, once a move
     // was made or when layout holds another army.
     bool ArrangeSelf(const rules::SideLayout& layout);
+    // Shows a position of a finished match, for watching it again: every
+    // actor made anew, the opponent's shown by kind when reveal.
+    void ShowPosition(const rules::BoardState& position, bool reveal);
     // A new piece of the state on an empty point, with its actor in the grid
     // (no effect); null with a log line when the point is missing or taken.
     ChessRole* AddChessRole(ChessID id, ChessSide side, ChessPoint* point, bool isHide);

@@ -1,4 +1,5 @@
-// The player's own arrangement, laid on the board before the match begins.
+// The player's own arrangement, laid on the board before the match begins,
+// and a position shown for watching a match again.
 #include <array>
 
 #include "battle/ChessBoard.h"
@@ -37,4 +38,18 @@ bool ChessBoard::ArrangeSelf(const rules::SideLayout& layout) {
     Flow().Record().opening = boardState;
     engine::Log::Info("布阵: 已按所选布阵摆好");
     return true;
+}
+
+void ChessBoard::ShowPosition(const rules::BoardState& position, bool reveal) {
+    ClearStartPoint();
+    ClearChessRoles();
+    for (int i = 0; i < rules::kPoints; ++i) {
+        const rules::Piece& piece = position.At(i);
+        if (!piece) continue;
+        ChessPoint* point = PointOfIndex(i);
+        AddChessRole(piece.id, piece.side, point, piece.isHide && !reveal);
+        for (const rules::FlagRecord& flag : position.flags)
+            if (flag.alive && flag.uid == piece.uid) RecordFlag(point);
+    }
+    boardState.roundSide = position.roundSide;
 }

@@ -18,8 +18,10 @@
 #include "engine/Ui.h"
 #include "engine/World3D.h"
 #include "scenes/MatchRandom.h"
+#include "scenes/ReplayPage.h"
 #include "scenes/Scenes.h"
 #include "services/MatchPace.h"
+#include "services/ReplayRequest.h"
 #include "ui/battle/BoardSprites.h"
 #include "ui/battle/TurnMarks.h"
 #include "ui/main/ShowFps.h"
@@ -253,7 +255,11 @@ void BuildBattleScene(engine::Scene& scene) {
     graph.Build();
 
     // First, so the match's stream is on before anything of it draws.
-    scene.CreateObject("MatchRandom").AddComponent<MatchRandom>();
+    // A scene opened to watch the last match again is no match: it takes no
+    // match stream, so the matches after it draw as they would have.
+    bool reveal = false;
+    const bool replay = ReplayRequest::Take(reveal);
+    if (!replay) scene.CreateObject("MatchRandom").AddComponent<MatchRandom>();
     scene.CreateObject("MatchPace").AddComponent<MatchPaceScale>();
 
     BuildCamera(scene);
@@ -269,6 +275,8 @@ void BuildBattleScene(engine::Scene& scene) {
     canvas.SetStretch();
     canvas.AddComponent<engine::Canvas>();
     BuildBattleCanvasPages(canvas);
+    AddReplayButtons(canvas);
+    if (replay) BuildReplayPage(canvas, reveal);
     ShowFps::AddTo(canvas);
 
     GameObject& board = scene.CreateObject("ChessBoard");

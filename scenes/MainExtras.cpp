@@ -3,11 +3,14 @@
 #include <string>
 
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "engine/Ui.h"
 #include "scenes/MainUi.h"
 #include "scenes/RecordsPage.h"
 #include "scenes/RulesPage.h"
 #include "services/MatchPace.h"
+#include "services/PlayerDataManager.h"
+#include "services/ReplayRequest.h"
 #include "ui/main/UiRecordsPage.h"
 #include "ui/main/UiRulesPage.h"
 #include "ui/main/UiSprites.h"
@@ -57,10 +60,15 @@ void BuildMainExtras(engine::GameObject& canvas) {
     engine::GameObject& row = main->AddChild("Extras");
     row.SetCenterRect({0, 262}, {600, 80});
     UiRulesPage& rules = BuildRulesPage(canvas);
-    AddRulesButton(row, "Rules", {-110, 0}, {190, 70}, Ui::kSpriteTabOff, "规则", rules);
+    AddRulesButton(row, "Rules", {-200, 0}, {180, 70}, Ui::kSpriteTabOff, "规则", rules);
     engine::Ref<UiRecordsPage> records(&BuildRecordsPage(canvas));
-    mainui::AddButton(row, "Records", Ui::kSpriteTabOff, "战绩", {110, 0}, {190, 70}, 30,
-                      [records] {
-                          if (records) records->OpenMe();
-                      });
+    mainui::AddButton(row, "Records", Ui::kSpriteTabOff, "战绩", {0, 0}, {180, 70}, 30, [records] {
+        if (records) records->OpenMe();
+    });
+    // The last finished match, played back on the board.
+    if (!PlayerDataManager::Instance().lastMatch.empty())
+        mainui::AddButton(row, "Replay", Ui::kSpriteTabOff, "回放", {200, 0}, {180, 70}, 30, [] {
+            ReplayRequest::Ask(false);
+            engine::SceneManager::LoadSceneAsync("Scenes/BattleScene");
+        });
 }

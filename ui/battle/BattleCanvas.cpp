@@ -13,6 +13,7 @@
 #include "services/JavaBridge.h"
 #include "services/MatchHistory.h"
 #include "services/PlayerDataManager.h"
+#include "services/ReplayRequest.h"
 #include "services/SoundManager.h"
 #include "ui/battle/UiMatchPage.h"
 #include "ui/battle/UiSelectSkillPage.h"
@@ -246,6 +247,12 @@ void BattleCanvas::Again() {
 }
 
 void BattleCanvas::Back() { Leave(kMainScene); }
+
+void BattleCanvas::WatchReplay(bool reveal) {
+    if (_leaving) return;
+    ReplayRequest::Ask(reveal);
+    Leave(kBattleScene);
+}
 
 void BattleCanvas::Leave(const char* scenePath) {
     if (_leaving) return;

@@ -50,6 +50,9 @@ public:
     // Leave for a new match or the main screen (a win page pays first).
     void Again();
     void Back();
+    // Leave for the last finished match played back on the board (the win
+    // page pays first); reveal starts with the opponent's pieces shown.
+    void WatchReplay(bool reveal);
 
     void OnShowBtnClick();
     void OnPlaySkillAni(int skillId);

@@ -1,0 +1,7 @@
+#pragma once
+// The replay's controls under the battle canvas, for a battle scene opened
+// to watch the last match again; and the 回放 buttons of the result pages.
+#include "engine/GameObject.h"
+
+void BuildReplayPage(engine::GameObject& canvas, bool reveal);
+void AddReplayButtons(engine::GameObject& canvas);

@@ -1,0 +1,12 @@
+#pragma once
+// Asks the next battle scene to play the last finished match back instead
+// of a new match (the 回放 buttons); the scene takes the request as it is
+// built, so it holds for one scene only.
+namespace ReplayRequest {
+
+// reveal: start with the opponent's pieces shown (查看对手布阵).
+void Ask(bool reveal);
+// The pending request, taken (false when there is none).
+bool Take(bool& reveal);
+
+}  // namespace ReplayRequest

@@ -1,0 +1,127 @@
+#include "ui/battle/UiReplayPage.h"
+
+#include "battle/ChessBoard.h"
+#include "battle/TurnFlow.h"
+#include "battle/rules/Match.h"
+#include "engine/Format.h"
+#include "engine/Log.h"
+#include "engine/Ui.h"
+#include "services/DataManager.h"
+#include "services/PlayerDataManager.h"
+#include "ui/battle/BattleCanvas.h"
+
+namespace {
+
+// The replay draws nothing: the record carries its draws.
+class NoDraws final : public rules::RandomSource {
+public:
+    int Int(int lo, int) override { return lo; }
+    float Value() override { return 0; }
+};
+
+void Hide(const char* path) {
+    if (engine::GameObject* o = engine::GameObject::FindGlobalOrNull(path)) o->SetActive(false);
+}
+
+std::string Describe(const rules::MatchEvent& e, int index) {
+    if (index == 0) return "开局";
+    const std::string who = e.side == ChessSide::Self ? "我方" : "对手";
+    if (e.kind == rules::MatchEvent::Kind::Move) return who + "走子";
+    const auto& skills = DataManager::Instance().skillDataList;
+    const auto i = static_cast<std::size_t>(e.skill);
+    const std::string name = i < skills.size() ? skills[i].name : "技能";
+    return engine::Format("{0}发动{1} Lv.{2}", who, name, e.level);
+}
+
+}  // namespace
+
+void UiReplayPage::Update(float dt) {
+    // After the board's own start, which lays out a fresh match.
+    if (++_frames == 2) Init();
+    if (_frames < 2 || !_playing) return;
+    _elapsed += dt;
+    const float interval = kStepSeconds / static_cast<float>(_speed);
+    while (_playing && _elapsed >= interval) {
+        _elapsed -= interval;
+        if (_index + 1 < count())
+            Forward();
+        else
+            _playing = false;
+    }
+    if (!_playing) SetText("Bar/Play/Label", "播放");
+}
+
+void UiReplayPage::Init() {
+    TurnFlow::EndMatch();  // the board takes no taps
+    Hide("/BattleCanvas/MatePage");
+    Hide("/BattleCanvas/GamePage/Tip");
+    Hide("/BattleCanvas/GamePage/Shou");
+    Hide("/BattleCanvas/GamePage/Surrender");
+    Hide("/BattleCanvas/GamePage/FrameTip");
+    const std::string& text = PlayerDataManager::Instance().lastMatch;
+    NoDraws none;
+    rules::Match match(none);
+    std::string error;
+    if (text.empty() || !match.FromText(text, error)) {
+        if (!text.empty()) engine::Log::Warn("回放: 上一局无法读取: " + error);
+        SetText("Step", "没有可以回放的对局");
+        return;
+    }
+    _steps = rules::StepsOf(match.record);
+    if (!_steps.fault.empty()) engine::Log::Warn("回放: " + _steps.fault);
+    SetText("/BattleCanvas/GamePage/Enemy/enemyName", match.enemyName);
+    _index = 0;
+    Show();
+}
+
+void UiReplayPage::Show() {
+    if (_steps.steps.empty()) return;
+    const rules::ReplayStep& step = _steps.steps[static_cast<std::size_t>(_index)];
+    if (ChessBoard* board = ChessBoard::Instance()) board->ShowPosition(step.state, reveal);
+    SetText("Step", engine::Format("第 {0} / {1} 步 · {2}", _index, count() - 1,
+                                   Describe(step.event, _index)));
+    SetText("Bar/Play/Label", _playing ? "暂停" : "播放");
+    SetText("Bar/Speed/Label", engine::Format("{0}x", _speed));
+    SetText("Bar/Reveal/Label", reveal ? "暗牌" : "明牌");
+}
+
+void UiReplayPage::Forward() {
+    if (_index + 1 >= count()) return;
+    ++_index;
+    Show();
+}
+
+void UiReplayPage::Back() {
+    if (_index == 0) return;
+    --_index;
+    Show();
+}
+
+void UiReplayPage::TogglePlay() {
+    if (count() == 0) return;
+    // Play from the start again once at the end.
+    if (!_playing && _index + 1 >= count()) _index = 0;
+    _playing = !_playing;
+    _elapsed = 0;
+    Show();
+}
+
+void UiReplayPage::CycleSpeed() {
+    _speed = _speed >= 4 ? 1 : _speed * 2;
+    Show();
+}
+
+void UiReplayPage::ToggleReveal() {
+    reveal = !reveal;
+    Show();
+}
+
+void UiReplayPage::Exit() {
+    if (BattleCanvas* canvas = BattleCanvas::Instance()) canvas->Back();
+}
+
+void UiReplayPage::SetText(const std::string& path, const std::string& text) {
+    engine::GameObject* o = path.starts_with('/') ? engine::GameObject::FindGlobalOrNull(path)
+                                                  : gameObject().Find(path);
+    if (auto* label = o ? o->GetComponent<engine::Text>() : nullptr) label->text = text;
+}
