@@ -70,7 +70,7 @@ void AddReplayButtons(GameObject& canvas) {
     if (GameObject* lose = canvas.Find("CountPageLose/Frame")) {
         mainui::AddButton(*lose, "Replay", Ui::kSpriteBattleButtonGray, "回放", {-130, 0},
                           {200, 54}, 26, watch(false));
-        mainui::AddButton(*lose, "ShowEnemy", Ui::kSpriteBattleButtonGray, "查看对手布阵",
-                          {120, 0}, {250, 54}, 26, watch(true));
+        mainui::AddButton(*lose, "ShowEnemy", Ui::kSpriteBattleButtonGray, "查看对手布阵", {120, 0},
+                          {250, 54}, 26, watch(true));
     }
 }

@@ -26,8 +26,7 @@ ReplaySteps StepsOf(const MatchRecord& record) {
                 }
             }
             if (e.from < 0 || e.from >= kPoints || e.to < 0 || e.to >= kPoints ||
-                state.At(e.from).side != e.side ||
-                !Reach(state, e.from).Contains(e.to)) {
+                state.At(e.from).side != e.side || !Reach(state, e.from).Contains(e.to)) {
                 out.fault = at + "not a move of that side";
                 break;
             }

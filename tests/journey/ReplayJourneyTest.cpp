@@ -34,7 +34,8 @@ std::string Shown(const ChessBoard& board) {
     std::string out;
     for (int y = 0; y < rules::kHeight; ++y)
         for (int x = 0; x < rules::kWidth; ++x) {
-            const ChessRole* role = board.GetChessRoleOnPoint(board.PointOfIndex(rules::IndexOf(x, y)));
+            const ChessRole* role =
+                board.GetChessRoleOnPoint(board.PointOfIndex(rules::IndexOf(x, y)));
             out += role ? std::string(ToString(role->id)) + ToString(role->side) +
                               (role->isHide ? "?" : "") + " "
                         : ". ";
@@ -46,7 +47,8 @@ std::string Expected(const rules::BoardState& s, bool reveal) {
     std::string out;
     for (int i = 0; i < rules::kPoints; ++i) {
         const rules::Piece& p = s.At(i);
-        out += p ? std::string(ToString(p.id)) + ToString(p.side) + (p.isHide && !reveal ? "?" : "") + " "
+        out += p ? std::string(ToString(p.id)) + ToString(p.side) +
+                       (p.isHide && !reveal ? "?" : "") + " "
                  : ". ";
     }
     return out;
@@ -106,11 +108,14 @@ TEST_F(ReplayJourneyTest, TheReplayStepsThroughEveryPositionAndEndsOnTheMatchsLa
                                                     : "/BattleCanvas/CountPageLose/Frame/Replay";
     engine::Headless::StepSeconds(0.5);
     Tap(page);
-    ASSERT_TRUE(engine::Headless::StepUntil([] {
-        engine::GameObject* o = engine::GameObject::FindGlobalOrNull("/BattleCanvas/ReplayPage");
-        auto* replay = o ? o->GetComponent<UiReplayPage>() : nullptr;
-        return replay && replay->count() > 0;
-    }, 600));
+    ASSERT_TRUE(engine::Headless::StepUntil(
+        [] {
+            engine::GameObject* o =
+                engine::GameObject::FindGlobalOrNull("/BattleCanvas/ReplayPage");
+            auto* replay = o ? o->GetComponent<UiReplayPage>() : nullptr;
+            return replay && replay->count() > 0;
+        },
+        600));
     auto* replay =
         engine::GameObject::FindGlobal("/BattleCanvas/ReplayPage")->GetComponent<UiReplayPage>();
     const ChessBoard& board = *ChessBoard::Instance();
