@@ -11,9 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-// The key the level choice is kept under, when the level page stores one.
-constexpr const char* kLevelKey = "aiLevel";
-
 bool IsInt(const json& j) {
     return j.is_number_integer() && j.get<long long>() >= 0 && j.get<long long>() <= 1'000'000'000;
 }
@@ -26,10 +23,11 @@ const std::vector<std::string>& MatchHistory::Levels() {
 }
 
 std::string MatchHistory::CurrentLevel() {
-    const std::string level = engine::Preferences::GetString(kLevelKey, "");
-    for (const std::string& known : Levels())
-        if (known == level) return level;
-    return Levels().front();
+    // The profile has checked the stored level (0 普通, 1 困难, 2 大师).
+    const int level = PlayerDataManager::Instance().opponentLevel;
+    return level >= 0 && level < static_cast<int>(Levels().size())
+               ? Levels()[static_cast<std::size_t>(level)]
+               : Levels().front();
 }
 
 const LevelTally& MatchHistory::Tally(const std::string& level) const {

@@ -33,8 +33,7 @@ public:
     static constexpr std::size_t kLastCount = 10;
     // The levels the records page always lists, in order.
     static const std::vector<std::string>& Levels();
-    // The opponent level of the next match: the level page's choice when
-    // the profile holds one, else 普通.
+    // The opponent level of the match: the profile's opponentLevel by name.
     static std::string CurrentLevel();
 
     // The stored record (empty when none or damaged).

@@ -111,10 +111,10 @@ TEST_F(MatchHistoryTest, AResultIsStoredAtOnceAndAPaymentCorrectsItsGold) {
     EXPECT_EQ(stored.last[0], (MatchResult{"05/04/2026 10:00:00", "普通", true, 41, 300}));
     MatchHistory::RecordPaid(600);
     EXPECT_EQ(MatchHistory::Load().last[0].gold, 600);
-    // A level of the level page that the records know is used; another is not.
-    engine::Preferences::SetString("aiLevel", "大师");
+    // The level the mode page chose is the one recorded.
+    PlayerDataManager::Instance().opponentLevel = 2;
     MatchHistory::RecordResult(false, 10, 0);
-    engine::Preferences::SetString("aiLevel", "不存在");
+    PlayerDataManager::Instance().opponentLevel = 0;
     MatchHistory::RecordResult(false, 10, 0);
     stored = MatchHistory::Load();
     EXPECT_EQ(stored.last[1].level, "大师");
