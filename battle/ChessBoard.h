@@ -139,6 +139,10 @@ public:
     // Shows a position of a finished match, for watching it again: every
     // actor made anew, the opponent's shown by kind when reveal.
     void ShowPosition(const rules::BoardState& position, bool reveal);
+    // Before the first move: the match of a saved text (rules::Match::ToText)
+    // in place of the drawn one, its actors made for its pieces. False with
+    // error, changing nothing, for a text that does not restore.
+    bool Resume(const std::string& matchText, std::string& error);
     // A new piece of the state on an empty point, with its actor in the grid
     // (no effect); null with a log line when the point is missing or taken.
     ChessRole* AddChessRole(ChessID id, ChessSide side, ChessPoint* point, bool isHide);

@@ -53,3 +53,28 @@ void ChessBoard::ShowPosition(const rules::BoardState& position, bool reveal) {
     }
     boardState.roundSide = position.roundSide;
 }
+
+bool ChessBoard::Resume(const std::string& matchText, std::string& error) {
+    if (!Flow().Record().events.empty()) {
+        error = "a move was made already";
+        return false;
+    }
+    if (!match.FromText(matchText, error)) return false;
+    const rules::BoardState restored = boardState;
+    ClearStartPoint();
+    ClearChessRoles();
+    boardState = restored;
+    for (int i = 0; i < rules::kPoints; ++i) {
+        const rules::Piece& piece = boardState.At(i);
+        if (!piece) continue;
+        ChessPoint* point = PointOfIndex(i);
+        ChessRole* role = PlaceChessRoleOnChessPoint(piece.id, piece.side, point, piece.isHide);
+        if (role == nullptr) continue;
+        role->uid = piece.uid;
+        Register(role);
+        SetCell(point, role);
+    }
+    MirrorFlags();
+    engine::Log::Info("继续对局: 已恢复到保存时的局面");
+    return true;
+}

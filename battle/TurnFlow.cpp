@@ -18,6 +18,7 @@
 #include "services/DataManager.h"
 #include "services/EventManager.h"
 #include "services/GameDataManager.h"
+#include "services/MatchInProgress.h"
 #include "services/PlayerDataManager.h"
 #include "services/SkillType.h"
 #include "services/SoundManager.h"
@@ -305,6 +306,8 @@ void TurnFlow::EndOfTurn() {
     } else if (end == rules::TurnEnd::PlayerLoses) {
         Lost();
     }
+    // A turn is over and the match goes on: kept for a later start.
+    if (end == rules::TurnEnd::None) MatchInProgress::Keep(b.match.ToText());
     if (b.selectRole) b.selectRole->SetSelect(false);
     b.selectRole.Reset();
     b.startPoint = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/Random.h"
 
 #include <random>
+#include <sstream>
 
 namespace engine {
 namespace {
@@ -47,6 +48,23 @@ void Random::EndMatch(uint64_t token) {
 }
 
 bool Random::InMatch() { return S().activeMatch != 0; }
+
+std::string Random::MatchStreamState() {
+    std::ostringstream out;
+    out << S().match;
+    return out.str();
+}
+
+bool Random::RestoreMatchStream(const std::string& text) {
+    std::istringstream in(text);
+    std::mt19937_64 engine;
+    in >> engine;
+    if (in.fail()) return false;
+    in >> std::ws;
+    if (!in.eof()) return false;
+    S().match = engine;
+    return true;
+}
 
 int Random::Int(int lo, int hi) {
     if (lo >= hi) return lo;

@@ -7,6 +7,7 @@
 // of matches begun since Seed, so a seed names the same match whatever the
 // run drew before it (the day's tasks of a fresh profile, say).
 #include <cstdint>
+#include <string>
 
 namespace engine {
 
@@ -28,6 +29,11 @@ public:
     // of an earlier match changes nothing).
     static void EndMatch(uint64_t token);
     static bool InMatch();
+    // The match stream's whole state as text, and that state set again (a
+    // match saved and resumed goes on drawing what it would have drawn).
+    // Restoring fails, changing nothing, on a text it did not write.
+    static std::string MatchStreamState();
+    static bool RestoreMatchStream(const std::string& text);
 };
 
 }  // namespace engine

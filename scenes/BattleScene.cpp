@@ -23,6 +23,7 @@
 #include "services/MatchPace.h"
 #include "services/ReplayRequest.h"
 #include "ui/battle/BoardSprites.h"
+#include "ui/battle/MatchResume.h"
 #include "ui/battle/TurnMarks.h"
 #include "ui/main/ShowFps.h"
 
@@ -277,6 +278,7 @@ void BuildBattleScene(engine::Scene& scene) {
     BuildBattleCanvasPages(canvas);
     AddReplayButtons(canvas);
     if (replay) BuildReplayPage(canvas, reveal);
+    if (!replay && ResumeRequest::Take()) canvas.AddComponent<MatchResume>();
     ShowFps::AddTo(canvas);
 
     GameObject& board = scene.CreateObject("ChessBoard");

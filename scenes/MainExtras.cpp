@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Ui.h"
+#include "scenes/ExtraPage.h"
 #include "scenes/MainUi.h"
 #include "scenes/RecordsPage.h"
 #include "scenes/RulesPage.h"
@@ -12,6 +13,7 @@
 #include "services/PlayerDataManager.h"
 #include "services/ReplayRequest.h"
 #include "ui/main/UiRecordsPage.h"
+#include "ui/main/UiResumePage.h"
 #include "ui/main/UiRulesPage.h"
 #include "ui/main/UiSprites.h"
 
@@ -65,6 +67,22 @@ void BuildMainExtras(engine::GameObject& canvas) {
     mainui::AddButton(row, "Records", Ui::kSpriteTabOff, "战绩", {0, 0}, {180, 70}, 30, [records] {
         if (records) records->OpenMe();
     });
+    // An unfinished match kept in the profile is offered first thing.
+    UiResumePage& resume = extrapage::AddPage<UiResumePage>(canvas, UiResumePage::kPath, {0, -40},
+                                                            {600, 480}, "继续对局");
+    engine::GameObject& frame = *resume.gameObject().Find("Frame");
+    mainui::Label(frame, "Text", "", {0, -60}, {520, 100}, 32, mainui::kInk, true);
+    engine::Ref<UiResumePage> target(&resume);
+    mainui::AddButton(frame, "Continue", Ui::kSpriteButtonStart, "继续对局", {0, 70}, {320, 100},
+                      40, [target] {
+                          if (target) target->Continue();
+                      });
+    mainui::AddButton(frame, "GiveUp", Ui::kSpriteTabOff, "放弃", {0, 175}, {200, 70}, 30,
+                      [target] {
+                          if (target) target->GiveUp();
+                      });
+    row.AddComponent<ResumeOffer>()->page = target;
+
     // The last finished match, played back on the board.
     if (!PlayerDataManager::Instance().lastMatch.empty())
         mainui::AddButton(row, "Replay", Ui::kSpriteTabOff, "回放", {200, 0}, {180, 70}, 30, [] {

@@ -20,3 +20,19 @@ bool Take(bool& reveal) {
 }
 
 }  // namespace ReplayRequest
+
+namespace ResumeRequest {
+
+namespace {
+bool g_pending = false;
+}  // namespace
+
+void Ask() { g_pending = true; }
+
+bool Take() {
+    const bool pending = g_pending;
+    g_pending = false;
+    return pending;
+}
+
+}  // namespace ResumeRequest

@@ -10,3 +10,12 @@ void Ask(bool reveal);
 bool Take(bool& reveal);
 
 }  // namespace ReplayRequest
+
+// Asks the next battle scene to go on with the match kept in the profile
+// (继续对局) instead of a new one; taken as the scene is built.
+namespace ResumeRequest {
+
+void Ask();
+bool Take();
+
+}  // namespace ResumeRequest

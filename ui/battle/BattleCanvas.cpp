@@ -12,6 +12,7 @@
 #include "services/EventManager.h"
 #include "services/JavaBridge.h"
 #include "services/MatchHistory.h"
+#include "services/MatchInProgress.h"
 #include "services/PlayerDataManager.h"
 #include "services/ReplayRequest.h"
 #include "services/SoundManager.h"
@@ -151,6 +152,7 @@ void BattleCanvas::OpenGameWin(int jianli) {
     _rewardPending = true;
     if (giftNum) giftNum->text = std::to_string(jianli);
     MatchHistory::RecordResult(true, MatchMoves(), jianli);
+    MatchInProgress::Clear();
     OpenPage(countPageWinAni);
     LoadBannerAd();
     Game::SoundManager::Instance().PlaySound("countWin", kResultSoundDelay);
@@ -159,6 +161,7 @@ void BattleCanvas::OpenGameWin(int jianli) {
 void BattleCanvas::OpenGameLose() {
     TurnFlow::EndMatch();
     MatchHistory::RecordResult(false, MatchMoves(), 0);
+    MatchInProgress::Clear();
     OpenPage(countPageLoseAni);
     LoadBannerAd();
     Game::SoundManager::Instance().PlaySound("countFail", kResultSoundDelay);

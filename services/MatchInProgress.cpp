@@ -1,0 +1,45 @@
+#include "services/MatchInProgress.h"
+
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/Random.h"
+#include "services/PlayerDataManager.h"
+
+namespace MatchInProgress {
+
+namespace {
+constexpr const char* kHeader = "junqi-resume 1";
+}  // namespace
+
+std::string ToText(const SavedMatch& saved) {
+    return std::string(kHeader) + "\n" + saved.stream + "\n" + saved.match;
+}
+
+std::optional<SavedMatch> FromText(const std::string& text) {
+    const std::size_t first = text.find('\n');
+    if (first == std::string::npos || text.substr(0, first) != kHeader) return std::nullopt;
+    const std::size_t second = text.find('\n', first + 1);
+    if (second == std::string::npos) return std::nullopt;
+    SavedMatch saved{text.substr(first + 1, second - first - 1), text.substr(second + 1)};
+    if (saved.stream.empty() || saved.match.empty()) return std::nullopt;
+    return saved;
+}
+
+bool Keep(const std::string& matchText) {
+    return PlayerDataManager::Instance().SetValue(
+        kKey, ToText({engine::Random::MatchStreamState(), matchText}));
+}
+
+std::optional<SavedMatch> Load() {
+    if (!engine::Preferences::HasKey(kKey)) return std::nullopt;
+    if (auto saved = FromText(engine::Preferences::GetString(kKey, ""))) return saved;
+    engine::Log::Warn(std::string("profile: stored \"") + kKey +
+                      "\" cannot be read; the unfinished match is dropped");
+    return std::nullopt;
+}
+
+void Clear() {
+    if (engine::Preferences::HasKey(kKey)) engine::Preferences::DeleteKey(kKey);
+}
+
+}  // namespace MatchInProgress

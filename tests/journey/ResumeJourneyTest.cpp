@@ -1,0 +1,144 @@
+// An unfinished match from the loading scene on: the match is kept in the
+// profile at the end of every turn; a later start with that profile (as a
+// killed process leaves it: every store is committed) offers it, and
+// 继续对局 goes on where it stood, with the same next opponent move, skill
+// and draws as the match that was never left. 放弃 drops it, pays nothing
+// and counts it as a loss.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "battle/ChessBoard.h"
+#include "battle/TurnFlow.h"
+#include "engine/App.h"
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "playtest/ScriptedPlayer.h"
+#include "scenes/Scenes.h"
+#include "services/GameBoot.h"
+#include "services/MatchHistory.h"
+#include "services/MatchInProgress.h"
+#include "services/PlayerDataManager.h"
+#include "tests/GameWorld.h"
+#include "ui/battle/MatchResume.h"
+
+using playtest::MatchPlan;
+using playtest::MatchReport;
+using playtest::ScriptedPlayer;
+
+class ResumeJourneyTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir;
+    void SetUp() override {
+        dir = std::filesystem::path(::testing::TempDir()) /
+              ("junqi_resume_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        engine::Log::SetStderr(false);
+    }
+    void TearDown() override {
+        engine::Log::SetStderr(true);
+        gameworld::Clear();
+        engine::Clock::UseSystem();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    // A start of the game on the named profile (kept: the text a killed run
+    // left under matchInProgress, stored before the start reads it).
+    void Start(const std::string& profile, unsigned long long seed, const std::string& kept = "") {
+        gameworld::Clear();
+        engine::Clock::Set({2026, 3, 5, 10, 0, 0});
+        engine::Screen::width = 720;
+        engine::Screen::height = 1280;
+        const std::string path = (dir / profile).string();
+        if (!kept.empty()) {
+            std::string error;
+            ASSERT_TRUE(engine::Preferences::Open(path, error)) << error;
+            ASSERT_TRUE(engine::Preferences::SetString(MatchInProgress::kKey, kept));
+            engine::Preferences::Close();
+        }
+        GameBoot::SetProfilePath(path);
+        RegisterScenes();
+        engine::Random::Seed(seed);
+        std::string error;
+        ASSERT_TRUE(GameBoot::PrepareData(error)) << error;
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow(engine::SceneManager::NameOfBuildIndex(0)));
+    }
+
+    static void Tap(const char* path) {
+        engine::GameObject* o = engine::GameObject::FindGlobalOrNull(path);
+        ASSERT_NE(o, nullptr) << path;
+        ASSERT_TRUE(o->activeInHierarchy()) << path;
+        engine::Headless::Tap(*o);
+    }
+};
+
+TEST_F(ResumeJourneyTest, ALeftMatchGoesOnAsIfItHadNeverBeenLeftOrIsGivenUpAsALoss) {
+    // The match that is never left: three moves, then the opponent's turn.
+    Start("a.db", 31);
+    ScriptedPlayer player(5);
+    ASSERT_EQ(player.ReachMainScreen(), "");
+    EXPECT_FALSE(engine::GameObject::FindGlobal("/MainCanvas/ResumePage")->activeSelf());
+    ASSERT_EQ(player.EnterMatch(), "");
+    ASSERT_EQ(player.OpenMatch(MatchPlan{}), "");
+    MatchReport report;
+    ASSERT_EQ(player.PlayMoves(3, report), "");
+    ASSERT_EQ(ChessBoard::Instance()->roundSide, ChessSide::Enemy);
+    // What a kill right now would leave in the profile.
+    const std::string kept = engine::Preferences::GetString(MatchInProgress::kKey, "");
+    ASSERT_FALSE(kept.empty());
+    const std::size_t events = ChessBoard::Instance()->match.record.events.size();
+    const std::size_t draws = ChessBoard::Instance()->match.record.draws.size();
+    ASSERT_EQ(player.PlayMoves(2, report), "");
+    const rules::MatchRecord uninterrupted = ChessBoard::Instance()->match.record;
+
+    // The next start offers it; 继续对局 goes on with the opponent's move.
+    Start("b.db", 977, kept);
+    ScriptedPlayer second(6);
+    ASSERT_EQ(second.ReachMainScreen(), "");
+    ASSERT_TRUE(engine::GameObject::FindGlobal("/MainCanvas/ResumePage")->activeSelf());
+    engine::Headless::Step(20);
+    Tap("/MainCanvas/ResumePage/Frame/Continue");
+    ASSERT_TRUE(engine::Headless::StepUntil(
+        [] {
+            engine::GameObject* c = engine::GameObject::FindGlobalOrNull("/BattleCanvas");
+            auto* resume = c ? c->GetComponent<MatchResume>() : nullptr;
+            return resume && resume->resumed();
+        },
+        600));
+    ChessBoard& board = *ChessBoard::Instance();
+    EXPECT_EQ(board.CheckAgainstState(), "");
+    EXPECT_FALSE(engine::GameObject::FindGlobal("/BattleCanvas/MatePage")->activeSelf());
+    ASSERT_EQ(second.PlayMoves(1, report), "");  // the opponent's move and skill
+    const rules::MatchRecord& resumed = board.match.record;
+    ASSERT_GE(resumed.events.size(), events + 3);
+    for (std::size_t i = 0; i < events + 3; ++i)
+        EXPECT_EQ(resumed.events[i], uninterrupted.events[i]) << "event " << i;
+    const std::size_t drawn = resumed.draws.size();
+    ASSERT_GT(drawn, draws);
+    for (std::size_t i = 0; i < drawn; ++i)
+        EXPECT_EQ(resumed.draws[i], uninterrupted.draws[i]) << "draw " << i;
+    EXPECT_EQ(board.CheckAgainstState(), "");
+
+    // Given up instead: nothing paid, a loss in the records, nothing kept.
+    Start("c.db", 977, kept);
+    ScriptedPlayer third(7);
+    ASSERT_EQ(third.ReachMainScreen(), "");
+    const int gold = PlayerDataManager::Instance().gold;
+    engine::Headless::Step(20);
+    Tap("/MainCanvas/ResumePage/Frame/GiveUp");
+    engine::Headless::Step(20);
+    EXPECT_FALSE(engine::GameObject::FindGlobal("/MainCanvas/ResumePage")->activeSelf());
+    EXPECT_FALSE(engine::Preferences::HasKey(MatchInProgress::kKey));
+    EXPECT_EQ(PlayerDataManager::Instance().gold, gold);
+    const MatchHistory history = MatchHistory::Load();
+    ASSERT_EQ(history.last.size(), 1u);
+    EXPECT_FALSE(history.last[0].won);
+    EXPECT_EQ(history.last[0].moves, 3);
+}
