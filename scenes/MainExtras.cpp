@@ -62,11 +62,15 @@ void BuildMainExtras(engine::GameObject& canvas) {
     engine::GameObject& row = main->AddChild("Extras");
     row.SetCenterRect({0, 262}, {600, 80});
     UiRulesPage& rules = BuildRulesPage(canvas);
-    AddRulesButton(row, "Rules", {-200, 0}, {180, 70}, Ui::kSpriteTabOff, "规则", rules);
+    // Two buttons, or three once a finished match can be watched again.
+    const bool canReplay = !PlayerDataManager::Instance().lastMatch.empty();
+    const float step = canReplay ? 200.0f : 110.0f;
+    AddRulesButton(row, "Rules", {-step, 0}, {180, 70}, Ui::kSpriteTabOff, "规则", rules);
     engine::Ref<UiRecordsPage> records(&BuildRecordsPage(canvas));
-    mainui::AddButton(row, "Records", Ui::kSpriteTabOff, "战绩", {0, 0}, {180, 70}, 30, [records] {
-        if (records) records->OpenMe();
-    });
+    mainui::AddButton(row, "Records", Ui::kSpriteTabOff, "战绩", {canReplay ? 0 : step, 0},
+                      {180, 70}, 30, [records] {
+                          if (records) records->OpenMe();
+                      });
     // An unfinished match kept in the profile is offered first thing.
     UiResumePage& resume = extrapage::AddPage<UiResumePage>(canvas, UiResumePage::kPath, {0, -40},
                                                             {600, 480}, "继续对局");
@@ -84,8 +88,8 @@ void BuildMainExtras(engine::GameObject& canvas) {
     row.AddComponent<ResumeOffer>()->page = target;
 
     // The last finished match, played back on the board.
-    if (!PlayerDataManager::Instance().lastMatch.empty())
-        mainui::AddButton(row, "Replay", Ui::kSpriteTabOff, "回放", {200, 0}, {180, 70}, 30, [] {
+    if (canReplay)
+        mainui::AddButton(row, "Replay", Ui::kSpriteTabOff, "回放", {step, 0}, {180, 70}, 30, [] {
             ReplayRequest::Ask(false);
             engine::SceneManager::LoadSceneAsync("Scenes/BattleScene");
         });
