@@ -9,6 +9,7 @@
 #include "battle/BattleScreen.h"
 #include "battle/ChessBoard.h"
 #include "battle/ChessRule.h"
+#include "battle/RankMarks.h"
 #include "battle/ai/Observation.h"
 #include "engine/Assert.h"
 #include "engine/Format.h"
@@ -307,7 +308,10 @@ void TurnFlow::EndOfTurn() {
         Lost();
     }
     // A turn is over and the match goes on: kept for a later start.
-    if (end == rules::TurnEnd::None) MatchInProgress::Keep(b.match.ToText());
+    if (end == rules::TurnEnd::None) {
+        const RankMarks* marks = RankMarks::Instance();
+        MatchInProgress::Keep(b.match.ToText(), marks ? marks->ToText() : "");
+    }
     if (b.selectRole) b.selectRole->SetSelect(false);
     b.selectRole.Reset();
     b.startPoint = nullptr;

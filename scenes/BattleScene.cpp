@@ -11,12 +11,14 @@
 #include "battle/BattleFx.h"
 #include "battle/ChessBoard.h"
 #include "battle/ChessBoardGraph.h"
+#include "battle/RankMarks.h"
 #include "engine/Animator.h"
 #include "engine/Format.h"
 #include "engine/Scene.h"
 #include "engine/Sprites.h"
 #include "engine/Ui.h"
 #include "engine/World3D.h"
+#include "scenes/MarkPicker.h"
 #include "scenes/MatchRandom.h"
 #include "scenes/ReplayPage.h"
 #include "scenes/Scenes.h"
@@ -284,6 +286,7 @@ void BuildBattleScene(engine::Scene& scene) {
     GameObject& board = scene.CreateObject("ChessBoard");
     board.AddComponent<ChessBoard>();
     board.AddComponent<BattleFx>();
+    if (!replay) BuildMarkPicker(canvas, *board.AddComponent<RankMarks>());
 
     TurnMarks::Build(scene);
 }

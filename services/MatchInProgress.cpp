@@ -12,7 +12,8 @@ constexpr const char* kHeader = "junqi-resume 1";
 }  // namespace
 
 std::string ToText(const SavedMatch& saved) {
-    return std::string(kHeader) + "\n" + saved.stream + "\n" + saved.match;
+    return std::string(kHeader) + "\n" + saved.stream + "\nmarks " + saved.marks + "\n" +
+           saved.match;
 }
 
 std::optional<SavedMatch> FromText(const std::string& text) {
@@ -20,14 +21,18 @@ std::optional<SavedMatch> FromText(const std::string& text) {
     if (first == std::string::npos || text.substr(0, first) != kHeader) return std::nullopt;
     const std::size_t second = text.find('\n', first + 1);
     if (second == std::string::npos) return std::nullopt;
-    SavedMatch saved{text.substr(first + 1, second - first - 1), text.substr(second + 1)};
+    const std::size_t third = text.find('\n', second + 1);
+    if (third == std::string::npos || text.compare(second + 1, 6, "marks ") != 0)
+        return std::nullopt;
+    SavedMatch saved{text.substr(first + 1, second - first - 1),
+                     text.substr(second + 7, third - second - 7), text.substr(third + 1)};
     if (saved.stream.empty() || saved.match.empty()) return std::nullopt;
     return saved;
 }
 
-bool Keep(const std::string& matchText) {
+bool Keep(const std::string& matchText, const std::string& marks) {
     return PlayerDataManager::Instance().SetValue(
-        kKey, ToText({engine::Random::MatchStreamState(), matchText}));
+        kKey, ToText({engine::Random::MatchStreamState(), marks, matchText}));
 }
 
 std::optional<SavedMatch> Load() {

@@ -9,6 +9,7 @@
 
 struct SavedMatch {
     std::string stream;  // engine::Random::MatchStreamState()
+    std::string marks;   // the player's rank marks (RankMarks::ToText)
     std::string match;   // rules::Match::ToText()
 };
 
@@ -16,7 +17,7 @@ namespace MatchInProgress {
 
 inline constexpr const char* kKey = "matchInProgress";
 
-bool Keep(const std::string& matchText);
+bool Keep(const std::string& matchText, const std::string& marks);
 // The kept match; nothing when there is none or it cannot be read (logged).
 std::optional<SavedMatch> Load();
 void Clear();

@@ -25,6 +25,7 @@
 #include "engine/Scene.h"
 #include "engine/Ui.h"
 #include "engine/WebClient.h"
+#include "engine/World3D.h"
 #include "engine/sdl/Backend.h"
 #include "playtest/ScriptedPlayer.h"
 #include "services/GameBoot.h"
@@ -146,6 +147,27 @@ std::optional<Failure> Player::Run(const Line& line) {
         if (!world) return Failure{"a board point at (" + (*a)[0] + ", " + (*a)[1] + ")", "none"};
         if (!engine::Headless::TapWorld(*world))
             return Failure{"the board point on screen", "no main camera or the point is behind it"};
+        return std::nullopt;
+    }
+    if (c == "hold-point") {
+        // A press held still on a board point (a long press), then released.
+        const auto usage = [&] { return Usage(line, "hold-point X Y SECONDS (0 to 60)"); };
+        auto a = Words(rest, 3, false);
+        if (!a) return usage();
+        const auto x = Integer((*a)[0]), y = Integer((*a)[1]);
+        const auto seconds = Number((*a)[2]);
+        if (!x.has_value() || !y.has_value() || !seconds.has_value()) return usage();
+        const long long px = x.value(), py = y.value();
+        const double held = seconds.value();
+        if (!InInt(px) || !InInt(py) || held < 0 || held > 60) return usage();
+        auto world = ScenarioHooks::BoardPointWorld(static_cast<int>(px), static_cast<int>(py));
+        if (!world) return Failure{"a board point at (" + (*a)[0] + ", " + (*a)[1] + ")", "none"};
+        engine::Camera* cam = engine::Camera::main();
+        if (!cam) return Failure{"the board point on screen", "no main camera"};
+        const engine::Vector3 p = cam->WorldToScreenPoint(*world);
+        engine::Headless::Press(std::round(p.x), std::round(p.y));
+        engine::Headless::StepSeconds(held);
+        engine::Headless::Release(std::round(p.x), std::round(p.y));
         return std::nullopt;
     }
     if (c == "press" || c == "move" || c == "release") {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "battle/ChessBoard.h"
+#include "battle/RankMarks.h"
 #include "battle/TurnFlow.h"
 #include "engine/App.h"
 #include "engine/Clock.h"
@@ -87,6 +88,9 @@ TEST_F(ResumeJourneyTest, ALeftMatchGoesOnAsIfItHadNeverBeenLeftOrIsGivenUpAsALo
     EXPECT_FALSE(engine::GameObject::FindGlobal("/MainCanvas/ResumePage")->activeSelf());
     ASSERT_EQ(player.EnterMatch(), "");
     ASSERT_EQ(player.OpenMatch(MatchPlan{}), "");
+    // A mark on a piece of the opponent's back row, which the next moves leave alone.
+    const std::uint16_t markedUid = ChessBoard::Instance()->boardState.At(rules::IndexOf(0, 0)).uid;
+    RankMarks::Instance()->Set(markedUid, ChessID::DiLei);
     MatchReport report;
     ASSERT_EQ(player.PlayMoves(3, report), "");
     ASSERT_EQ(ChessBoard::Instance()->roundSide, ChessSide::Enemy);
@@ -115,6 +119,9 @@ TEST_F(ResumeJourneyTest, ALeftMatchGoesOnAsIfItHadNeverBeenLeftOrIsGivenUpAsALo
     ChessBoard& board = *ChessBoard::Instance();
     EXPECT_EQ(board.CheckAgainstState(), "");
     EXPECT_FALSE(engine::GameObject::FindGlobal("/BattleCanvas/MatePage")->activeSelf());
+    // The mark came along, on the same piece.
+    EXPECT_EQ(RankMarks::Instance()->Of(markedUid), ChessID::DiLei);
+    EXPECT_NE(board.GetChessRoleByUid(markedUid)->gameObject().FindOrNull("RankMark"), nullptr);
     ASSERT_EQ(second.PlayMoves(1, report), "");  // the opponent's move and skill
     const rules::MatchRecord& resumed = board.match.record;
     ASSERT_GE(resumed.events.size(), events + 3);

@@ -1,6 +1,7 @@
 #include "ui/battle/MatchResume.h"
 
 #include "battle/ChessBoard.h"
+#include "battle/RankMarks.h"
 #include "battle/TurnFlow.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -39,6 +40,7 @@ void MatchResume::Resume() {
             engine::GameObject::FindGlobalOrNull("/BattleCanvas/GamePage/Enemy/enemyName"))
         if (auto* text = name->GetComponent<engine::Text>()) text->text = data.enemyName;
     if (canvas && canvas->surrounder) canvas->surrounder->SetActive(true);
+    if (RankMarks* marks = RankMarks::Instance()) marks->FromText(saved->marks);
     // The opponent was to move when the match was left.
     if (board->roundSide == ChessSide::Enemy) board->Flow().OpponentMove();
 }

@@ -1,0 +1,157 @@
+// Rank marks on hidden opponent pieces: a long press opens the picker for
+// the piece under the pointer and the picked kind is drawn on it; a short
+// tap never opens it; a mark goes when its piece is shown by the flare; the
+// marks read back from their text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "battle/ChessBoard.h"
+#include "battle/ChessRole.h"
+#include "battle/RankMarks.h"
+#include "battle/TurnFlow.h"
+#include "engine/App.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/World3D.h"
+#include "services/PlayerDataManager.h"
+#include "tests/GameWorld.h"
+#include "ui/battle/UiMarkPicker.h"
+
+namespace {
+
+class RankMarksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gameworld::Begin();
+        engine::Random::Seed(3);
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Scenes/BattleScene"));
+        engine::Headless::Step(2);
+        board = ChessBoard::Instance();
+        ASSERT_NE(board, nullptr);
+        // Play starts without the pairing page, whose button lies over the board.
+        engine::GameObject::FindGlobal("/BattleCanvas/MatePage")->SetActive(false);
+        marks = RankMarks::Instance();
+        ASSERT_NE(marks, nullptr);
+        picker = engine::GameObject::FindGlobal("/BattleCanvas/MarkPicker")
+                     ->GetComponent<UiMarkPicker>();
+        ASSERT_NE(picker, nullptr);
+    }
+    void TearDown() override { gameworld::End(); }
+
+    engine::Vector3 Pixel(int x, int y) const {
+        return engine::Camera::main()->WorldToScreenPoint(board->GetChessPointByPos({x, y})->vec3);
+    }
+    void Hold(int x, int y, int frames) {
+        const engine::Vector3 p = Pixel(x, y);
+        engine::Headless::Press(std::round(p.x), std::round(p.y));
+        engine::Headless::Step(frames);
+        engine::Headless::Release(std::round(p.x), std::round(p.y));
+        engine::Headless::Step(20);
+    }
+    static bool HasMark(const ChessRole* role) {
+        return role && role->gameObject().FindOrNull("RankMark") != nullptr;
+    }
+
+    ChessBoard* board = nullptr;
+    RankMarks* marks = nullptr;
+    UiMarkPicker* picker = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RankMarksTest, ALongPressOpensThePickerAndTheKindIsDrawnOnThePiece) {
+    ChessRole* enemy = board->GetChessRoleOnPoint(board->GetChessPointByPos({2, 4}));
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_TRUE(enemy->isHide);
+    // A short tap keeps its meaning: no picker.
+    Hold(2, 4, 1);
+    EXPECT_FALSE(picker->isOpen());
+    // Held, but not long enough; then long enough.
+    Hold(2, 4, 25);
+    EXPECT_FALSE(picker->isOpen());
+    Hold(2, 4, 32);
+    ASSERT_TRUE(picker->isOpen());
+    engine::Headless::Tap(*engine::GameObject::FindGlobal("/BattleCanvas/MarkPicker/Frame/SiLing"));
+    engine::Headless::Step(20);
+    EXPECT_FALSE(picker->isOpen());
+    EXPECT_EQ(marks->Of(enemy->uid), ChessID::SiLing);
+    EXPECT_TRUE(HasMark(enemy));
+    // The release over the picker was not a tap on the board.
+    EXPECT_EQ(board->selectRole.Get(), nullptr);
+    // Own pieces take no marks.
+    Hold(2, 6, 32);
+    EXPECT_FALSE(picker->isOpen());
+
+    // 清除 takes it away again.
+    Hold(2, 4, 32);
+    ASSERT_TRUE(picker->isOpen());
+    engine::Headless::Tap(*engine::GameObject::FindGlobal("/BattleCanvas/MarkPicker/Frame/Clear"));
+    engine::Headless::Step(2);
+    EXPECT_EQ(marks->Of(enemy->uid), ChessID::None);
+    EXPECT_FALSE(HasMark(enemy));
+}
+
+TEST_F(RankMarksTest, AMarkGoesWhenThePieceIsShownByTheFlareAndReadsBackFromItsText) {
+    int marked = 0;
+    for (int i = 0; i < rules::kHalfRows * rules::kWidth; ++i) {
+        const rules::Piece& p = board->boardState.At(i);
+        if (p && p.side == ChessSide::Enemy) {
+            marks->Set(p.uid, ChessID::PaiZhang);
+            ++marked;
+        }
+    }
+    ASSERT_EQ(static_cast<int>(marks->marks().size()), marked);
+    const std::string text = marks->ToText();
+    PlayerDataManager::Instance().curSkillLevel[7] = 8;
+    board->Flow().UseSkill(7);  // the player's flare, eight pieces shown
+    engine::Headless::Step(30);
+    EXPECT_EQ(static_cast<int>(marks->marks().size()), marked - 8);
+    for (const auto& [uid, kind] : marks->marks()) {
+        const ChessRole* role = board->GetChessRoleByUid(uid);
+        ASSERT_NE(role, nullptr);
+        EXPECT_TRUE(role->isHide);
+        EXPECT_TRUE(HasMark(role));
+    }
+    // Back from the text: the shown pieces' marks drop out at once.
+    marks->FromText(text + " 7:99 bad 0:3");
+    EXPECT_EQ(static_cast<int>(marks->marks().size()), marked - 8);
+}
+
+TEST_F(RankMarksTest, AMarkFollowsItsPieceWhenItMoves) {
+    for (int i = 0; i < rules::kHalfRows * rules::kWidth; ++i) {
+        const rules::Piece& p = board->boardState.At(i);
+        if (p && p.side == ChessSide::Enemy) marks->Set(p.uid, ChessID::GongBing);
+    }
+    // The player moves a piece into a safe camp, then the opponent answers.
+    engine::Headless::Step(1);
+    const engine::Vector3 from = Pixel(1, 6), to = Pixel(1, 7);
+    ASSERT_EQ(board->GetChessRoleOnPoint(board->GetChessPointByPos({1, 7})), nullptr);
+    engine::Headless::TapPixel(std::round(from.x), std::round(from.y));
+    engine::Headless::TapPixel(std::round(to.x), std::round(to.y));
+    ASSERT_TRUE(engine::Headless::StepUntil(
+        [&] {
+            // The player's skill: the first card, once the choice is open.
+            engine::GameObject* card =
+                engine::GameObject::FindGlobalOrNull("/BattleCanvas/SelectSkillPage/Skill1");
+            if (card && card->activeInHierarchy() && card->parent()->anim.alpha > 0.99f)
+                engine::Headless::Tap(*card);
+            for (const rules::MatchEvent& e : board->match.record.events)
+                if (e.kind == rules::MatchEvent::Kind::Move && e.side == ChessSide::Enemy)
+                    return true;
+            return false;
+        },
+        3000))
+        << "no opponent move";
+    engine::Headless::StepSeconds(3);
+    const rules::MatchEvent* move = nullptr;
+    for (const rules::MatchEvent& e : board->match.record.events)
+        if (e.kind == rules::MatchEvent::Kind::Move && e.side == ChessSide::Enemy) move = &e;
+    const rules::Piece& moved = board->boardState.At(move->to);
+    if (moved.side != ChessSide::Enemy) GTEST_SKIP() << "the opponent's piece died on arrival";
+    const ChessRole* role = board->GetChessRoleByUid(moved.uid);
+    ASSERT_NE(role, nullptr);
+    EXPECT_EQ(marks->Of(moved.uid), ChessID::GongBing);
+    EXPECT_TRUE(HasMark(role));
+    EXPECT_EQ(role->point, board->PointOfIndex(move->to));
+}
