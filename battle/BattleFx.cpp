@@ -416,6 +416,26 @@ void BattleFx::Charmed(ChessSide side, const std::vector<ChessRole*>& roles) {
     ShowCaption(SkillCaption(side, SkillType::MeiRenGongXin, changes), side);
 }
 
+void BattleFx::Fell(const ChessRole& role) {
+    engine::Log::Info("无路可走，倒下: " + ChessRole::Describe(&role));
+    // The tile tips over backwards while the piece's death clip fades it.
+    if (GameObject* tile = role.gameObject().FindOrNull("Role")) {
+        AnimationClip fall;
+        fall.Track(AnimProperty::RotationX, {{0.0f, 0.0f}, {0.15f, -8.0f}, {0.55f, 80.0f}});
+        Animate(*tile, std::move(fall));
+    }
+    GameObject* layer = Layer();
+    if (layer == nullptr || role.point == nullptr) return;
+    Vector2 pos = ScreenOf(role.point->vec3 + Vector3{0.0f, 2.0f, 1.2f});
+    pos.x = std::clamp(pos.x, -240.0f, 240.0f);
+    pos.y = std::max(pos.y, kHeaderBottom);
+    GameObject& label = layer->AddChild("Outcome");
+    label.SetCenterRect(pos, {260, 70});
+    Words(label, "Text", "无路可走", 44, ColorOf(role.side), {0, 0}, {260, 70});
+    Animate(label, PopAndFade(kWordsSeconds, 1.2f));
+    engine::Destroy(&label, kWordsSeconds);
+}
+
 void BattleFx::Highlight(const ChessPoint& point) {
     GameObject& mark = engine::SceneManager::Instantiate("Effects/SkillMark");
     mark.SetWorldPosition(point.vec3);

@@ -93,6 +93,9 @@ public:
     void SkillApplied(const ChessBoard& board);
     // The charm attack's pieces, as it sends them forward.
     void Charmed(ChessSide side, const std::vector<ChessRole*>& roles);
+    // A charmed piece with no point ahead dies where it stands: it is seen
+    // to topple over, under "无路可走", as it fades.
+    void Fell(const ChessRole& role);
 
     // A piece was picked up.
     void PickedUp();

@@ -98,6 +98,7 @@ void ChessBoard::OnStartMeiRenGongXin(std::vector<ChessRole*> roleList) {
         if (role == nullptr) continue;
         ClearCellOf(role->point, role);
         if (change.kind == Kind::Die) {
+            if (BattleFx* fx = Fx()) fx->Fell(*role);
             role->SetDie();
             continue;
         }

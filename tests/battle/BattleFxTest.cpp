@@ -260,6 +260,27 @@ TEST_F(BattleFxTest, CharmedFightsEachShowTheirRanksWhereTheyAre) {
     EXPECT_GT(words->rect().anchoredPosition.x, 0.0f) << "the mine was cleared on the right";
 }
 
+// A charmed piece with no point ahead (here in the opponent's back row) is
+// seen to fall: its tile tips over under "无路可走" while it fades.
+TEST_F(BattleFxTest, ACharmedPieceWithNowhereToGoIsSeenToFall) {
+    Arrange({{ID::TuanZhang, S, 1, 0},
+             {ID::GongBing, S, 4, 7},
+             {ID::JunQi, S, 1, 11},
+             {ID::PaiZhang, E, 2, 2},
+             {ID::JunQi, E, 3, 0}});
+    engine::Ref<ChessRole> stuck = At(1, 0);
+    board->roundSide = ChessSide::Enemy;
+    EventManager::Broadcast(CustomEventType::StartMeiRenGongXin, std::vector<ChessRole*>{At(1, 0)});
+    ASSERT_TRUE(stuck);
+    EXPECT_TRUE(stuck->isDie);
+    EXPECT_TRUE(Shows("无路可走"));
+    Headless::StepSeconds(0.4);
+    ASSERT_TRUE(stuck) << "it fades where it stands, not at once";
+    GameObject* tile = stuck->gameObject().FindOrNull("Role");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_GT(tile->anim.rotation.x, 30.0f) << "the tile tips over";
+}
+
 TEST_F(BattleFxTest, TheTsarBombsLineCountsWhatTheBlastsTookAfterThePlane) {
     Arrange({{ID::PaiZhang, S, 0, 6},
              {ID::PaiZhang, S, 1, 6},
