@@ -27,6 +27,12 @@ bool OnBoard(int point) { return point >= 0 && point < kPoints; }
 
 std::string Text(const std::string& a, const std::string& b) { return a + b; }
 
+// What a source can have drawn for Int(lo, hi): a value within both ends, or
+// lo when there was nothing to draw.
+bool InBounds(const RecordedDraw& d) {
+    return d.lo >= d.hi ? d.result == d.lo : d.result >= d.lo && d.result <= d.hi;
+}
+
 }  // namespace
 
 void MatchRecord::Move(ChessSide side, int from, int to, bool chosen) {
@@ -207,9 +213,11 @@ std::optional<MatchRecord> MatchRecord::FromText(const std::string& text, std::s
         if (!next(f) || !(f >> word)) return fail("expected a draw");
         if (word == "v") {
             d.isValue = true;
-            if (!(f >> d.value)) return fail("bad value draw");
+            if (!(f >> d.value) || !(d.value >= 0.0f && d.value <= 1.0f)) {
+                return fail("bad value draw");
+            }
         } else if (word == "i") {
-            if (!(f >> d.lo >> d.hi >> d.result)) return fail("bad int draw");
+            if (!(f >> d.lo >> d.hi >> d.result) || !InBounds(d)) return fail("bad int draw");
         } else {
             return fail("unknown draw \"" + word + "\"");
         }

@@ -163,6 +163,16 @@ TEST(MatchRecordTest, ARecordThatDoesNotFitIsRefusedWithItsEvent) {
         {"a draw missing at the end", [](MatchRecord& r) { r.draws.pop_back(); },
          "which the record does not hold"},
         {"a draw left over", [](MatchRecord& r) { r.draws.push_back({}); }, "1 draws left over"},
+        {"a draw outside its bounds",
+         [](MatchRecord& r) {
+             for (RecordedDraw& d : r.draws) {
+                 if (!d.isValue && d.lo < d.hi) {
+                     d.result = d.hi + 1;
+                     break;
+                 }
+             }
+         },
+         "which the record does not hold"},
         {"a move out of turn", [](MatchRecord& r) { r.events[0].side = ChessSide::Enemy; },
          "event 0: not the turn of that side"},
         {"a move out of reach", [](MatchRecord& r) { r.events[0].to = r.events[0].from; },
@@ -196,6 +206,13 @@ TEST(MatchRecordTest, AnotherVersionOrADamagedTextIsRefusedWithItsLine) {
         while (other == flag) ++other;
         badFlag.replace(at, end - at, "flag E " + std::to_string(other));
     }
+    // A draw outside its bounds, and a value above 1.
+    const auto spoilDraw = [&](const char* prefix, const std::string& line) {
+        std::string spoilt = text;
+        const std::size_t at = spoilt.find(prefix, spoilt.find("\ndraws "));
+        spoilt.replace(at + 1, spoilt.find('\n', at + 1) - at - 1, line);
+        return spoilt;
+    };
     // The player's first move onto a point it cannot reach: the text reads,
     // the record does not replay.
     std::string badMove = text;
@@ -216,6 +233,8 @@ TEST(MatchRecordTest, AnotherVersionOrADamagedTextIsRefusedWithItsLine) {
         {"a piece off the board", badPiece, "line 3: expected a piece on a free point"},
         {"cut short", text.substr(0, text.size() / 2), "line "},
         {"a flag line on a piece that is no flag", badFlag, "expected \"flag <side>"},
+        {"an int draw outside its bounds", spoilDraw("\ni ", "i 0 5 6"), "bad int draw"},
+        {"a value draw above 1", spoilDraw("\nv ", "v 1.5"), "bad value draw"},
         {"a move that does not replay", badMove,
          "the record does not replay: event 0: not a move of that side"},
     };
