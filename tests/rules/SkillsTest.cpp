@@ -617,3 +617,31 @@ TEST(SkillEffectTest, TheChangesOfEverySkillTellAViewTheWholeNewPosition) {
     }
     EXPECT_GT(checked, 2000);
 }
+
+TEST(SkillEffectTest, TheCharmsChangesComeAtTheirMoments) {
+    // A view shows a step-0 change at once, a step-1 change when the 1 s walk
+    // ends and a step-2 change when the skill's pause ends: free points are
+    // taken after the walk, fights are fought at the end.
+    const auto steps = [](const SkillChanges& changes) {
+        std::string out;
+        for (const BoardChange& c : changes) out += std::to_string(c.step);
+        return out;
+    };
+    {
+        BoardState state = Position({{0, 1, ID::LvZhang, E}, {2, 2, ID::GongBing, E}});
+        Scripted random({1});
+        SkillChanges changes;
+        ApplySkill(state, SkillType::MeiRenGongXin, 2, S, random, changes);
+        EXPECT_EQ(Changes(changes),
+                  "charm(2,2)>(2,3) charm(0,1)>(0,2) move(2,2)>(2,3) move(0,1)>(0,2)");
+        EXPECT_EQ(steps(changes), "0011");
+    }
+    {
+        BoardState state = Position({{2, 7, ID::ShiZhang, S}, {2, 6, ID::LianZhang, E}});
+        Scripted random({});
+        SkillChanges changes;
+        ApplySkill(state, SkillType::MeiRenGongXin, 1, E, random, changes);
+        EXPECT_EQ(Changes(changes), "charm(2,7)>(2,6) fight(2,7)>(2,6) die(2,6) move(2,7)>(2,6)");
+        EXPECT_EQ(steps(changes), "0222");
+    }
+}
