@@ -2,8 +2,6 @@
 
 #include <sstream>
 
-#include "engine/Assert.h"
-
 namespace rules {
 
 int RecordingRandom::Int(int lo, int hi) {
@@ -41,7 +39,6 @@ std::int32_t Match::LevelOf(ChessSide side, SkillType skill) const {
 MoveResult Match::Move(int from, int to) {
     const ChessSide side = state.roundSide;
     const MoveResult result = ApplyMove(state, from, to);
-    JUNQI_ASSERT(Validate(state).empty(), "a move leaves a sound position");
     record.Move(side, result.from, result.to);
     return result;
 }
@@ -50,7 +47,6 @@ void Match::Skill(ChessSide side, SkillType skill, SkillChanges& changes) {
     const std::int32_t level = LevelOf(side, skill);
     record.Skill(side, skill, level);
     ApplySkill(state, skill, level, side, random_, changes);
-    JUNQI_ASSERT(Validate(state).empty(), "a skill leaves a sound position");
 }
 
 TurnEnd Match::EndTurn() {

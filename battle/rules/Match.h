@@ -15,8 +15,8 @@
 //    and the opponent's name.
 //
 // How to play it: Move, Skill and EndTurn carry a step out on `state` and
-// write it into `record` (with asserts on, a step that leaves an unsound
-// position stops the run there); OpponentMove and OpponentSkill are where the
+// write it into `record` (with asserts on, ApplyMove and ApplySkill stop
+// the run at a step that leaves an unsound position); OpponentMove and OpponentSkill are where the
 // opponent decides (the one place a stronger opponent plugs in).
 //
 // How to save and restore it: ToText writes one versioned text (the

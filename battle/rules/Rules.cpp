@@ -301,6 +301,7 @@ MoveResult ApplyMove(BoardState& state, int from, int to) {
     result.mover = mover;
     if (!state.At(to)) {
         state.Put(to, mover);
+        JUNQI_ASSERT(Validate(state).empty(), "a move leaves a sound position");
         return result;
     }
     const Piece defender = state.At(to);
@@ -320,6 +321,7 @@ MoveResult ApplyMove(BoardState& state, int from, int to) {
     } else {
         state.Put(to, mover);
     }
+    JUNQI_ASSERT(Validate(state).empty(), "a move leaves a sound position");
     return result;
 }
 

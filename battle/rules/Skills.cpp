@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "engine/Assert.h"
+
 namespace rules {
 namespace {
 
@@ -376,6 +378,7 @@ SkillPool OpponentPool() {
 void ApplySkill(BoardState& state, SkillType skill, int level, ChessSide side, RandomSource& random,
                 SkillChanges& changes) {
     if (const SkillRow* row = SkillRowOf(skill)) row->effect(state, level, side, random, changes);
+    JUNQI_ASSERT(Validate(state).empty(), "a skill leaves a sound position");
 }
 
 SkillType DrawEnemySkill(bool haveKill, RandomSource& random) {
