@@ -1,6 +1,7 @@
 #include "battle/BattleFx.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -345,32 +346,64 @@ void BattleFx::Outcome(ChessID attacker, ChessID defender, const ChessFightResul
 
 // ---- skills
 
-std::vector<BattleFx::Cell> BattleFx::Snapshot(const ChessBoard& board) {
-    std::vector<Cell> cells;
-    for (std::int32_t y = 0; y < static_cast<std::int32_t>(board.chessRoleList.size()); ++y) {
-        const ChessRoleRow& row = board.chessRoleList[static_cast<std::size_t>(y)];
-        for (std::int32_t x = 0; x < static_cast<std::int32_t>(row.size()); ++x) {
-            const engine::Ref<ChessRole>& role = row[static_cast<std::size_t>(x)];
-            Cell cell{role, board.GetChessPointByPos({x, y}), ChessSide::None, ChessID::None,
-                      false};
-            if (role) {
-                cell.side = role->side;
-                cell.id = role->id;
-                cell.hidden = role->isHide;
-            }
-            cells.push_back(cell);
-        }
-    }
-    return cells;
-}
-
-void BattleFx::SkillStarted(ChessSide side, SkillType skill, const ChessBoard& board) {
+void BattleFx::SkillStarted(ChessSide side, SkillType skill, const ChessBoard& /*board*/) {
     skillSide_ = side;
     skill_ = skill;
     skillOpen_ = true;
-    before_ = Snapshot(board);
+    pending_.clear();
     const std::string clip = SkillClip(skill);
     if (!clip.empty()) Game::SoundManager::Instance().PlaySound(clip, 0.0f);
+}
+
+void BattleFx::SkillChanged(const rules::SkillChanges& changes) {
+    if (!skillOpen_) return;
+    pending_.insert(pending_.end(), changes.begin(), changes.end());
+}
+
+std::vector<BattleFx::Change> BattleFx::ChangesOf(const std::vector<rules::BoardChange>& list,
+                                                  const ChessBoard& board) {
+    using BK = rules::BoardChange::Kind;
+    // What each point ends with: the piece that appeared there and the one
+    // that died there, in the order the rules said so.
+    struct AtPoint {
+        const rules::Piece* born = nullptr;
+        const rules::Piece* died = nullptr;
+    };
+    std::array<AtPoint, rules::kPoints> at{};
+    for (const rules::BoardChange& c : list) {
+        if (c.point < 0 || c.point >= rules::kPoints) continue;
+        AtPoint& p = at[static_cast<std::size_t>(c.point)];
+        if (c.kind == BK::Born) p.born = &c.piece;
+        if (c.kind == BK::Die && p.died == nullptr) p.died = &c.piece;
+    }
+    std::vector<Change> changes;
+    // In grid order, as the player reads the board.
+    for (int i = 0; i < rules::kPoints; ++i) {
+        const AtPoint& p = at[static_cast<std::size_t>(i)];
+        ChessPoint* point = board.PointOfIndex(i);
+        if (point == nullptr || (p.born == nullptr && p.died == nullptr)) continue;
+        using Kind = Change::Kind;
+        if (p.born == nullptr) {
+            const rules::Piece& d = *p.died;
+            changes.push_back({Kind::Removed, point, d.side, d.id, d.id, d.isHide, d.isHide});
+            continue;
+        }
+        const rules::Piece& n = *p.born;
+        Kind kind = Kind::Appeared;
+        ChessID formerId = ChessID::None;
+        bool formerHidden = false;
+        if (p.died != nullptr) {
+            formerId = p.died->id;
+            formerHidden = p.died->isHide;
+            if (p.died->side != n.side) {
+                kind = Kind::Turned;
+            } else if (p.died->isHide && !n.isHide) {
+                kind = Kind::Revealed;
+            }
+        }
+        changes.push_back({kind, point, n.side, n.id, formerId, n.isHide, formerHidden});
+    }
+    return changes;
 }
 
 void BattleFx::SkillApplied(const ChessBoard& board) {
@@ -379,28 +412,8 @@ void BattleFx::SkillApplied(const ChessBoard& board) {
     // The charm attack said its line when it sent its pieces off; what moves
     // after that is its fights'.
     if (skill_ == SkillType::MeiRenGongXin) return;
-    const std::vector<Cell> after = Snapshot(board);
-    std::vector<Change> changes;
-    for (std::size_t i = 0; i < after.size() && i < before_.size(); ++i) {
-        const Cell& b = before_[i];
-        const Cell& a = after[i];
-        if (a.point == nullptr || a.role.Get() == b.role.Get()) continue;
-        using Kind = Change::Kind;
-        if (!a.role) {
-            if (b.role.Get() != nullptr || b.id != ChessID::None)
-                changes.push_back({Kind::Removed, a.point, b.side, b.id, b.id, b.hidden, b.hidden});
-            continue;
-        }
-        Kind kind = Kind::Appeared;
-        if (b.id != ChessID::None && b.side != a.side) {
-            kind = Kind::Turned;
-        } else if (b.id != ChessID::None && b.hidden && !a.role->isHide) {
-            kind = Kind::Revealed;
-        }
-        changes.push_back(
-            {kind, a.point, a.role->side, a.role->id, b.id, a.role->isHide, b.hidden});
-    }
-    before_.clear();
+    const std::vector<Change> changes = ChangesOf(pending_, board);
+    pending_.clear();
     for (const Change& c : changes) Highlight(*c.point);
     ShowCaption(SkillCaption(skillSide_, skill_, changes), skillSide_);
 }

@@ -18,6 +18,7 @@
 #include "battle/ChessRole.h"
 #include "battle/ChessRule.h"
 #include "battle/rules/ChessTypes.h"
+#include "battle/rules/Skills.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -90,7 +91,15 @@ public:
     // Around the carrying out of a skill: the grid before, then after. The
     // points that differ light up and the line says what happened.
     void SkillStarted(ChessSide side, SkillType skill, const ChessBoard& board);
+    // The changes the rules returned for the skill under way (a skill may
+    // hand them over in parts).
+    void SkillChanged(const rules::SkillChanges& changes);
     void SkillApplied(const ChessBoard& board);
+    // The rules' changes as the player sees them, point by point in grid
+    // order: a birth where a piece of the other side died is a turned piece,
+    // a shown copy of a hidden one a revealed piece.
+    static std::vector<Change> ChangesOf(const std::vector<rules::BoardChange>& list,
+                                         const ChessBoard& board);
     // The charm attack's pieces, as it sends them forward.
     void Charmed(ChessSide side, const std::vector<ChessRole*>& roles);
     // A charmed piece with no point ahead dies where it stands: it is seen
@@ -114,13 +123,6 @@ private:
         float duration;
         float amplitude;
     };
-    struct Cell {
-        engine::Ref<ChessRole> role;
-        ChessPoint* point;
-        ChessSide side;
-        ChessID id;
-        bool hidden;
-    };
 
     engine::GameObject* Layer();
     // Reference-layout position, relative to the screen centre, of a world point.
@@ -130,7 +132,6 @@ private:
                              const std::string& text, ChessSide side, engine::Vector2 pos);
     void ShowCaption(const std::string& text, ChessSide side);
     void Highlight(const ChessPoint& point);
-    static std::vector<Cell> Snapshot(const ChessBoard& board);
 
     engine::Ref<engine::GameObject> layer_;
     engine::Ref<engine::GameObject> caption_;
@@ -138,7 +139,7 @@ private:
     // several points at once), by the point fought over.
     std::vector<std::pair<const ChessPoint*, engine::Ref<engine::GameObject>>> clashes_;
     std::vector<Shake> shakes_;
-    std::vector<Cell> before_;
+    std::vector<rules::BoardChange> pending_;
     ChessSide skillSide_ = ChessSide::None;
     SkillType skill_ = SkillType::GaoCengJianDie;
     bool skillOpen_ = false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/BattleFx.h"
 #include "battle/ChessBoard.h"
 #include "battle/TurnFlow.h"
 #include "engine/Format.h"
@@ -70,6 +71,7 @@ void ChessSkill::Finish() { board_.Flow().SkillDone(kSkillFinishDelay); }
 
 void ChessSkill::Show(const rules::SkillChanges& changes, bool finish) {
     board_.ShowChanges(changes);
+    if (BattleFx* fx = BattleFx::Instance()) fx->SkillChanged(changes);
     if (finish) Finish();
 }
 

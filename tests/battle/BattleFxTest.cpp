@@ -212,6 +212,52 @@ TEST_F(BattleFxTest, APlainWinGreysTheLosersChipAndKeepsNoWords) {
     for (const char* words : {"同归于尽", "踩雷", "工兵排雷", "夺旗"}) EXPECT_FALSE(Shows(words));
 }
 
+TEST_F(BattleFxTest, TheRulesChangesReadAsWhatThePlayerSees) {
+    using BK = rules::BoardChange::Kind;
+    using K = BattleFx::Change::Kind;
+    const auto piece = [](ID id, ChessSide side, bool hidden, std::uint16_t uid) {
+        return rules::Piece{id, side, hidden, uid};
+    };
+    const auto point = [](int x, int y) { return static_cast<std::int8_t>(rules::IndexOf(x, y)); };
+    const rules::Piece hiddenBrigadier = piece(ID::LvZhang, E, true, 1);
+    const rules::Piece shownBrigadier = piece(ID::LvZhang, E, false, 2);
+    const rules::Piece mine = piece(ID::DiLei, S, false, 3);
+    const rules::Piece commander = piece(ID::ShiZhang, S, false, 4);
+    // Drawn in another order than the grid's: the list reads in grid order.
+    const std::vector<rules::BoardChange> list = {
+        {BK::Born, 0, point(2, 9), rules::kNoPoint, mine, {}},
+        {BK::Born, 0, point(0, 1), rules::kNoPoint, shownBrigadier, {}},
+        {BK::Die, 0, point(0, 1), rules::kNoPoint, hiddenBrigadier, {}},
+        {BK::Born, 0, point(3, 3), rules::kNoPoint, commander, {}},
+        {BK::Die, 0, point(3, 3), rules::kNoPoint, piece(ID::GongBing, E, true, 5), {}},
+        {BK::Die, 0, point(4, 8), rules::kNoPoint, piece(ID::PaiZhang, S, false, 6), {}},
+        {BK::Boom, 0, point(4, 8), rules::kNoPoint, {}, {}},
+        {BK::Boom, 0, point(4, 9), rules::kNoPoint, {}, {}},
+        {BK::Shown, 0, rules::kNoPoint, rules::kNoPoint, {}, {}},
+    };
+    const std::vector<BattleFx::Change> changes = BattleFx::ChangesOf(list, *board);
+    const struct {
+        K kind;
+        int x, y;
+        ID id, formerId;
+        bool hidden;
+    } kExpected[] = {
+        {K::Revealed, 0, 1, ID::LvZhang, ID::LvZhang, false},
+        {K::Turned, 3, 3, ID::ShiZhang, ID::GongBing, false},
+        {K::Removed, 4, 8, ID::PaiZhang, ID::PaiZhang, false},
+        {K::Appeared, 2, 9, ID::DiLei, ID::None, false},
+    };
+    ASSERT_EQ(changes.size(), std::size(kExpected)) << "a blast on an empty point changes nothing";
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const auto& e = kExpected[i];
+        EXPECT_EQ(changes[i].kind, e.kind) << i;
+        EXPECT_EQ(changes[i].point, board->GetChessPointByPos({e.x, e.y})) << i;
+        EXPECT_EQ(changes[i].id, e.id) << i;
+        EXPECT_EQ(changes[i].formerId, e.formerId) << i;
+        EXPECT_EQ(changes[i].hidden, e.hidden) << i;
+    }
+}
+
 TEST_F(BattleFxTest, TheOpponentsSpyLightsTheTurnedPieceAndSaysSo) {
     Arrange({{ID::YingZhang, S, 2, 8},
              {ID::JunQi, S, 1, 11},
