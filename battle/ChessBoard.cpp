@@ -23,7 +23,7 @@
 #include "services/CustomEventType.h"
 #include "services/DataManager.h"
 #include "services/EventManager.h"
-#include "services/PlayerDataManager.h"
+#include "services/MatchEvents.h"
 #include "services/SoundManager.h"
 
 GameState ChessBoard::state = GameState::None;
@@ -629,7 +629,9 @@ void ChessBoard::FightCount(ChessRole* lastRole, const rules::MoveResult& move) 
 
 void ChessBoard::FinishKillTask(const ChessFightResult& result, ChessID left, ChessID right) {
     // Whichever side attacked: the opponent's kills count as well.
-    if (result.right == ChessState::Die) PlayerDataManager::Instance().CreditKill(left, right);
+    if (result.right == ChessState::Die) {
+        EventManager::Broadcast(CustomEventType::MatchKill, MatchKillEvent{left, right});
+    }
 }
 
 // ---- the end of a turn

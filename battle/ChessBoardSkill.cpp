@@ -17,8 +17,6 @@
 #include "engine/Time.h"
 #include "services/CustomEventType.h"
 #include "services/EventManager.h"
-#include "services/GameDataManager.h"
-#include "services/PlayerDataManager.h"
 #include "services/SkillType.h"
 #include "services/SoundManager.h"
 

@@ -23,7 +23,6 @@
 #include "engine/Ui.h"
 #include "services/CustomEventType.h"
 #include "services/EventManager.h"
-#include "services/PlayerDataManager.h"
 #include "services/SkillType.h"
 #include "services/SoundManager.h"
 

@@ -19,6 +19,7 @@
 #include "services/DataManager.h"
 #include "services/EventManager.h"
 #include "services/GameDataManager.h"
+#include "services/MatchEvents.h"
 #include "services/MatchInProgress.h"
 #include "services/PlayerDataManager.h"
 #include "services/SkillType.h"
@@ -265,7 +266,7 @@ void TurnFlow::UseSkill(int skillId) {
         if (fx != nullptr) fx->SkillApplied(b);
     }
     match.isMustTry = false;
-    if (b.roundSide == ChessSide::Self) PlayerDataManager::Instance().CreditSkillUsed();
+    EventManager::Broadcast(CustomEventType::MatchSkillUsed, b.roundSide);
 }
 
 engine::Routine TurnFlow::UseSkillAfter(float seconds, ChessSide side, SkillType skill,
@@ -398,33 +399,19 @@ void TurnFlow::PlayOpponentMove(rules::Move move, bool chosen) {
 
 // ---- results
 
-void TurnFlow::KeepLastMatch() {
-    PlayerDataManager& profile = PlayerDataManager::Instance();
-    profile.lastMatch = board_.match.ToText();
-    profile.SetValue("lastMatch", profile.lastMatch);
-}
-
 void TurnFlow::Won(int jiangli) {
     ChessBoard& b = board_;
     EndMatch();
-    KeepLastMatch();
+    const MatchEndEvent ended{true, b.match.ToText()};
+    // The profile keeps the match and grows the opponent from these.
+    EventManager::Broadcast(CustomEventType::MatchEnded, ended);
     b.OpenGameWin(jiangli);
-    ImproveEnemySkillLevel();
-    PlayerDataManager::Instance().CreditMatchWon();
+    EventManager::Broadcast(CustomEventType::MatchWon, ended);
 }
 
 void TurnFlow::Lost() {
     EndMatch();
-    KeepLastMatch();
+    EventManager::Broadcast(CustomEventType::MatchEnded,
+                            MatchEndEvent{false, board_.match.ToText()});
     board_.OpenGameLose();
-}
-
-void TurnFlow::ImproveEnemySkillLevel() {
-    PlayerDataManager& profile = PlayerDataManager::Instance();
-    std::vector<int>& enemy = profile.enemySkillLevel;
-    const std::vector<int>& player = profile.curSkillLevel;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(SkillTypeCount); ++i) {
-        if (i < enemy.size() && i < player.size() && enemy[i] < player[i]) ++enemy[i];
-    }
-    profile.SetValue("enemySkillLevel", enemy);
 }

@@ -101,9 +101,6 @@ private:
     // The result pages and what a won match earns.
     void Won(int jiangli);
     void Lost();
-    void ImproveEnemySkillLevel();
-    // The profile keeps the match that has just ended as its last one.
-    void KeepLastMatch();
 
     ChessBoard& board_;
     bool thinking_ = false;

@@ -19,6 +19,7 @@
 #include "engine/Ui.h"
 #include "engine/World3D.h"
 #include "scenes/MarkPicker.h"
+#include "scenes/MatchCredits.h"
 #include "scenes/MatchRandom.h"
 #include "scenes/ReplayPage.h"
 #include "scenes/Scenes.h"
@@ -264,6 +265,7 @@ void BuildBattleScene(engine::Scene& scene) {
     const bool replay = ReplayRequest::Take(reveal);
     if (!replay) scene.CreateObject("MatchRandom").AddComponent<MatchRandom>();
     scene.CreateObject("MatchPace").AddComponent<MatchPaceScale>();
+    scene.CreateObject("MatchCredits").AddComponent<MatchCredits>();
 
     BuildCamera(scene);
     BuildGround(scene);

@@ -23,4 +23,12 @@ struct CustomEventType {
     static constexpr const char* PlaySkillAni = "PlaySkillAni";
     // bool: show (true) or hide (false) the rank badges.
     static constexpr const char* ShowRoleHead = "ShowRoleHead";
+    // MatchKillEvent (services/MatchEvents.h): a fight killed its defender.
+    static constexpr const char* MatchKill = "MatchKill";
+    // ChessSide: the side that has just used a skill.
+    static constexpr const char* MatchSkillUsed = "MatchSkillUsed";
+    // MatchEndEvent: the match has ended, before its result page opens.
+    static constexpr const char* MatchEnded = "MatchEnded";
+    // MatchEndEvent: the won match's result page has opened.
+    static constexpr const char* MatchWon = "MatchWon";
 };
