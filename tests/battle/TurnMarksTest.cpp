@@ -1,0 +1,69 @@
+// What the turn marks show, read off a board arranged by hand: the sign of a
+// fallen flag, the turn label and a tap in the opponent's turn.
+#include <gtest/gtest.h>
+
+#include "battle/ChessBoard.h"
+#include "engine/App.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Ui.h"
+#include "tests/battle/SkillBoardFixture.h"
+#include "ui/battle/TurnMarks.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Headless;
+using ID = ChessID;
+constexpr ChessSide S = ChessSide::Self;
+constexpr ChessSide E = ChessSide::Enemy;
+
+class TurnMarksTest : public skilltest::SkillBoardTest {
+protected:
+    static bool Shown(const char* path) {
+        GameObject* o = GameObject::FindGlobalOrNull(path);
+        return o && o->activeInHierarchy();
+    }
+    static std::string TextAt(const char* path) {
+        GameObject* o = GameObject::FindGlobalOrNull(path);
+        auto* t = o ? o->GetComponent<engine::Text>() : nullptr;
+        return t ? t->text : "<none>";
+    }
+};
+
+TEST_F(TurnMarksTest, TheFallenFlagIsSignedUntilTheMatchEnds) {
+    Arrange({{ID::PaiZhang, S, 0, 7}, {ID::JunQi, S, 1, 11}, {ID::PaiZhang, E, 2, 2},
+             {ID::JunQi, E, 1, 0}});
+    Headless::Step(2);
+    EXPECT_FALSE(Shown("/TurnMarks/FlagTaken")) << "the opponent's flag stands";
+    Arrange({{ID::PaiZhang, S, 0, 7}, {ID::JunQi, S, 1, 11}, {ID::PaiZhang, E, 2, 2}});
+    Headless::Step(2);
+    EXPECT_TRUE(Shown("/TurnMarks/FlagTaken"));
+    EXPECT_EQ(TextAt("/TurnMarks/FlagTaken/Text"), "夺旗成功");
+    ChessBoard::state = GameState::End;
+    Headless::Step(2);
+    EXPECT_FALSE(Shown("/TurnMarks/FlagTaken")) << "the result page takes over";
+}
+
+TEST_F(TurnMarksTest, TheLabelFollowsTheTurnAndATapInTheOpponentsTurnAnswers) {
+    Arrange({{ID::PaiZhang, S, 0, 7}, {ID::JunQi, S, 1, 11}, {ID::PaiZhang, E, 2, 2},
+             {ID::JunQi, E, 1, 0}});
+    board->roundSide = S;
+    Headless::Step(2);
+    EXPECT_EQ(TextAt("/TurnMarks/Banner/Text"), TurnMarks::kYourTurn);
+    // A tap during the player's own turn is the board's: no hint.
+    const size_t cursor = engine::Log::Count();
+    Headless::TapPixel(360, 700);
+    EXPECT_FALSE(engine::Log::ContainsSince(cursor, "对手回合中点击了棋盘"));
+    board->roundSide = E;
+    Headless::Step(2);
+    EXPECT_EQ(TextAt("/TurnMarks/Banner/Text"), TurnMarks::kTheirTurn);
+    Headless::StepSeconds(1.2);
+    EXPECT_FALSE(Shown("/TurnMarks/Notice")) << "the change of turn was said for a moment";
+    Headless::TapPixel(360, 700);
+    EXPECT_TRUE(engine::Log::ContainsSince(cursor, "对手回合中点击了棋盘"));
+    EXPECT_TRUE(Shown("/TurnMarks/Notice"));
+    EXPECT_EQ(TextAt("/TurnMarks/Notice/Text"), TurnMarks::kWaitHint);
+}
+
+}  // namespace
