@@ -32,7 +32,9 @@ protected:
 };
 
 TEST_F(TurnMarksTest, TheFallenFlagIsSignedUntilTheMatchEnds) {
-    Arrange({{ID::PaiZhang, S, 0, 7}, {ID::JunQi, S, 1, 11}, {ID::PaiZhang, E, 2, 2},
+    Arrange({{ID::PaiZhang, S, 0, 7},
+             {ID::JunQi, S, 1, 11},
+             {ID::PaiZhang, E, 2, 2},
              {ID::JunQi, E, 1, 0}});
     Headless::Step(2);
     EXPECT_FALSE(Shown("/TurnMarks/FlagTaken")) << "the opponent's flag stands";
@@ -46,7 +48,9 @@ TEST_F(TurnMarksTest, TheFallenFlagIsSignedUntilTheMatchEnds) {
 }
 
 TEST_F(TurnMarksTest, TheLabelFollowsTheTurnAndATapInTheOpponentsTurnAnswers) {
-    Arrange({{ID::PaiZhang, S, 0, 7}, {ID::JunQi, S, 1, 11}, {ID::PaiZhang, E, 2, 2},
+    Arrange({{ID::PaiZhang, S, 0, 7},
+             {ID::JunQi, S, 1, 11},
+             {ID::PaiZhang, E, 2, 2},
              {ID::JunQi, E, 1, 0}});
     board->roundSide = S;
     Headless::Step(2);
