@@ -6,9 +6,11 @@
 #include "battle/ChessBoard.h"
 #include "battle/ChessRole.h"
 #include "engine/Input.h"
+#include "engine/Preferences.h"
 #include "engine/Time.h"
 #include "engine/Ui.h"
 #include "engine/World3D.h"
+#include "services/PlayerDataManager.h"
 
 namespace {
 
@@ -20,6 +22,31 @@ constexpr const char* kMarkName = "RankMark";
 RankMarks* RankMarks::Instance() { return g_instance.Get(); }
 
 void RankMarks::Awake() { g_instance = this; }
+
+bool RankMarks::AutoMark() { return engine::Preferences::GetInt(kAutoKey, 1) != 0; }
+
+void RankMarks::SetAutoMark(bool on) {
+    PlayerDataManager::Instance().SetValue(kAutoKey, on ? 1 : 0);
+}
+
+void RankMarks::MarkClashes() {
+    const ChessBoard* board = ChessBoard::Instance();
+    if (board == nullptr) return;
+    const auto& events = board->match.record.events;
+    if (seenEvents_ > events.size()) seenEvents_ = 0;  // a new record
+    const bool on = seenEvents_ < events.size() && AutoMark();
+    for (; seenEvents_ < events.size(); ++seenEvents_) {
+        const rules::MatchEvent& e = events[seenEvents_];
+        if (!on || e.kind != rules::MatchEvent::Kind::Move || e.to < 0 || e.to >= rules::kPoints)
+            continue;
+        const rules::Piece& was = before_[static_cast<std::size_t>(e.to)];
+        const rules::Piece& now = board->boardState.At(e.to);
+        // A fight took place there, and a hidden piece of the opponent stands.
+        if (was && now && now.side == ChessSide::Enemy && now.isHide) marks_[now.uid] = now.id;
+    }
+    for (int i = 0; i < rules::kPoints; ++i)
+        before_[static_cast<std::size_t>(i)] = board->boardState.At(i);
+}
 
 void RankMarks::OnDestroy() {
     if (g_instance.Get() == this) g_instance.Reset();
@@ -56,6 +83,12 @@ std::string RankMarks::ToText() const {
 
 void RankMarks::FromText(const std::string& text) {
     marks_.clear();
+    // The moves of a restored record are not clashes seen now.
+    if (const ChessBoard* board = ChessBoard::Instance()) {
+        seenEvents_ = board->match.record.events.size();
+        for (int i = 0; i < rules::kPoints; ++i)
+            before_[static_cast<std::size_t>(i)] = board->boardState.At(i);
+    }
     std::istringstream in(text);
     std::string item;
     while (in >> item) {
@@ -76,6 +109,7 @@ void RankMarks::FromText(const std::string& text) {
 }
 
 void RankMarks::Update(float dt) {
+    MarkClashes();
     Sync();
     const engine::Vector2 at = engine::Input::mousePosition();
     if (engine::Input::GetMouseButtonDown(0)) {

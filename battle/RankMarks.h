@@ -5,11 +5,17 @@
 // it follows the piece as it moves, and goes once the piece dies or is shown
 // (the flare makes a new, shown piece). Kept with the match under way. A
 // short tap keeps its meaning: it never reaches this.
+//
+// A hidden piece that comes out of a clash alive has shown its kind (the
+// fight shows both ranks): it is marked with it by itself, unless the
+// player switched that off ("autoRankMark" 0 in the profile; on when absent).
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 
+#include "battle/rules/BoardState.h"
 #include "battle/rules/ChessTypes.h"
 #include "engine/GameObject.h"
 
@@ -22,6 +28,9 @@ public:
 
     // The marks of the board of the loaded battle scene, or null.
     static RankMarks* Instance();
+    static constexpr const char* kAutoKey = "autoRankMark";
+    static bool AutoMark();
+    static void SetAutoMark(bool on);
 
     // Called with the uid of a hidden opponent piece held long enough.
     std::function<void(std::uint16_t)> onLongPress;
@@ -44,6 +53,10 @@ public:
 private:
     // Drops marks whose piece is gone or shown; draws the others.
     void Sync();
+    // Marks the survivors of the clashes of the moves made since last looked.
+    void MarkClashes();
+    std::size_t seenEvents_ = 0;
+    std::array<rules::Piece, rules::kPoints> before_{};
     bool pressing_ = false;
     bool fired_ = false;
     float held_ = 0;

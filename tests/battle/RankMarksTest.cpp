@@ -11,11 +11,13 @@
 #include "battle/RankMarks.h"
 #include "battle/TurnFlow.h"
 #include "engine/App.h"
+#include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/World3D.h"
 #include "services/PlayerDataManager.h"
 #include "tests/GameWorld.h"
+#include "tests/battle/BoardArrange.h"
 #include "ui/battle/UiMarkPicker.h"
 
 namespace {
@@ -154,4 +156,27 @@ TEST_F(RankMarksTest, AMarkFollowsItsPieceWhenItMoves) {
     EXPECT_EQ(marks->Of(moved.uid), ChessID::GongBing);
     EXPECT_TRUE(HasMark(role));
     EXPECT_EQ(role->point, board->PointOfIndex(move->to));
+}
+
+// A clash shows both kinds: the hidden survivor is marked by itself, unless
+// the player switched that off.
+TEST_F(RankMarksTest, AKindShownAtAClashIsMarkedByItselfUnlessSwitchedOff) {
+    for (const bool on : {true, false}) {
+        engine::Preferences::SetInt(RankMarks::kAutoKey, on ? 1 : 0);
+        boardtest::Arrange(*board, {{ChessID::PaiZhang, ChessSide::Self, 2, 6},
+                                    {ChessID::GongBing, ChessSide::Self, 0, 9},
+                                    {ChessID::JunQi, ChessSide::Self, 1, 11},
+                                    {ChessID::SiLing, ChessSide::Enemy, 2, 5},
+                                    {ChessID::GongBing, ChessSide::Enemy, 4, 1},
+                                    {ChessID::JunQi, ChessSide::Enemy, 1, 0}});
+        const std::uint16_t uid = board->boardState.At(rules::IndexOf(2, 5)).uid;
+        const engine::Vector3 from = Pixel(2, 6), to = Pixel(2, 5);
+        engine::Headless::TapPixel(std::round(from.x), std::round(from.y));
+        engine::Headless::TapPixel(std::round(to.x), std::round(to.y));
+        engine::Headless::StepSeconds(1.5);
+        ASSERT_EQ(board->boardState.At(rules::IndexOf(2, 5)).uid, uid) << "the commander lives on";
+        EXPECT_EQ(marks->Of(uid), on ? ChessID::SiLing : ChessID::None);
+        EXPECT_EQ(HasMark(board->GetChessRoleByUid(uid)), on);
+        marks->Clear(uid);
+    }
 }

@@ -14,6 +14,9 @@ public:
     void OpenFor(std::uint16_t uid);
     void Pick(ChessID kind);
     void ClearMark();
+    // The switch of the marks made by themselves at a clash.
+    void ToggleAuto();
+    void RefreshAuto();
     void Close();
     bool isOpen() const { return _isOpen; }
 
