@@ -189,11 +189,13 @@ void PlayerDataManager::Init() {
     if (m_IsInit) return;
     m_IsInit = true;
     // What a match stores move by move (the credits of kills, skills used and
-    // wins, the opponent's levels, the record of the match under way) need
-    // not wait for the disk. Gold, the identity verdict and everything else
-    // do, before the game goes on.
-    engine::Preferences::SetUnsyncedKeys(
-        {"dayTaskFinishList", "achieveTaskFinishList", "enemySkillLevel", "lastMatch"});
+    // wins, the opponent's levels, the records of the last matches and of
+    // the match under way) need not wait for the disk. Gold, the identity
+    // verdict, every deletion (a finished match's record going) and
+    // everything else do, before the game goes on.
+    engine::Preferences::SetUnsyncedKeys({"dayTaskFinishList", "achieveTaskFinishList",
+                                          "enemySkillLevel", "lastMatch", "matchInProgress",
+                                          "matchHistory"});
     // One reading of the clock, so that all steps agree on "today".
     const engine::DateTime now = engine::Clock::Now();
     const std::string today = now.ToDateText();
