@@ -52,7 +52,8 @@ protected:
 
     // A start of the game on the named profile (kept: the text a killed run
     // left under matchInProgress, stored before the start reads it).
-    void Start(const std::string& profile, unsigned long long seed, const std::string& kept = "") {
+    void Start(const std::string& profile, unsigned long long seed, const std::string& kept = "",
+               bool minor = false) {
         gameworld::Clear();
         engine::Clock::Set({2026, 3, 5, 10, 0, 0});
         engine::Screen::width = 720;
@@ -62,6 +63,11 @@ protected:
             std::string error;
             ASSERT_TRUE(engine::Preferences::Open(path, error)) << error;
             ASSERT_TRUE(engine::Preferences::SetString(MatchInProgress::kKey, kept));
+            if (minor) {
+                ASSERT_TRUE(engine::Preferences::SetInt("realNameCheck", 2));
+                ASSERT_TRUE(engine::Preferences::SetString("realName", "小明"));
+                ASSERT_TRUE(engine::Preferences::SetString("realId", "110105201003050024"));
+            }
             engine::Preferences::Close();
         }
         GameBoot::SetProfilePath(path);
@@ -148,4 +154,28 @@ TEST_F(ResumeJourneyTest, ALeftMatchGoesOnAsIfItHadNeverBeenLeftOrIsGivenUpAsALo
     ASSERT_EQ(history.last.size(), 1u);
     EXPECT_FALSE(history.last[0].won);
     EXPECT_EQ(history.last[0].moves, 3);
+}
+
+TEST_F(ResumeJourneyTest, AStoredMinorOutsideTheHourIsHeldAndTheMatchStaysKept) {
+    Start("a.db", 31);
+    ScriptedPlayer player(5);
+    ASSERT_EQ(player.ReachMainScreen(), "");
+    ASSERT_EQ(player.EnterMatch(), "");
+    ASSERT_EQ(player.OpenMatch(MatchPlan{}), "");
+    MatchReport report;
+    ASSERT_EQ(player.PlayMoves(1, report), "");
+    const std::string kept = engine::Preferences::GetString(MatchInProgress::kKey, "");
+    ASSERT_FALSE(kept.empty());
+
+    // A Thursday morning: outside a minor's hour.
+    Start("b.db", 977, kept, true);
+    ScriptedPlayer second(6);
+    ASSERT_EQ(second.ReachMainScreen(), "");
+    ASSERT_TRUE(engine::GameObject::FindGlobal("/MainCanvas/ResumePage")->activeSelf());
+    engine::Headless::Step(20);
+    Tap("/MainCanvas/ResumePage/Frame/Continue");
+    engine::Headless::Step(60);
+    ASSERT_EQ(engine::GameObject::FindGlobalOrNull("/BattleCanvas"), nullptr);
+    EXPECT_TRUE(engine::GameObject::FindGlobal("/MainCanvas/TipPage/Tip3")->activeInHierarchy());
+    EXPECT_EQ(engine::Preferences::GetString(MatchInProgress::kKey, ""), kept);
 }

@@ -1,6 +1,7 @@
 #include "ui/main/UiResumePage.h"
 
 #include "battle/rules/Match.h"
+#include "compliance/PlayTimeGuard.h"
 #include "engine/Animator.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
@@ -9,6 +10,7 @@
 #include "services/MatchHistory.h"
 #include "services/MatchInProgress.h"
 #include "services/ReplayRequest.h"
+#include "ui/main/MainCanvas.h"
 
 namespace {
 
@@ -52,6 +54,13 @@ bool UiResumePage::OfferIfKept() {
 
 void UiResumePage::Continue() {
     if (!_isOpen || _leaving) return;
+    // Going on with a kept match starts play again: a stored minor outside
+    // the hour waits for it, and the match stays kept for then.
+    if (!PlayTimeGuard::MatchMayStart()) {
+        Close();
+        if (MainCanvas* main = MainCanvas::Instance()) main->ShowMinorTip();
+        return;
+    }
     _leaving = true;
     ResumeRequest::Ask();
     engine::SceneManager::LoadSceneAsync("Scenes/BattleScene");
