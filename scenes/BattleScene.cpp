@@ -264,7 +264,8 @@ void BuildBattleScene(engine::Scene& scene) {
     bool reveal = false;
     const bool replay = ReplayRequest::Take(reveal);
     if (!replay) scene.CreateObject("MatchRandom").AddComponent<MatchRandom>();
-    scene.CreateObject("MatchPace").AddComponent<MatchPaceScale>();
+    // A replay keeps its own pace (1x/2x/4x), whatever 快速 says.
+    if (!replay) scene.CreateObject("MatchPace").AddComponent<MatchPaceScale>();
     scene.CreateObject("MatchCredits").AddComponent<MatchCredits>();
 
     BuildCamera(scene);

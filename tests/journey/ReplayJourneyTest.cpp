@@ -18,9 +18,11 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "playtest/ScriptedPlayer.h"
 #include "scenes/Scenes.h"
 #include "services/GameBoot.h"
+#include "services/MatchPace.h"
 #include "tests/GameWorld.h"
 #include "ui/battle/UiReplayPage.h"
 
@@ -95,6 +97,7 @@ TEST_F(ReplayJourneyTest, TheReplayStepsThroughEveryPositionAndEndsOnTheMatchsLa
     ASSERT_TRUE(engine::SceneManager::LoadSceneNow(engine::SceneManager::NameOfBuildIndex(0)));
     ScriptedPlayer player(88);
     ASSERT_EQ(player.ReachMainScreen(), "");
+    MatchPace::SetFast(true);  // the match at the quick pace; its replay at its own
     ASSERT_EQ(player.EnterMatch(), "");
     MatchPlan plan;
     ASSERT_EQ(player.OpenMatch(plan), "");
@@ -140,7 +143,8 @@ TEST_F(ReplayJourneyTest, TheReplayStepsThroughEveryPositionAndEndsOnTheMatchsLa
     EXPECT_EQ(Shown(board), Expected(record.opening, true));
     EXPECT_EQ(TurnFlow::State(), GameState::End);
 
-    // Played at 4x: four steps a second.
+    // Played at 4x: four steps a second (the replay is not sped up by 快速).
+    EXPECT_EQ(engine::Time::timeScale, 1.0f);
     Tap("/BattleCanvas/ReplayPage/Bar/Speed");
     Tap("/BattleCanvas/ReplayPage/Bar/Speed");
     Tap("/BattleCanvas/ReplayPage/Bar/Play");
