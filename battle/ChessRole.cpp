@@ -75,6 +75,8 @@ void ChessRole::Awake() {
     engine::GameObject& piece = gameObject();
     if (engine::GameObject* badge = piece.FindOrNull("JunXian")) _junXian = badge;
     animator = piece.GetComponentInChildren<engine::Animator>();
+    if (engine::GameObject* holder = piece.FindOrNull("Role")) tile_ = holder;
+    if (engine::GameObject* shadow = piece.FindOrNull("Shadow")) shadow_ = shadow;
     if (engine::GameObject* face = piece.FindOrNull("Role/Role")) {
         auto* renderer = face->GetComponent<engine::MeshRenderer>();
         if (renderer != nullptr && renderer->materials.size() >= 2) outlineRenderer_ = renderer;
@@ -204,6 +206,11 @@ void ChessRole::MoveByChessPointList(const std::vector<ChessPoint*>& pointList, 
         current = next;
     }
     PlayMoveSound(pointList);
+    // The opponent's own move (not a charmed walk) is held up as it goes.
+    if (!isMeiRen && side == ChessSide::Enemy && !lifting_) {
+        lifting_ = true;
+        liftTime_ = 0.0f;
+    }
 }
 
 void ChessRole::StartMove(engine::Vector3 target, int stepCount) {
@@ -226,6 +233,31 @@ void ChessRole::MoveUpdate(float dt) {
     if (targetPositionList.empty() && !isMeiRen) {
         EventManager::Broadcast(CustomEventType::MoveToLastPoint);
     }
+}
+
+// ---- the opponent's lift
+
+float ChessRole::WalkTimeLeft() const {
+    float left = isMoving ? moveTimeMax - usedMoveTime : 0.0f;
+    for (int steps : pointNumList) left += moveOneStepTime * static_cast<float>(steps);
+    return left;
+}
+
+void ChessRole::LiftUpdate(float dt) {
+    if (!lifting_) return;
+    liftTime_ += dt;
+    const float left = WalkTimeLeft();
+    // Up at once, down over the last stretch: level with the board on the
+    // frame the walk arrives.
+    lift = left <= 0.0f ? 0.0f : std::min({1.0f, liftTime_ / kLiftRise, left / kLiftSettle});
+    if (left <= 0.0f) lifting_ = false;
+    if (tile_) {
+        tile_->anim.offset.y = kLiftHeight * lift;
+        tile_->anim.scale = engine::Vector3{1, 1, 1} * (1.0f + kLiftScale * lift);
+    }
+    if (_junXian) _junXian->anim.offset.y = kLiftHeight * lift;
+    // The shadow stays on the board and narrows under the raised tile.
+    if (shadow_) shadow_->anim.scale = engine::Vector3{1, 1, 1} * (1.0f - 0.2f * lift);
 }
 
 // ---- turning
@@ -281,6 +313,7 @@ void ChessRole::Update(float dt) {
         pointNumList.erase(pointNumList.begin());
         StartMove(target, steps);
     }
+    LiftUpdate(dt);
     PlaySoundUpdate(dt);
 }
 

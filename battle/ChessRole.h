@@ -84,6 +84,9 @@ public:
 
     // The badge child "JunXian", or empty when the model has none.
     engine::Ref<engine::GameObject> _junXian;
+    // How far the opponent's walking tile is lifted off its shadow now
+    // (0..1); only the look, the walk's timing is the same either way.
+    float lift = 0.0f;
     int _playSoundLeftTime = 0;
     float _playSoundTimeDelay = 0.0f;
     bool _isTrainSound = false;
@@ -93,6 +96,12 @@ public:
     // How long the look of a piece removed at once (flag, landmine, bomb)
     // stays fading where it stood.
     static constexpr float kFadeSeconds = 0.8f;
+    // The opponent's walking piece is held up as high as a picked-up one,
+    // a little larger, so the player sees which piece moves before it lands.
+    static constexpr float kLiftHeight = 0.5f;
+    static constexpr float kLiftScale = 0.12f;
+    static constexpr float kLiftRise = 0.15f;
+    static constexpr float kLiftSettle = 0.25f;
 
     std::string TypeName() const override { return "ChessRole"; }
     // Finds badge, animator and outline, switches the outline off and starts
@@ -135,6 +144,9 @@ private:
     void MoveUpdate(float dt);
     void TurnUpdate(float dt);
     void PlaySoundUpdate(float dt);
+    void LiftUpdate(float dt);
+    // What is left of the walk, queued runs included.
+    float WalkTimeLeft() const;
     void OnShowRoleHead(bool show);
     engine::Routine RemoveAfterDeath();
     // A copy of the tile's look that fades out in place, for the kinds that
@@ -142,6 +154,9 @@ private:
     void LeaveFadingCopy() const;
 
     engine::Ref<engine::MeshRenderer> outlineRenderer_;
+    engine::Ref<engine::GameObject> tile_, shadow_;
+    bool lifting_ = false;
+    float liftTime_ = 0.0f;
     Subscription showRoleHead_;
 };
 

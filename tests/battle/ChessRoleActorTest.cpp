@@ -3,6 +3,7 @@
 // move sound and the rank badge. Pieces are made from their real models.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <string>
@@ -227,6 +228,58 @@ TEST_F(ChessRoleActorTest, ACharmedStepIsLinearForOneSecondAndRaisesNoArrival) {
     Headless::Step();
     EXPECT_FLOAT_EQ(role->moveTimeMax, 0.5f);
     ASSERT_TRUE(Headless::StepUntil([&] { return !arrivals.empty(); }, 100));
+}
+
+// The same L-shaped walk (two runs) by the player's piece, the opponent's and a
+// charmed opponent piece (slower), side by side: only the opponent's own move is held
+// up, and every one lands on the same frame as it would unlifted.
+TEST_F(ChessRoleActorTest, TheOpponentsWalkingPieceIsLiftedAndLandsOnTheSameFrame) {
+    struct Walker {
+        ChessRole* role;
+        bool lifted;
+        float highest = 0;
+        double landed = -1;
+        float liftOnLanding = -1;
+    };
+    auto path = [&](int x) { return Path({{x, 5}, {x, 4}, {x + 1, 4}}); };
+    std::vector<Walker> walkers = {{Make(ChessID::SiLing, {0, 6}), false},
+                                   {Make(ChessID::SiLing, {2, 6}, ChessSide::Enemy, true), true},
+                                   {Make(ChessID::SiLing, {4, 6}, ChessSide::Enemy, true), false}};
+    walkers[0].role->MoveByChessPointList(path(0), false);
+    walkers[1].role->MoveByChessPointList(path(2), false);
+    walkers[2].role->MoveByChessPointList(path(4), true);
+    const GameObject* tile = walkers[1].role->gameObject().Find("Role");
+    const double begun = engine::Time::time();
+    float tileHighest = 0, tileScale = 1;
+    for (int frame = 0; frame < 220; ++frame) {
+        Headless::Step();
+        for (Walker& w : walkers) {
+            w.highest = std::max(w.highest, w.role->lift);
+            const bool walking = w.role->isMoving || !w.role->targetPositionList.empty();
+            if (!walking && w.landed < 0) {
+                w.landed = engine::Time::time();
+                w.liftOnLanding = w.role->lift;
+            }
+        }
+        tileHighest = std::max(tileHighest, tile->anim.offset.y);
+        tileScale = std::max(tileScale, tile->anim.scale.x);
+    }
+    for (const Walker& w : walkers) {
+        SCOPED_TRACE(w.lifted ? "lifted" : "not lifted");
+        EXPECT_EQ(w.highest, w.lifted ? 1.0f : 0.0f);
+        EXPECT_EQ(w.liftOnLanding, 0.0f) << "level with the board on arrival";
+        if (w.role->isMeiRen) continue;
+        EXPECT_DOUBLE_EQ(w.landed, walkers[0].landed) << "the lift takes no time";
+        EXPECT_NEAR(w.landed - begun, 1.5 + kDt, 2 * kDt + 1e-4);
+    }
+    EXPECT_NEAR(walkers[2].landed - begun, 3.0 + 2 * kDt, 2 * kDt + 1e-4);
+    EXPECT_FLOAT_EQ(tileHighest, ChessRole::kLiftHeight);
+    EXPECT_GT(tileScale, 1.05f);
+    EXPECT_EQ(tile->anim.offset.y, 0.0f);
+    EXPECT_EQ(tile->anim.scale.x, 1.0f);
+    EXPECT_EQ(walkers[1].role->gameObject().Find("Shadow")->anim.offset.y, 0.0f)
+        << "the shadow stays on the board";
+    EXPECT_EQ(arrivals.size(), 2u) << "the charmed walk raises none";
 }
 
 TEST_F(ChessRoleActorTest, AWalkOrderedDuringAnotherIsWalkedAfterItWithOneArrival) {

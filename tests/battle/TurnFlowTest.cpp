@@ -857,6 +857,39 @@ TEST_F(TurnFlowTest, TheOpponentMovesARandomPieceAfterThePause) {
     EXPECT_EQ(picked.size(), gridOrder.size()) << "every candidate can be drawn";
 }
 
+// The opponent's piece is held up while it walks and set down as it lands;
+// the turn takes the same frames as before the lift was shown: the 2 s
+// pause, the walk, then the 2 s skill pause.
+TEST_F(TurnFlowTest, TheOpponentsPieceIsLiftedAsItWalksAndTheTurnKeepsItsFrames) {
+    Arrange({{ID::JunQi, E, 1, 0},
+             {ID::LianZhang, E, 0, 1},
+             {ID::JunQi, S, 1, 11},
+             {ID::TuanZhang, S, 2, 11}});
+    ChessRole* mover = At(0, 1);
+    engine::Random::Seed(5);
+    EventManager::Broadcast(CustomEventType::UseSkillFinish, 2.0f);
+    int frames = 0, walkStart = -1, arrival = -1;
+    float highest = 0, onArrival = -1;
+    arrivedAt = -1;
+    while (frames < 1200 && !(walkStart >= 0 && board->roundSide == S && !board->isRoundRunning)) {
+        Headless::Step();
+        ++frames;
+        if (walkStart < 0 && board->isRoundRunning) walkStart = frames;
+        if (walkStart >= 0 && arrival < 0) highest = std::max(highest, mover->lift);
+        if (arrival < 0 && arrivedAt >= 0) {
+            arrival = frames;
+            onArrival = mover->lift;
+        }
+    }
+    // The frames the same seeded turn took before the lift was shown.
+    EXPECT_EQ(walkStart, 120) << "after the 2 s pause";
+    EXPECT_EQ(arrival, 362);
+    EXPECT_EQ(frames, 482) << "the 2 s skill pause after the arrival";
+    EXPECT_EQ(highest, 1.0f) << "held up during its walk";
+    EXPECT_EQ(onArrival, 0.0f) << "down on the frame it lands";
+    EXPECT_EQ(mover->gameObject().Find("Role")->anim.offset.y, 0.0f);
+}
+
 }  // namespace
 
 namespace {
