@@ -224,7 +224,7 @@ void ChessBoard::ShowChanges(const rules::SkillChanges& changes, int step) {
                 role->uid = change.piece.uid;
                 Register(role);
                 OnPlayBornEffect(point->vec3);
-                ownEvents.Raise(CustomEventType::PlayBornEffect, point->vec3);
+                RaiseToOthers(CustomEventType::PlayBornEffect, point->vec3);
                 SetCell(point, role);
                 break;
             }
@@ -237,7 +237,7 @@ void ChessBoard::ShowChanges(const rules::SkillChanges& changes, int step) {
             case Kind::Boom:
                 if (point != nullptr) {
                     OnPlayBoomEffect(point->vec3);
-                    ownEvents.Raise(CustomEventType::PlayBoomEffect, point->vec3);
+                    RaiseToOthers(CustomEventType::PlayBoomEffect, point->vec3);
                 }
                 break;
             case Kind::Shown:

@@ -16,7 +16,6 @@
 #include "battle/ChessRule.h"
 #include "battle/ChessSkill.h"
 #include "battle/GameRandom.h"
-#include "battle/OwnEvents.h"
 #include "battle/rules/BoardState.h"
 #include "battle/rules/ChessPos.h"
 #include "battle/rules/ChessTypes.h"
@@ -28,6 +27,7 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
+#include "services/EventManager.h"
 
 // One per battle scene, on the object "ChessBoard". Start builds the graph
 // from the scene's "Point_x_y" markers and places both armies from random
@@ -97,8 +97,18 @@ public:
     // Every draw of the rules in this match goes through it (the match's
     // deciding stream).
     rules::RandomSource& matchRandom = match.Random();
-    // The events the board raises while it listens to them too.
-    OwnEvents ownEvents;
+    // Raises name for every listener but the board's own: the board has
+    // acted on it already (an effect it shows, a skill it carries out).
+    template <class T>
+    void RaiseToOthers(const char* name, const T& value) const {
+        for (const Subscription& heard : subscriptions_) {
+            if (heard.EventName() == name) {
+                EventManager::BroadcastToOthers(name, value, heard);
+                return;
+            }
+        }
+        EventManager::Broadcast(name, value);
+    }
     // The turn of the match, its record and the match state.
     TurnFlow& Flow() const { return *turnFlow_; }
     std::vector<engine::Ref<engine::GameObject>> showSelectPoint;

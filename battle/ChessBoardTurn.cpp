@@ -68,8 +68,8 @@ void ChessBoard::RegisterListeners() {
     subs.push_back(
         EventManager::Subscribe(MouseEvent::Mouse_Move, CallBack(this, &ChessBoard::OnMouseMove)));
     // The piece's arrival, the skill pages' choice, and a skill phase, a
-    // charm attack or an effect asked for by another component; the board's
-    // own (raised through its flow) are not heard again.
+    // charm attack or an effect asked for by another component; what the
+    // board raises itself goes to the others only (RaiseToOthers).
     subs.push_back(EventManager::Subscribe(CustomEventType::MoveToLastPoint,
                                            CallBack(this, &ChessBoard::OnMoveToLastPoint)));
     subs.push_back(EventManager::Subscribe(CustomEventType::UseSkillFinish,
@@ -78,21 +78,16 @@ void ChessBoard::RegisterListeners() {
                                            CallBack(this, &ChessBoard::OnUseSkill)));
     subs.push_back(EventManager::Subscribe(
         CustomEventType::StartMeiRenGongXin,
-        CallBack<std::vector<ChessRole*>>(this, [this](const std::vector<ChessRole*>& roles) {
-            if (!ownEvents.IsRaising(CustomEventType::StartMeiRenGongXin)) {
-                OnStartMeiRenGongXin(roles);
-            }
-        })));
+        CallBack<std::vector<ChessRole*>>(
+            this, [this](const std::vector<ChessRole*>& roles) { OnStartMeiRenGongXin(roles); })));
     subs.push_back(EventManager::Subscribe(
         CustomEventType::PlayBornEffect,
-        CallBack<engine::Vector3>(this, [this](const engine::Vector3& position) {
-            if (!ownEvents.IsRaising(CustomEventType::PlayBornEffect)) OnPlayBornEffect(position);
-        })));
+        CallBack<engine::Vector3>(
+            this, [this](const engine::Vector3& position) { OnPlayBornEffect(position); })));
     subs.push_back(EventManager::Subscribe(
         CustomEventType::PlayBoomEffect,
-        CallBack<engine::Vector3>(this, [this](const engine::Vector3& position) {
-            if (!ownEvents.IsRaising(CustomEventType::PlayBoomEffect)) OnPlayBoomEffect(position);
-        })));
+        CallBack<engine::Vector3>(
+            this, [this](const engine::Vector3& position) { OnPlayBoomEffect(position); })));
 }
 
 // ---- the turn's names on the board, handed to the flow

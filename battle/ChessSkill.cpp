@@ -124,7 +124,7 @@ void ChessSkill::MeiRenGongXin(int level, ChessSide side) {
         }
     }
     board_.OnStartMeiRenGongXin(charmed);
-    board_.ownEvents.Raise(CustomEventType::StartMeiRenGongXin, charmed);
+    board_.RaiseToOthers(CustomEventType::StartMeiRenGongXin, charmed);
 }
 
 void ChessSkill::ShaHuangZhaDan(int level, ChessSide side) {

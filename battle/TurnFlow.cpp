@@ -225,19 +225,16 @@ void TurnFlow::SkillPhase() {
         b.StartCoroutine(AnnouncedSkillAfter(kAnnounceSeconds, skillId));
     }
     // The screen announces it and then raises "UseSkill".
-    board_.ownEvents.Raise(CustomEventType::PlaySkillAni, skillId);
+    EventManager::Broadcast(CustomEventType::PlaySkillAni, skillId);
 }
 
 engine::Routine TurnFlow::AnnouncedSkillAfter(float seconds, int skillId) {
     co_await engine::Wait(seconds);
     UseSkill(skillId);
-    board_.ownEvents.Raise(CustomEventType::UseSkill, skillId);
+    board_.RaiseToOthers(CustomEventType::UseSkill, skillId);
 }
 
-void TurnFlow::OnUseSkill(int skillId) {
-    if (board_.ownEvents.IsRaising(CustomEventType::UseSkill)) return;
-    UseSkill(skillId);
-}
+void TurnFlow::OnUseSkill(int skillId) { UseSkill(skillId); }
 
 void TurnFlow::UseSkill(int skillId) {
     ChessBoard& b = board_;
@@ -279,12 +276,11 @@ engine::Routine TurnFlow::UseSkillAfter(float seconds, ChessSide side, SkillType
 
 void TurnFlow::SkillDone(float delay) {
     board_.StartCoroutine(NextTurnAfter(delay));
-    board_.ownEvents.Raise(CustomEventType::UseSkillFinish, delay);
+    board_.RaiseToOthers(CustomEventType::UseSkillFinish, delay);
 }
 
 void TurnFlow::OnUseSkillFinish(float delay) {
     // Another component (a screen that skips the phase) ends it the same way.
-    if (board_.ownEvents.IsRaising(CustomEventType::UseSkillFinish)) return;
     board_.StartCoroutine(NextTurnAfter(delay));
 }
 

@@ -18,9 +18,9 @@ class ChessRole;
 
 // The one owner of a board's turn: each step calls the next itself, so a
 // turn reads top to bottom here. It still raises the events the screens
-// listen for ("UseSkill", "UseSkillFinish", "PlaySkillAni"), through the
-// board's OwnEvents, and hears them from other components (the skill pages
-// choose with "UseSkill"), never its own.
+// listen for ("UseSkill", "UseSkillFinish", "PlaySkillAni") for the others
+// only (ChessBoard::RaiseToOthers), and hears them from other components (the
+// skill pages choose with "UseSkill"), never its own.
 //
 // The match state `ChessBoard::state` is set here only: the board's start
 // begins a match, the battle screen pauses and resumes it for its pages and

@@ -274,6 +274,19 @@ public:
             if (slot.Armed()) slot.callBack(value);
     }
 
+    // As above, for a raiser that also listens to eventType and has acted
+    // already: its own registration `self` is not called.
+    template <class A>
+    static void BroadcastToOthers(std::string_view eventType, A&& arg, const Subscription& self) {
+        using T = detail::BroadcastArg<A>;
+        std::shared_ptr<const void> snapshot = Snapshot(eventType, typeid(T));
+        if (!snapshot) return;
+        const T& value = arg;
+        const auto chain = std::static_pointer_cast<const Chain<T>>(std::move(snapshot));
+        for (const auto& slot : *chain)
+            if (slot.Armed() && (!slot.armed || slot.armed != self.armed_)) slot.callBack(value);
+    }
+
     // Number of listeners registered under eventType now (0 for unknown names).
     static std::size_t ListenerCount(std::string_view eventType);
 

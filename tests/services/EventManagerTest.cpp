@@ -216,6 +216,31 @@ TEST_F(EventManagerTest, ArgumentsReachChainsOfTheirExactType) {
                             "a:" + std::to_string(2.0f), "a:false", "a:" + std::to_string(3.0f)}));
 }
 
+TEST_F(EventManagerTest, ARaiserThatListensTooReachesOnlyTheOthers) {
+    // The raiser's own registration sits between two others of the same
+    // receiver kind; a plain listener (no Subscription) is never skipped.
+    Subscription first =
+        EventManager::Subscribe(CustomEventType::UseSkill, CallBack<int>(&a, &Listener::OnInt));
+    Subscription self =
+        EventManager::Subscribe(CustomEventType::UseSkill, CallBack<int>(&b, &Listener::OnInt));
+    EventManager::AddListener(CustomEventType::UseSkill, CallBack<int>(&c, &Listener::OnInt));
+    EventManager::BroadcastToOthers(CustomEventType::UseSkill, 4, self);
+    EXPECT_EQ(calls, (Calls{"a:4", "c:4"}));
+
+    // A registration that has let go no longer shields anyone: everybody
+    // still registered hears it.
+    calls.clear();
+    self.Reset();
+    EventManager::BroadcastToOthers(CustomEventType::UseSkill, 5, self);
+    EXPECT_EQ(calls, (Calls{"a:5", "c:5"}));
+    first.Reset();
+    EventManager::BroadcastToOthers(CustomEventType::UseSkill, 6, first);
+    EXPECT_EQ(calls, (Calls{"a:5", "c:5", "c:6"}));
+    // Misuse is reported as for Broadcast.
+    EXPECT_THROW(EventManager::BroadcastToOthers(CustomEventType::UseSkill, 1.0f, self),
+                 EventError);
+}
+
 TEST_F(EventManagerTest, ListsOfWeakHandlesTravelIntact) {
     auto first = std::make_shared<Piece>(Piece{1});
     auto second = std::make_shared<Piece>(Piece{2});
