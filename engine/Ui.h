@@ -48,6 +48,9 @@ public:
     // rectangle, for texts of any length such as a player's name.
     bool resizeTextForBestFit = false;
     int resizeTextMinSize = 10;
+    // A label of one line (a name, a price, a button's title): it never
+    // wraps; too wide for its rectangle, it shrinks as a best fit does.
+    bool oneLine = false;
     std::string TypeName() const override { return "Text"; }
 };
 

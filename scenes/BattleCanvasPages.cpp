@@ -143,6 +143,7 @@ GameObject& AddFrame(GameObject& page, Vector2 pos, Vector2 size, const std::str
 // A name of any length stays on its line instead of running into the next.
 void FitName(engine::Text& name) {
     name.resizeTextForBestFit = true;
+    name.oneLine = true;
     name.resizeTextMinSize = 14;
 }
 

@@ -30,16 +30,17 @@ void BuildTaskRow(GameObject& root) {
         Label(root, "taskProgress", "", {-90, 28}, {400, 40}, 26, mainui::kSoftInk);
     progress.alignment = engine::TextAnchor::MiddleLeft;
     Picture(root, "Coin", Ui::kSpriteCoin, {120, 0}, {44, 44});
-    Label(root, "Reward", "+100", {120, 38}, {90, 30}, 22, Color::RGBA(200, 90, 20), true);
+    Label(root, "Reward", "+100", {120, 38}, {90, 30}, 22, Color::RGBA(200, 90, 20), true).oneLine =
+        true;
     AddButton(root, "Get", Ui::kSpriteBattleButtonGreen, "领取", {235, 0}, {140, 72}, 32, nullptr);
     GameObject& got = root.AddChild("Got");
     got.SetCenterRect({235, 0}, {140, 72});
     got.AddComponent<engine::Image>(Ui::kSpriteBattleButtonGray)->raycastTarget = false;
-    Label(got, "Label", "已领取", {0, 0}, {140, 72}, 30, mainui::kWhite, true);
+    Label(got, "Label", "已领取", {0, 0}, {140, 72}, 30, mainui::kWhite, true).oneLine = true;
     GameObject& ing = root.AddChild("Ing");
     ing.SetCenterRect({235, 0}, {140, 72});
     ing.AddComponent<engine::Image>(Ui::kSpriteTabOff)->raycastTarget = false;
-    Label(ing, "Label", "进行中", {0, 0}, {140, 72}, 30, mainui::kSoftInk, true);
+    Label(ing, "Label", "进行中", {0, 0}, {140, 72}, 30, mainui::kSoftInk, true).oneLine = true;
     root.AddComponent<UiTaskCell>();
 }
 
@@ -57,23 +58,26 @@ void BuildSkillRow(GameObject& root) {
     // The skill's name over its description: the icon alone says too little.
     engine::Text& name = Label(root, "Name", "", {-10, -48}, {330, 44}, 30, mainui::kInk, true);
     name.alignment = engine::TextAnchor::MiddleLeft;
+    name.oneLine = true;
     engine::Text& desc = Label(root, "Desc", "", {-10, 22}, {330, 100}, 22, mainui::kSoftInk);
     desc.alignment = engine::TextAnchor::MiddleLeft;
     cell->m_Text = &desc;
     GameObject& up =
         AddButton(root, "LvUp", Ui::kSpriteBattleButtonGreen, "", {235, 0}, {150, 96}, 0, nullptr);
-    Label(up, "Title", "升级", {0, -20}, {150, 40}, 28, mainui::kWhite, true).outline = true;
+    engine::Text& title = Label(up, "Title", "升级", {0, -20}, {150, 40}, 28, mainui::kWhite, true);
+    title.outline = true;
+    title.oneLine = true;
     // The red price sits on a dark chip: red straight on the green button
     // is hard to read.
     GameObject& chip = up.AddChild("PriceChip");
     chip.SetCenterRect({0, 22}, {132, 38});
     chip.AddComponent<engine::Image>(Ui::kSpritePriceChip)->raycastTarget = false;
     Picture(up, "Coin", Ui::kSpriteCoin, {-38, 22}, {30, 30});
-    Label(up, "PayNum", "100", {12, 22}, {90, 36}, 26, Color{1, 0, 0, 1}, true);
+    Label(up, "PayNum", "100", {12, 22}, {90, 36}, 26, Color{1, 0, 0, 1}, true).oneLine = true;
     GameObject& full = root.AddChild("LvMax");
     full.SetCenterRect({235, -62}, {110, 34});
     full.AddComponent<engine::Image>(Ui::kSpriteBattleTag)->raycastTarget = false;
-    Label(full, "Label", "已满级", {0, 0}, {110, 34}, 20, mainui::kWhite, true);
+    Label(full, "Label", "已满级", {0, 0}, {110, 34}, 20, mainui::kWhite, true).oneLine = true;
     full.SetActive(false);
 }
 
@@ -86,11 +90,14 @@ void BuildRankRow(GameObject& root) {
     bg->raycastTarget = false;
     cell->bg = bg;
     cell->rankText = &Label(root, "rankText", "", {-240, 0}, {100, 60}, 32, mainui::kInk, true);
+    cell->rankText->oneLine = true;
     cell->medal = &Picture(root, "Medal", Ui::MedalName(0), {-240, 0}, {64, 64});
     engine::Text& name = Label(root, "nameText", "", {-40, 0}, {300, 60}, 28, mainui::kInk);
+    name.oneLine = true;
     cell->nameText = &name;
     cell->scoreText =
         &Label(root, "scoreText", "", {220, 0}, {140, 60}, 30, Color::RGBA(200, 90, 20), true);
+    cell->scoreText->oneLine = true;
 }
 
 }  // namespace

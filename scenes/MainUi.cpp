@@ -39,6 +39,7 @@ engine::GameObject& AddButton(engine::GameObject& parent, const std::string& nam
     if (!text.empty()) {
         engine::Text& label = Label(o, "Label", text, {0, 0}, size, fontSize, kWhite, true);
         label.outline = true;
+        label.oneLine = true;
     }
     return o;
 }

@@ -717,7 +717,8 @@ void SceneRenderer::Walk(GameObject& o, const Affine& parentM, Rect parent, floa
             auto* t = static_cast<Text*>(c.get());
             DrawText(t->text, t->fontSize, t->color, static_cast<int>(t->alignment), t->bold,
                      t->outline, m, L, alpha, nullptr,
-                     t->resizeTextForBestFit ? std::max(1, t->resizeTextMinSize) : 0);
+                     t->resizeTextForBestFit || t->oneLine ? std::max(1, t->resizeTextMinSize) : 0,
+                     t->oneLine);
         } else if (c->IsKind(ComponentKind::InputField)) {
             DrawInputField(*static_cast<InputField*>(c.get()), m, L, alpha);
         }
@@ -823,15 +824,16 @@ void SceneRenderer::DrawImage(const Image& img, const Affine& m, Rect r, float a
 
 void SceneRenderer::DrawText(const std::string& s, int fontSize, Color color, int anchor, bool bold,
                              bool outline, const Affine& m, Rect r, float alpha, float* endX,
-                             int fitMinSize) {
+                             int fitMinSize, bool oneLine) {
     int px = static_cast<int>(std::lround(fontSize * pixelScale_));
     if (s.empty() || px < 1) {
         if (endX) *endX = r.x + r.w * (anchor % 3) / 2.f;
         return;
     }
     int h = anchor % 3, v = anchor / 3;
-    // Input fields (endX asked) stay on one line; labels wrap at their width.
-    int wrap = endX ? 0 : std::max(0, static_cast<int>(r.w * pixelScale_));
+    // Input fields (endX asked) and one-line labels stay on one line; other
+    // labels wrap at their width.
+    int wrap = endX || oneLine ? 0 : std::max(0, static_cast<int>(r.w * pixelScale_));
     uint32_t rgb = (uint32_t(Byte(color.r)) << 24) | (uint32_t(Byte(color.g)) << 16) |
                    (uint32_t(Byte(color.b)) << 8);
     TextKey key{s, px, rgb, bold, outline, wrap, h};

@@ -138,7 +138,7 @@ private:
     void DrawImage(const Image& img, const Affine& m, Rect r, float alpha);
     void DrawText(const std::string& s, int fontSize, Color color, int anchor, bool bold,
                   bool outline, const Affine& m, Rect r, float alpha, float* endX = nullptr,
-                  int fitMinSize = 0);
+                  int fitMinSize = 0, bool oneLine = false);
     int FittedSize(const TextKey& asked, Rect r, int minSize);
     void DrawInputField(const InputField& f, const Affine& m, Rect r, float alpha);
     void Quad(SDL_Texture* tex, const Affine& m, Rect r, SDL_FRect uv, SDL_Color col);

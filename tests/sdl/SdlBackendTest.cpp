@@ -260,6 +260,51 @@ TEST_F(SdlBackend, ABestFitTextShrinksToStayInsideItsRectangle) {
     }
 }
 
+// In a rectangle tall enough for two lines, a best fit keeps the size and
+// wraps; a one-line label (a name, a price, a button's title) shrinks to stay
+// on one line, inside its rectangle.
+TEST_F(SdlBackend, AOneLineLabelShrinksInsteadOfWrapping) {
+    const Rgb bg{20, 30, 40};
+    GameObject& canvas = Canvas();
+    canvas.AddComponent<engine::Image>("", Color::RGBA(20, 30, 40));
+    const engine::Vector2 size{170, 120};
+    struct Case {
+        const char* name;
+        bool oneLine;
+        float y;
+    };
+    const Case cases[] = {{"Wrapped", false, -250}, {"OneLine", true, 150}};
+    for (const Case& c : cases) {
+        GameObject& label = canvas.AddChild(c.name);
+        label.SetCenterRect({0, c.y}, size);
+        auto* text = label.AddComponent<engine::Text>("ε给我一个晚安吻吻吻", 28);
+        text->resizeTextForBestFit = !c.oneLine;
+        text->oneLine = c.oneLine;
+        text->resizeTextMinSize = 12;
+    }
+    Headless::Step();
+    Png png(Shot("oneline.png"));
+    ASSERT_TRUE(png.ok());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const engine::Rect r =
+            GameObject::FindGlobal(std::string("/Canvas/") + c.name)->ReferenceRect();
+        const float band = r.h / 3;
+        // One line sits in the middle third; two lines reach the thirds above and below.
+        const int above = png.CountUnlike({r.x, r.y, r.w, band}, bg);
+        const int below = png.CountUnlike({r.x, r.y + 2 * band, r.w, band}, bg);
+        const int beside = png.CountUnlike({r.x - 60, r.y, 60, r.h}, bg) +
+                           png.CountUnlike({r.x + r.w, r.y, 60, r.h}, bg);
+        EXPECT_GT(png.CountUnlike(r, bg), 150);
+        EXPECT_EQ(beside, 0);
+        if (c.oneLine) {
+            EXPECT_EQ(above + below, 0);
+        } else {
+            EXPECT_GT(above + below, 50) << "the case does not wrap, so it shows nothing";
+        }
+    }
+}
+
 TEST_F(SdlBackend, MissingSpriteDrawsMagentaPlaceholderWithOneWarning) {
     size_t cursor = engine::Log::Count();
     GameObject& canvas = Canvas();
