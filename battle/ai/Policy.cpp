@@ -16,6 +16,21 @@ using rules::PointList;
 
 constexpr int kWin = 1'000'000;
 
+// Terms of the static score beyond material. 大师 does not reward coming
+// forward for its own sake (it spreads the pieces thin and shows them) and
+// keeps pieces beside its flag: measured in self-play against 困难.
+struct Weights {
+    int advance;  // per row a ranked piece or bomb has come
+    int near;     // per step closer than radius + 1 to the other side's flag
+    int threat;   // the same for the other side's pieces near one's own flag
+    int radius;
+    int guard;  // per own piece next to one's own flag
+};
+constexpr Weights kHardWeights{3, 20, 40, 3, 0};
+constexpr Weights kMasterWeights{0, 20, 40, 3, 60};
+
+int Score(const BoardState& state, ChessSide side, const Weights& w);
+
 // Worth of a piece in tenths of a platoon leader.
 constexpr int Value(ChessID id) {
     switch (id) {
@@ -94,12 +109,12 @@ int Terminal(const BoardState& state, ChessSide side, bool& over) {
 // Two-sided search over captures: the side to move may also stand (make a
 // quiet move, which the static score stands for), so a line is only as bad
 // as its best capture or standing.
-int Quiesce(const BoardState& state, ChessSide me, ChessSide toMove, int depth, int alpha,
-            int beta) {
+int Quiesce(const BoardState& state, ChessSide me, ChessSide toMove, int depth, int alpha, int beta,
+            const Weights& w) {
     bool over = false;
     const int terminal = Terminal(state, me, over);
     if (over) return terminal;
-    const int stand = Evaluate(state, me);
+    const int stand = Score(state, me, w);
     if (depth == 0) return stand;
     const bool maximizing = toMove == me;
     if (maximizing) {
@@ -116,7 +131,7 @@ int Quiesce(const BoardState& state, ChessSide me, ChessSide toMove, int depth, 
         BoardState next = state;
         rules::ApplyMove(next, captures.moves[static_cast<unsigned>(i)].from,
                          captures.moves[static_cast<unsigned>(i)].to);
-        const int score = Quiesce(next, me, rules::OtherSide(toMove), depth - 1, alpha, beta);
+        const int score = Quiesce(next, me, rules::OtherSide(toMove), depth - 1, alpha, beta, w);
         if (maximizing) {
             best = std::max(best, score);
             alpha = std::max(alpha, score);
@@ -190,7 +205,8 @@ Move Greedy(const Observation& obs, rules::RandomSource& random) {
 // Determinized search: for each sample, every own move is scored by the
 // capture search after it; the move of the highest sum wins, a small random
 // term breaking ties so the same position is not always answered alike.
-Move Search(const Observation& obs, rules::RandomSource& random, int samples, int depth) {
+Move Search(const Observation& obs, rules::RandomSource& random, int samples, int depth,
+            const Weights& w) {
     const BoardState skeleton = Skeleton(obs);
     MoveList moves;
     MovesOf(skeleton, obs.me, moves, false);
@@ -205,7 +221,7 @@ Move Search(const Observation& obs, rules::RandomSource& random, int samples, in
             rules::ApplyMove(next, moves.moves[static_cast<unsigned>(i)].from,
                              moves.moves[static_cast<unsigned>(i)].to);
             total[static_cast<unsigned>(i)] +=
-                Quiesce(next, obs.me, other, depth, -kWin - 1, kWin + 1);
+                Quiesce(next, obs.me, other, depth, -kWin - 1, kWin + 1, w);
         }
     }
     int best = 0;
@@ -218,6 +234,31 @@ Move Search(const Observation& obs, rules::RandomSource& random, int samples, in
         }
     }
     return moves.moves[static_cast<unsigned>(best)];
+}
+
+int Score(const BoardState& state, ChessSide side, const Weights& w) {
+    const ChessSide other = rules::OtherSide(side);
+    const int ownFlag = state.Flag(side).point;
+    const int otherFlag = state.Flag(other).point;
+    int score = 0;
+    for (Mask m = state.Occupied(); m != 0; m &= m - 1) {
+        const int p = std::countr_zero(m);
+        const Piece& piece = state.At(p);
+        const bool mine = piece.side == side;
+        int v = Value(piece.id) * 10;
+        if (Ranked(piece.id) || piece.id == ChessID::ZhaDan) {
+            // Coming forward, and near the other side's flag, counts.
+            v += Advance(piece.side, p) * w.advance;
+            const int flag = mine ? otherFlag : ownFlag;
+            if (flag >= 0) {
+                const int d = Distance(p, flag);
+                if (d <= w.radius) v += (w.radius + 1 - d) * (mine ? w.near : w.threat);
+            }
+            if (mine && ownFlag >= 0 && Distance(p, ownFlag) == 1) v += w.guard;
+        }
+        score += mine ? v : -v;
+    }
+    return score;
 }
 
 }  // namespace
@@ -243,29 +284,7 @@ std::optional<Level> ParseLevel(std::string_view name) {
     return std::nullopt;
 }
 
-int Evaluate(const BoardState& state, ChessSide side) {
-    const ChessSide other = rules::OtherSide(side);
-    const int ownFlag = state.Flag(side).point;
-    const int otherFlag = state.Flag(other).point;
-    int score = 0;
-    for (Mask m = state.Occupied(); m != 0; m &= m - 1) {
-        const int p = std::countr_zero(m);
-        const Piece& piece = state.At(p);
-        const bool mine = piece.side == side;
-        int v = Value(piece.id) * 10;
-        if (Ranked(piece.id) || piece.id == ChessID::ZhaDan) {
-            // Coming forward, and near the other side's flag, counts.
-            v += Advance(piece.side, p) * 3;
-            const int flag = mine ? otherFlag : ownFlag;
-            if (flag >= 0) {
-                const int d = Distance(p, flag);
-                if (d <= 3) v += (4 - d) * (mine ? 20 : 40);
-            }
-        }
-        score += mine ? v : -v;
-    }
-    return score;
-}
+int Evaluate(const BoardState& state, ChessSide side) { return Score(state, side, kHardWeights); }
 
 Move Decide(Level level, const Observation& obs, rules::RandomSource& random) {
     switch (level) {
@@ -274,9 +293,9 @@ Move Decide(Level level, const Observation& obs, rules::RandomSource& random) {
         case Level::Greedy:
             return Greedy(obs, random);
         case Level::Hard:
-            return Search(obs, random, 6, 1);
+            return Search(obs, random, 6, 1, kHardWeights);
         case Level::Master:
-            return Search(obs, random, 16, 2);
+            return Search(obs, random, 24, 2, kMasterWeights);
     }
     return RandomFrom(obs, random);
 }

@@ -9,7 +9,8 @@
 //   hard    determinized search: a few samples of the hidden kinds that fit
 //           what was seen, each searched two plies deep (the other side's
 //           captures), the moves' scores summed over the samples
-//   master  the same with more samples and three plies
+//   master  more samples, captures two replies deep, a score that keeps
+//           pieces beside its own flag rather than pushing them forward
 #include <optional>
 #include <string_view>
 

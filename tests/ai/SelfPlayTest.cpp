@@ -106,6 +106,16 @@ TEST(SelfPlayRunTest, HardBeatsRandom) {
     EXPECT_GE(Wins(skills, Winner::Player), 26);
 }
 
+// A seeded run in classic play: 大师 in the computer's seat beats 困难 by a
+// clear margin (the earlier 大师 of this run lost 97 to 103).
+TEST(SelfPlayRunTest, MasterBeatsHardInClassicPlay) {
+    SelfPlayOptions o = Config(Level::Hard, Level::Master, 200, false);
+    o.jobs = 4;
+    const SelfPlayResult r = RunSelfPlay(o);
+    EXPECT_GE(Wins(r, Winner::Opponent), 110);
+    EXPECT_GE(Wins(r, Winner::Opponent) - Wins(r, Winner::Player), 20);
+}
+
 TEST(SelfPlayRunTest, WilsonIntervalHoldsTheRate) {
     const auto ci = WilsonInterval(50, 100);
     EXPECT_NEAR(ci[0], 0.404, 0.001);
