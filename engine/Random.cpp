@@ -6,10 +6,13 @@
 namespace engine {
 namespace {
 struct Streams {
-    Streams() : seed(std::random_device{}()), run(seed), match(seed) {}
+    Streams() : seed(std::random_device{}()), run(seed), match(seed), looks(LooksSeed(seed)) {}
+    // Apart from the run's seed, so looks do not repeat the run's draws.
+    static uint64_t LooksSeed(uint64_t seed) { return seed ^ 0x9e3779b97f4a7c15ull; }
     uint64_t seed;
     std::mt19937_64 run;
     std::mt19937_64 match;
+    std::mt19937_64 looks;
     uint64_t matchesBegun = 0;
     uint64_t activeMatch = 0;  // its token; 0 outside a match
     uint64_t lastToken = 0;    // never reset, so old tokens stay stale
@@ -31,6 +34,7 @@ void Random::Seed(uint64_t seed) {
     s.seed = seed;
     s.run.seed(seed);
     s.match.seed(seed);
+    s.looks.seed(Streams::LooksSeed(seed));
     s.matchesBegun = 0;
 }
 
@@ -66,7 +70,8 @@ bool Random::RestoreMatchStream(const std::string& text) {
     return true;
 }
 
-int Random::Int(int lo, int hi) {
+namespace {
+int IntOf(std::mt19937_64& engine, int lo, int hi) {
     if (lo >= hi) return lo;
     // Own reduction instead of std::uniform_int_distribution: identical draws
     // on every standard library, so seeded fingerprints stay stable.
@@ -74,15 +79,24 @@ int Random::Int(int lo, int hi) {
     uint64_t limit = UINT64_MAX - UINT64_MAX % span;
     uint64_t r;
     do {
-        r = Engine()();
+        r = engine();
     } while (r >= limit);
     return static_cast<int>(lo + static_cast<int64_t>(r % span));
 }
 
-float Random::Value() {
-    return static_cast<float>(static_cast<double>(Engine()() >> 11) /
+float ValueOf(std::mt19937_64& engine) {
+    return static_cast<float>(static_cast<double>(engine() >> 11) /
                               static_cast<double>((1ull << 53) - 1));
 }
+}  // namespace
+
+int Random::Int(int lo, int hi) { return IntOf(Engine(), lo, hi); }
+
+float Random::Value() { return ValueOf(Engine()); }
+
+int Random::LookInt(int lo, int hi) { return IntOf(S().looks, lo, hi); }
+
+float Random::LookValue() { return ValueOf(S().looks); }
 
 float Random::Range(float lo, float hi) { return lo + (hi - lo) * Value(); }
 

@@ -6,6 +6,9 @@
 // every draw comes from a stream seeded from the run's seed plus the number
 // of matches begun since Seed, so a seed names the same match whatever the
 // run drew before it (the day's tasks of a fresh profile, say).
+//
+// Draws that only decide looks (the pairing page's name and rank) come from
+// a third stream, Look*, so they never shift what a seeded match plays.
 #include <cstdint>
 #include <string>
 
@@ -13,7 +16,7 @@ namespace engine {
 
 class Random {
 public:
-    // Seeds the run's stream and the match stream alike and starts counting
+    // Seeds the run's, the match and the looks streams alike and starts counting
     // matches from zero; a match under way goes on on the reseeded stream.
     static void Seed(uint64_t seed);
     // Uniform integer in [lo, hi], both ends included. lo > hi returns lo.
@@ -22,6 +25,10 @@ public:
     static float Value();
     // Uniform float in [lo, hi].
     static float Range(float lo, float hi);
+
+    // The looks stream: same contract as Int and Value, never the match's.
+    static int LookInt(int lo, int hi);
+    static float LookValue();
 
     // Switches every draw to a new match's stream; the token ends it.
     static uint64_t BeginMatch();

@@ -399,8 +399,8 @@ struct GoldenGame {
 // Whole matches, one won and one lost, short enough to replay in seconds
 // under the sanitizers. Recorded; see the top of the file to re-record.
 const std::vector<GoldenGame> kGoldenGames = {
-    {6, 606, "win", 0xa6312241f9abc9bbull},
-    {23, 2323, "lose", 0x5f883dc5193743b9ull},
+    {10, 1010, "win", 0x3e63807fa9fb9da6ull},
+    {23, 2323, "lose", 0xc143c8522cc184d3ull},
 };
 
 }  // namespace

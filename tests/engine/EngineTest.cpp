@@ -641,3 +641,35 @@ TEST_F(EngineTest, AMatchDrawsFromItsOwnStreamWhateverTheRunDrewBefore) {
     engine::Random::EndMatch(token);
     EXPECT_EQ(Draws(6), firstSix);
 }
+
+// Looks draw from a stream of their own: a match draws the same whether or not
+// its pages drew names and ranks, and a seed repeats the looks too.
+TEST_F(EngineTest, LooksNeverMoveTheMatchOrTheRunStream) {
+    engine::Random::Seed(42);
+    const std::vector<int> runFromSeed = Draws(6);
+    std::vector<int> looks;
+    for (int i = 0; i < 6; ++i) looks.push_back(engine::Random::LookInt(0, 1 << 30));
+    EXPECT_NE(looks, runFromSeed);  // not the run's draws again
+
+    engine::Random::Seed(42);
+    const uint64_t quiet = engine::Random::BeginMatch();
+    const std::vector<int> matchAlone = Draws(6);
+    engine::Random::EndMatch(quiet);
+
+    engine::Random::Seed(42);
+    const uint64_t token = engine::Random::BeginMatch();
+    std::vector<int> matchWithLooks;
+    std::vector<int> looksInMatch;
+    for (int i = 0; i < 6; ++i) {
+        looksInMatch.push_back(engine::Random::LookInt(0, 1 << 30));
+        const float v = engine::Random::LookValue();
+        EXPECT_GE(v, 0.0f);
+        EXPECT_LE(v, 1.0f);
+        matchWithLooks.push_back(engine::Random::Int(0, 1 << 30));
+    }
+    engine::Random::EndMatch(token);
+    EXPECT_EQ(matchWithLooks, matchAlone);
+    EXPECT_EQ(looksInMatch.front(), looks.front());  // reseeded with the run
+    EXPECT_EQ(Draws(6), runFromSeed);                // the run never moved either
+    EXPECT_EQ(engine::Random::LookInt(3, 3), 3);
+}

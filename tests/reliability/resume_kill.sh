@@ -22,8 +22,8 @@ tap /BattleCanvas/SkillTrypage/Frame/Close
 wait 0.5'
 
 # The player's fifth move, tapped the same way in both runs, and its card.
-fifth='tap-point 2 6
-tap-point 3 6
+fifth='tap-point 3 6
+tap-point 4 6
 wait 3
 tap /BattleCanvas/SelectSkillPage/Skill1
 wait 8'
@@ -58,7 +58,7 @@ tap /MainCanvas/ResumePage/Frame/Continue
 frames 10
 expect-log 继续对局: 已恢复到保存时的局面
 expect-active /BattleCanvas/MatePage false
-expect-piece 2 6 ShiZhang Self
+expect-piece 3 6 YingZhang Self
 %s
 expect-no-errors
 ' "$fifth" >"$tmp/resume.txt"

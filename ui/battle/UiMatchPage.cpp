@@ -52,13 +52,14 @@ engine::Routine UiMatchPage::DrawAfterBoard() {
 }
 
 void UiMatchPage::DrawPairing() {
-    const int rank = engine::Random::Int(1, 99);
+    const int rank = engine::Random::LookInt(1, 99);
     if (_selfRank) _selfRank->text = std::to_string(rank);
     // The last nickname is never drawn.
     Game::GameDataManager& match = Game::GameDataManager::Instance();
     const int last = static_cast<int>(match.aiNameList.size()) - 2;
     if (last >= 0) {
-        match.enemyName = match.aiNameList[static_cast<std::size_t>(engine::Random::Int(0, last))];
+        match.enemyName =
+            match.aiNameList[static_cast<std::size_t>(engine::Random::LookInt(0, last))];
     }
     if (_enemyName) _enemyName->text = match.enemyName;
 }
