@@ -21,6 +21,7 @@
 #include "ui/battle/BattleSprites.h"
 #include "ui/main/GoldFeedback.h"
 #include "ui/main/MainCanvas.h"
+#include "ui/main/MainPages.h"
 #include "ui/main/ShowFps.h"
 #include "ui/main/UiGoldGetPage.h"
 #include "ui/main/UiPop.h"
@@ -115,9 +116,24 @@ engine::ScrollList& AddList(GameObject& frame, const std::string& name, Vector2 
     return *scroll;
 }
 
+// The handle of a page made by AddPage, given its frame.
+template <typename T>
+MainPageHandle HandleOf(GameObject& frame, T* page, void (T::*openMe)()) {
+    GameObject& root = *frame.parent();
+    MainPageHandle handle{engine::Ref<GameObject>(&root),
+                          engine::Ref<engine::Animator>(root.GetComponent<engine::Animator>()),
+                          {},
+                          {}};
+    if (page && openMe) handle.openMe = OnPage(page, openMe);
+    return handle;
+}
+
+using RedDots = std::array<engine::Ref<GameObject>, kMainPageCount>;
+
 // ---- main page
 
-void BuildMainPage(GameObject& canvas, Canvas c) {
+RedDots BuildMainPage(GameObject& canvas, Canvas c) {
+    RedDots dots;
     GameObject& page = canvas.AddChild("MainPage");
     page.SetStretch();
     GameObject& background = page.AddChild("Background");
@@ -210,35 +226,29 @@ void BuildMainPage(GameObject& canvas, Canvas c) {
     AddButton(frameStart, "Start", Ui::kSpriteButtonStart, "开始游戏", {0, 0}, {440, 150}, 60,
               On(c, &MainCanvas::OpenSelectMode, true));
 
-    // The feature icons: round, with their names; three carry a red dot
-    struct Feature {
-        const char* name;
-        const char* text;
-        void (MainCanvas::*open)(bool);
-        bool red;
-    };
-    const std::array<Feature, 6> features = {{
-        {"Signin", "签到", &MainCanvas::OpenSignin, true},
-        {"Task", "任务", &MainCanvas::OpenTask, true},
-        {"Turn", "转盘", &MainCanvas::OpenTurn, true},
-        {"SkillBook", "技能", &MainCanvas::OpenSkillBook, false},
-        {"Rank", "排行", &MainCanvas::OpenRank, false},
-        {"Shop", "商城", &MainCanvas::OpenShop, false},
-    }};
+    // The feature icons: round, with their names; some carry a red dot
     GameObject& dock = page.AddChild("Dock");
     dock.SetCenterRect({0, 420}, {700, 200});
     dock.AddComponent<engine::Image>(Ui::kSpriteTopBar)->raycastTarget = false;
-    for (size_t i = 0; i < features.size(); ++i) {
-        const Feature& f = features[i];
-        float x = -290.0f + 116.0f * static_cast<float>(i);
-        GameObject& icon = AddButton(page, f.name, Ui::FeatureIconName(static_cast<int>(i)), "",
-                                     {x, 400}, {104, 104}, 0, On(c, f.open, true));
-        Label(icon, "Name", f.text, {0, 78}, {116, 40}, 28, mainui::kWhite, true).outline = true;
-        if (f.red) {
+    for (int slot = 0;; ++slot) {
+        const MainPageRow* f = nullptr;
+        for (const MainPageRow& row : MainPages())
+            if (row.slot == slot) f = &row;
+        if (!f) break;
+        float x = -290.0f + 116.0f * static_cast<float>(slot);
+        const MainPageId id = f->id;
+        GameObject& icon = AddButton(page, f->dock, Ui::FeatureIconName(slot), "", {x, 400},
+                                     {104, 104}, 0, [c, id] {
+                                         if (c) c->OpenPage(id, true);
+                                     });
+        Label(icon, "Name", f->caption, {0, 78}, {116, 40}, 28, mainui::kWhite, true).outline =
+            true;
+        if (f->red) {
             GameObject& dot = icon.AddChild("RedPoint");
             dot.SetCenterRect({38, -38}, {30, 30});
             dot.AddComponent<engine::Image>(Ui::kSpriteRedDot)->raycastTarget = false;
             dot.SetActive(false);
+            dots[static_cast<size_t>(id)] = engine::Ref<GameObject>(&dot);
         }
     }
 
@@ -251,11 +261,12 @@ void BuildMainPage(GameObject& canvas, Canvas c) {
     privacy.SetActive(false);
     Label(page, "Notice", "抵制不良游戏，拒绝盗版游戏。适度游戏益脑，沉迷游戏伤身。", {0, 550},
           {680, 40}, 20, Color::RGBA(210, 220, 200));
+    return dots;
 }
 
 // ---- mode selection
 
-void BuildSelectMode(GameObject& canvas, Canvas c) {
+MainPageHandle BuildSelectMode(GameObject& canvas, Canvas c) {
     GameObject& frame = AddPage(canvas, "SelectMode", {0, -40}, {640, 720}, "选择模式",
                                 On(c, &MainCanvas::OpenSelectMode, false));
     GameObject& page = *frame.parent();
@@ -293,11 +304,12 @@ void BuildSelectMode(GameObject& canvas, Canvas c) {
               [target] {
                   if (target) target->Modle1GameStart();
               });
+    return HandleOf<UiSelectMode>(frame, selectMode, nullptr);
 }
 
 // ---- sign-in
 
-void BuildSigninPage(GameObject& canvas, Canvas c) {
+MainPageHandle BuildSigninPage(GameObject& canvas, Canvas c) {
     GameObject& frame = AddPage(canvas, "SigninPage", {0, -20}, {660, 820}, "七日签到",
                                 On(c, &MainCanvas::OpenSignin, false));
     auto* signin = frame.parent()->AddComponent<UiSigninPage>();
@@ -332,11 +344,12 @@ void BuildSigninPage(GameObject& canvas, Canvas c) {
     Label(geted, "Label", "今日已签到", {0, 0}, {320, 110}, 38, mainui::kWhite, true).outline =
         true;
     geted.SetActive(false);
+    return HandleOf(frame, signin, &UiSigninPage::OpenMe);
 }
 
 // ---- tasks
 
-void BuildTaskPage(GameObject& canvas, Canvas c) {
+MainPageHandle BuildTaskPage(GameObject& canvas, Canvas c) {
     GameObject& frame = AddPage(canvas, "TaskPage", {0, 0}, {680, 980}, "任务",
                                 On(c, &MainCanvas::OpenTask, false));
     auto* tasks = frame.parent()->AddComponent<UiTaskPage>();
@@ -355,6 +368,7 @@ void BuildTaskPage(GameObject& canvas, Canvas c) {
         Label(off, "Label", text, {0, 0}, {260, 76}, 32, mainui::kSoftInk, true);
     }
     AddList(frame, "TaskList", {0, 50}, {640, 800});
+    return HandleOf(frame, tasks, &UiTaskPage::OpenMe);
 }
 
 // ---- lottery wheel
@@ -376,7 +390,7 @@ AnimationClip SpinTo(int sector) {
     return clip;
 }
 
-void BuildTurnPage(GameObject& canvas, Canvas c) {
+MainPageHandle BuildTurnPage(GameObject& canvas, Canvas c) {
     GameObject& frame = AddPage(canvas, "TurnPage", {0, -10}, {680, 960}, "幸运转盘",
                                 On(c, &MainCanvas::OpenTurn, false));
     auto* turn = frame.parent()->AddComponent<UiTurnPage>();
@@ -422,17 +436,19 @@ void BuildTurnPage(GameObject& canvas, Canvas c) {
     ad.SetActive(false);
     turn->adUi = &ad;
     Label(frame, "Rule", "奖品：金币或随机技能升一级", {0, 360}, {560, 40}, 24, mainui::kSoftInk);
+    return HandleOf(frame, turn, &UiTurnPage::OpenMe);
 }
 
 // ---- skill book
 
-void BuildSkillBookPage(GameObject& canvas, Canvas c) {
+MainPageHandle BuildSkillBookPage(GameObject& canvas, Canvas c) {
     GameObject& frame = AddPage(canvas, "SkillBookPage", {0, 10}, {680, 1060}, "技能书",
                                 On(c, &MainCanvas::OpenSkillBook, false));
-    frame.parent()->AddComponent<UiSkillBookPage>();
+    auto* book = frame.parent()->AddComponent<UiSkillBookPage>();
     Label(frame, "Hint", "花费金币提升技能等级，对战中技能更强", {0, -460}, {600, 40}, 24,
           mainui::kSoftInk);
     AddList(frame, "Skills", {0, 40}, {640, 900});
+    return HandleOf(frame, book, &UiSkillBookPage::OpenMe);
 }
 
 // ---- reward pop-up, shop, free gold
@@ -458,10 +474,10 @@ void BuildPop(GameObject& canvas) {
     Picture(dbl, "Video", Ui::kSpriteVideo, {100, -42}, {56, 38});
 }
 
-void BuildShopPage(GameObject& canvas, Canvas c) {
+MainPageHandle BuildShopPage(GameObject& canvas, Canvas c) {
     GameObject& frame = AddPage(canvas, "ShopPage", {0, 0}, {660, 900}, "商城",
                                 On(c, &MainCanvas::OpenShop, false));
-    frame.parent()->AddComponent<UiShopPage>();
+    auto* shop = frame.parent()->AddComponent<UiShopPage>();
     GameObject& money = frame.AddChild("Money");
     money.SetCenterRect({0, -330}, {360, 80});
     money.AddComponent<engine::Image>(Ui::kSpriteTopBar)->raycastTarget = false;
@@ -487,9 +503,10 @@ void BuildShopPage(GameObject& canvas, Canvas c) {
     }
     AddButton(frame, "FreeGold", Ui::kSpriteButtonStart, "免费金币", {0, 370}, {300, 90}, 38,
               On(c, &MainCanvas::OpenAddGold, true));
+    return HandleOf(frame, shop, &UiShopPage::OpenMe);
 }
 
-void BuildGoldGetPage(GameObject& canvas, Canvas c) {
+MainPageHandle BuildGoldGetPage(GameObject& canvas, Canvas c) {
     GameObject& frame = AddPage(canvas, "GoldGet", {0, -40}, {600, 620}, "免费金币",
                                 On(c, &MainCanvas::OpenAddGold, false));
     auto* gold = frame.parent()->AddComponent<UiGoldGetPage>();
@@ -501,20 +518,22 @@ void BuildGoldGetPage(GameObject& canvas, Canvas c) {
     GameObject& video = AddButton(frame, "Video", Ui::kSpriteBattleButtonGreen, "看视频领取",
                                   {0, 200}, {320, 100}, 40, OnPage(gold, &UiGoldGetPage::GetMoney));
     Picture(video, "Icon", Ui::kSpriteVideo, {140, -44}, {56, 38});
+    return HandleOf(frame, gold, &UiGoldGetPage::OpenMe);
 }
 
 // ---- rank list
 
-void BuildRankPage(GameObject& canvas, Canvas c) {
+MainPageHandle BuildRankPage(GameObject& canvas, Canvas c) {
     GameObject& frame = AddPage(canvas, "RankPage", {0, 10}, {680, 1080}, "排行榜",
                                 On(c, &MainCanvas::OpenRank, false));
-    frame.parent()->AddComponent<UiRankPage>();
+    auto* rank = frame.parent()->AddComponent<UiRankPage>();
     GameObject& head = frame.AddChild("Head");
     head.SetCenterRect({0, -440}, {620, 44});
     Label(head, "Rank", "名次", {-240, 0}, {120, 40}, 26, mainui::kSoftInk, true);
     Label(head, "Name", "玩家", {-40, 0}, {240, 40}, 26, mainui::kSoftInk, true);
     Label(head, "Score", "积分", {220, 0}, {140, 40}, 26, mainui::kSoftInk, true);
     AddList(frame, "RankList", {0, 60}, {640, 920});
+    return HandleOf(frame, rank, &UiRankPage::OpenMe);
 }
 
 // ---- coming soon
@@ -533,6 +552,31 @@ void BuildCommingSoon(GameObject& canvas) {
     ani->AddState("Ui_CommingSoon", clip);
 }
 
+// The builder of each page of the table.
+MainPageHandle BuildPage(MainPageId id, GameObject& canvas, Canvas c) {
+    switch (id) {
+        case MainPageId::SelectMode:
+            return BuildSelectMode(canvas, c);
+        case MainPageId::Signin:
+            return BuildSigninPage(canvas, c);
+        case MainPageId::Task:
+            return BuildTaskPage(canvas, c);
+        case MainPageId::Turn:
+            return BuildTurnPage(canvas, c);
+        case MainPageId::SkillBook:
+            return BuildSkillBookPage(canvas, c);
+        case MainPageId::Shop:
+            return BuildShopPage(canvas, c);
+        case MainPageId::Rank:
+            return BuildRankPage(canvas, c);
+        case MainPageId::GoldGet:
+            return BuildGoldGetPage(canvas, c);
+        case MainPageId::Count:
+            break;
+    }
+    return {};
+}
+
 void Build(engine::Scene& scene) {
     Ui::RegisterMainSprites();
     Ui::RegisterBattleSprites();
@@ -544,15 +588,12 @@ void Build(engine::Scene& scene) {
     canvas.SetStretch();
     canvas.AddComponent<engine::Canvas>();
     Canvas controller(canvas.AddComponent<MainCanvas>());
-    BuildMainPage(canvas, controller);
-    BuildSelectMode(canvas, controller);
-    BuildSigninPage(canvas, controller);
-    BuildTaskPage(canvas, controller);
-    BuildTurnPage(canvas, controller);
-    BuildSkillBookPage(canvas, controller);
-    BuildShopPage(canvas, controller);
-    BuildRankPage(canvas, controller);
-    BuildGoldGetPage(canvas, controller);
+    const RedDots dots = BuildMainPage(canvas, controller);
+    for (const MainPageRow& row : MainPages()) {
+        MainPageHandle page = BuildPage(row.id, canvas, controller);
+        page.redDot = dots[static_cast<size_t>(row.id)];
+        controller->AdoptPage(row.id, std::move(page));
+    }
     BuildMainExtras(canvas);
     BuildCompliancePages(canvas);
     BuildPop(canvas);

@@ -5,6 +5,7 @@
 // gold, rank list), with the double payments they must refuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -28,12 +29,14 @@
 #include "tests/GameWorld.h"
 #include "tests/ScreenProbe.h"
 #include "ui/main/MainCanvas.h"
+#include "ui/main/MainPages.h"
 #include "ui/main/ShowFps.h"
 #include "ui/main/UiGoldGetPage.h"
 #include "ui/main/UiPop.h"
 #include "ui/main/UiRankPage.h"
 #include "ui/main/UiSigninPage.h"
 #include "ui/main/UiSkillBookPage.h"
+#include "ui/main/UiSprites.h"
 #include "ui/main/UiTaskPage.h"
 #include "ui/main/UiTurnPage.h"
 
@@ -157,6 +160,37 @@ TEST_F(MainCanvasTest, GoldLabelFollowsOnlyGoldAndRedDotsOnlyKnownTypes) {
     EventManager::Broadcast(CustomEventType::UpdateRedPoint, std::string("Lottery"));
     EXPECT_FALSE(Shown("/MainCanvas/MainPage/Turn/RedPoint"));
     EXPECT_TRUE(Shown("/MainCanvas/MainPage/Signin/RedPoint"));
+}
+
+// The page table drives the dock: each icon opens its own page and only it,
+// its close button closes it, and a red dot follows its page's verdict.
+TEST_F(MainCanvasTest, EveryDockIconOpensItsOwnPageAndItsDotFollowsThePage) {
+    std::vector<int> slots;
+    for (const MainPageRow& row : MainPages()) {
+        EXPECT_EQ(&MainPageOf(row.id), &row) << row.page;  // an opener finds its own row
+        EXPECT_EQ(row.red == nullptr, row.haveRed == nullptr) << row.page;
+        if (row.slot < 0) continue;
+        slots.push_back(row.slot);
+        const std::string icon = std::string("/MainCanvas/MainPage/") + row.dock;
+        const std::string page = std::string("/MainCanvas/") + row.page;
+        EXPECT_EQ(TextAt(icon + "/Name"), row.caption);
+        EXPECT_EQ(Find(icon)->GetComponent<engine::Image>()->sprite, Ui::FeatureIconName(row.slot));
+        Tap(icon);
+        Headless::StepSeconds(0.3);
+        for (const MainPageRow& other : MainPages())
+            EXPECT_EQ(Open(std::string("/MainCanvas/") + other.page), other.id == row.id)
+                << row.dock << " opened " << other.page;
+        Tap(page + "/Frame/Close");
+        Headless::StepSeconds(0.3);
+        EXPECT_FALSE(Open(page)) << page;
+        EXPECT_EQ(Find(icon + "/RedPoint") != nullptr, row.red != nullptr) << row.dock;
+        if (!row.red) continue;
+        EventManager::Broadcast(CustomEventType::UpdateRedPoint, std::string(row.red));
+        EXPECT_EQ(Shown(icon + "/RedPoint"), row.haveRed()) << row.dock;
+    }
+    // Slots 0..n-1, each once: a gap would leave the icons after it unbuilt.
+    std::sort(slots.begin(), slots.end());
+    for (size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(slots[i], static_cast<int>(i));
 }
 
 TEST_F(MainCanvasTest, StartButtonOpensTheModeSelectionAndItsCloseBringsItBack) {

@@ -48,9 +48,23 @@ engine::Animator* HiddenPage(const char* path) {
     return page->GetComponent<engine::Animator>();
 }
 
+// The page component on a built page, linked back to the canvas, or null (logged).
+template <typename T>
+T* Linked(const MainPageHandle& page, MainCanvas* canvas) {
+    T* component = page.root ? page.root->GetComponent<T>() : nullptr;
+    if (page.root && !component)
+        engine::Log::Warn("MainCanvas: no page component on " + page.root->Path());
+    if (component) component->_mainCanvas = canvas;
+    return component;
+}
+
 }  // namespace
 
 MainCanvas* MainCanvas::Instance() { return _instance.Get(); }
+
+MainPageHandle& MainCanvas::Handle(MainPageId id) { return _pages[static_cast<size_t>(id)]; }
+
+void MainCanvas::AdoptPage(MainPageId id, MainPageHandle handle) { Handle(id) = std::move(handle); }
 
 void MainCanvas::Awake() {
     _instance = this;
@@ -81,13 +95,13 @@ void MainCanvas::Awake() {
             engine::Scene::AwakeTree(*pop);  // it hides itself
         }
     }
-    _uiSigninPage = LinkedPage<UiSigninPage>("/MainCanvas/SigninPage", this);
-    _uiTurnPage = LinkedPage<UiTurnPage>("/MainCanvas/TurnPage", this);
-    _uiSkillBookPage = LinkedPage<UiSkillBookPage>("/MainCanvas/SkillBookPage", this);
-    _uiTaskPage = LinkedPage<UiTaskPage>("/MainCanvas/TaskPage", this);
-    _uiShopPage = LinkedPage<UiShopPage>("/MainCanvas/ShopPage", this);
-    _uiRankPage = LinkedPage<UiRankPage>("/MainCanvas/RankPage", this);
-    _uiGoldGetPage = LinkedPage<UiGoldGetPage>("/MainCanvas/GoldGet", this);
+    _uiSigninPage = Linked<UiSigninPage>(Handle(MainPageId::Signin), this);
+    _uiTurnPage = Linked<UiTurnPage>(Handle(MainPageId::Turn), this);
+    _uiSkillBookPage = Linked<UiSkillBookPage>(Handle(MainPageId::SkillBook), this);
+    _uiTaskPage = Linked<UiTaskPage>(Handle(MainPageId::Task), this);
+    _uiShopPage = Linked<UiShopPage>(Handle(MainPageId::Shop), this);
+    _uiRankPage = Linked<UiRankPage>(Handle(MainPageId::Rank), this);
+    _uiGoldGetPage = Linked<UiGoldGetPage>(Handle(MainPageId::GoldGet), this);
     _uiCheckPage = LinkedPage<Ui::UiCheckPage>("/MainCanvas/CheckPage", this);
     _uiAgePage = LinkedPage<Ui::UiAgePage>("/MainCanvas/AgePage", this);
     _uiTipPage = LinkedPage<Ui::UiTipPage>("/MainCanvas/TipPage", this);
@@ -100,14 +114,20 @@ void MainCanvas::Awake() {
             _goldText = gold->GetComponent<engine::Text>();
 
     // 5. every page hidden, after its own creation work
-    signinPageAni = HiddenPage("/MainCanvas/SigninPage");
-    taskPageAni = HiddenPage("/MainCanvas/TaskPage");
-    turnPageAni = HiddenPage("/MainCanvas/TurnPage");
-    skillBookPageAni = HiddenPage("/MainCanvas/SkillBookPage");
-    selectModeAni = HiddenPage("/MainCanvas/SelectMode");
-    shopPageAni = HiddenPage("/MainCanvas/ShopPage");
-    rankPageAni = HiddenPage("/MainCanvas/RankPage");
-    goldGetPageAni = HiddenPage("/MainCanvas/GoldGet");
+    for (const MainPageRow& row : MainPages()) {
+        MainPageHandle& page = Handle(row.id);
+        if (!page.root) continue;
+        engine::Scene::AwakeTree(*page.root);
+        page.root->SetActive(false);
+    }
+    signinPageAni = Handle(MainPageId::Signin).animator;
+    taskPageAni = Handle(MainPageId::Task).animator;
+    turnPageAni = Handle(MainPageId::Turn).animator;
+    skillBookPageAni = Handle(MainPageId::SkillBook).animator;
+    selectModeAni = Handle(MainPageId::SelectMode).animator;
+    shopPageAni = Handle(MainPageId::Shop).animator;
+    rankPageAni = Handle(MainPageId::Rank).animator;
+    goldGetPageAni = Handle(MainPageId::GoldGet).animator;
     checkPageAni = HiddenPage("/MainCanvas/CheckPage");
     agePageAni = HiddenPage("/MainCanvas/AgePage");
     tipPageAni = HiddenPage("/MainCanvas/TipPage");
@@ -123,9 +143,8 @@ void MainCanvas::Awake() {
 
     // 7. gold and red dots
     UpdateGoldValue();
-    UpdateRed("Sign");
-    UpdateRed("Task");
-    UpdateRed("Lottery");
+    for (const MainPageRow& row : MainPages())
+        if (row.red) UpdateRed(row.red);
 
     // 7b. a reward won and not collected when the game last ended
     if (const auto& owed = PlayerDataManager::Instance().rewardOwed; owed.size() == 2) {
@@ -168,52 +187,20 @@ void MainCanvas::Page(const engine::Ref<engine::Animator>& ani, bool onOrOff,
     Game::JavaBridge::Instance().Call("LoadBannerAd");
 }
 
-void MainCanvas::OpenSignin(bool onOrOff) {
-    Page(signinPageAni, onOrOff, [this] {
-        if (_uiSigninPage) _uiSigninPage->OpenMe();
-    });
+void MainCanvas::OpenPage(MainPageId id, bool onOrOff) {
+    const MainPageHandle& page = Handle(id);
+    Page(page.animator, onOrOff, page.openMe);
+    if (id == MainPageId::SelectMode && startGameBtn) startGameBtn->SetActive(!onOrOff);
 }
 
-void MainCanvas::OpenTask(bool onOrOff) {
-    Page(taskPageAni, onOrOff, [this] {
-        if (_uiTaskPage) _uiTaskPage->OpenMe();
-    });
-}
-
-void MainCanvas::OpenTurn(bool onOrOff) {
-    Page(turnPageAni, onOrOff, [this] {
-        if (_uiTurnPage) _uiTurnPage->OpenMe();
-    });
-}
-
-void MainCanvas::OpenSkillBook(bool onOrOff) {
-    Page(skillBookPageAni, onOrOff, [this] {
-        if (_uiSkillBookPage) _uiSkillBookPage->OpenMe();
-    });
-}
-
-void MainCanvas::OpenRank(bool onOrOff) {
-    Page(rankPageAni, onOrOff, [this] {
-        if (_uiRankPage) _uiRankPage->OpenMe();
-    });
-}
-
-void MainCanvas::OpenShop(bool onOrOff) {
-    Page(shopPageAni, onOrOff, [this] {
-        if (_uiShopPage) _uiShopPage->OpenMe();
-    });
-}
-
-void MainCanvas::OpenAddGold(bool onOrOff) {
-    Page(goldGetPageAni, onOrOff, [this] {
-        if (_uiGoldGetPage) _uiGoldGetPage->OpenMe();
-    });
-}
-
-void MainCanvas::OpenSelectMode(bool onOrOff) {
-    Page(selectModeAni, onOrOff, nullptr);
-    if (startGameBtn) startGameBtn->SetActive(!onOrOff);
-}
+void MainCanvas::OpenSignin(bool onOrOff) { OpenPage(MainPageId::Signin, onOrOff); }
+void MainCanvas::OpenTask(bool onOrOff) { OpenPage(MainPageId::Task, onOrOff); }
+void MainCanvas::OpenTurn(bool onOrOff) { OpenPage(MainPageId::Turn, onOrOff); }
+void MainCanvas::OpenSkillBook(bool onOrOff) { OpenPage(MainPageId::SkillBook, onOrOff); }
+void MainCanvas::OpenRank(bool onOrOff) { OpenPage(MainPageId::Rank, onOrOff); }
+void MainCanvas::OpenShop(bool onOrOff) { OpenPage(MainPageId::Shop, onOrOff); }
+void MainCanvas::OpenAddGold(bool onOrOff) { OpenPage(MainPageId::GoldGet, onOrOff); }
+void MainCanvas::OpenSelectMode(bool onOrOff) { OpenPage(MainPageId::SelectMode, onOrOff); }
 
 // ---- settings
 
@@ -260,20 +247,9 @@ void MainCanvas::UpdateGoldValue() {
 }
 
 void MainCanvas::UpdateRed(const std::string& type) {
-    if (!_mainPage) return;
-    const char* path = nullptr;
-    bool red = false;
-    if (type == "Sign") {
-        path = "Signin/RedPoint";
-        red = UiSigninPage::HaveRed();
-    } else if (type == "Task") {
-        path = "Task/RedPoint";
-        red = UiTaskPage::HaveRed();
-    } else if (type == "Lottery") {
-        path = "Turn/RedPoint";
-        red = UiTurnPage::HaveRed();
-    } else {
+    for (const MainPageRow& row : MainPages()) {
+        if (!row.red || type != row.red) continue;
+        if (const auto& dot = Handle(row.id).redDot) dot->SetActive(row.haveRed());
         return;
     }
-    if (GameObject* dot = _mainPage->Find(path)) dot->SetActive(red);
 }

@@ -8,6 +8,7 @@
 //
 // The music and sound switches show the sound player's real state, so a
 // switch and what the player hears never disagree.
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
 #include "services/EventManager.h"
+#include "ui/main/MainPages.h"
 
 class UiSigninPage;
 class UiTaskPage;
@@ -39,6 +41,11 @@ public:
 
     // The controller of the loaded main scene, or null.
     static MainCanvas* Instance();
+
+    // The scene hands over each page of the table it built, before Awake.
+    void AdoptPage(MainPageId id, MainPageHandle handle);
+    // Opens (true) or closes (false) a page of the table.
+    void OpenPage(MainPageId id, bool onOrOff);
 
     // Page openers bound to the main screen's buttons: true opens, false closes.
     void OpenSignin(bool onOrOff);
@@ -108,6 +115,7 @@ public:
     engine::Ref<engine::GameObject> startGameBtn;
 
 private:
+    MainPageHandle& Handle(MainPageId id);
     // Shows the page, refreshes it (refresh may be empty), plays its opening
     // clip and asks the host for a banner; or plays its closing clip.
     static void Page(const engine::Ref<engine::Animator>& ani, bool onOrOff,
@@ -139,6 +147,7 @@ private:
     engine::Ref<UiGoldGetPage> _uiGoldGetPage;
     engine::Ref<Ui::UiAgePage> _uiAgePage;
     engine::Ref<Ui::UiPrivacyPage> _uiPrivacyPage;
+    std::array<MainPageHandle, kMainPageCount> _pages;
     std::vector<std::string> _blockArea;  // of the switches answer, for the lookup
 
     static engine::Ref<MainCanvas> _instance;

@@ -1,6 +1,7 @@
 #include "ui/main/UiSprites.h"
 
 #include "engine/Sprites.h"
+#include "ui/main/MainPages.h"
 
 namespace Ui {
 
@@ -95,17 +96,12 @@ void RegisterMainSprites() {
                            .WithGradient(Color::RGBA(235, 80, 60), Color::RGBA(170, 30, 25))
                            .WithBorder(gold, 3));
 
-    const Color iconTop[] = {Color::RGBA(255, 140, 80),  Color::RGBA(90, 180, 250),
-                             Color::RGBA(250, 110, 160), Color::RGBA(150, 120, 240),
-                             Color::RGBA(255, 200, 70),  Color::RGBA(90, 210, 140)};
-    const Color iconBottom[] = {Color::RGBA(220, 70, 30),  Color::RGBA(30, 110, 210),
-                                Color::RGBA(200, 50, 110), Color::RGBA(90, 60, 190),
-                                Color::RGBA(220, 140, 20), Color::RGBA(30, 150, 80)};
-    for (int i = 0; i < 6; ++i)
-        Add(FeatureIconName(i).c_str(), SpriteRecipe::Disc(128, iconTop[i])
-                                            .WithGradient(iconTop[i], iconBottom[i])
-                                            .WithBorder(cream, 6)
-                                            .WithGlyph(kFeatureGlyphs[i], cream, 0.5f));
+    for (const MainPageRow& row : MainPages())
+        if (row.slot >= 0)
+            Add(FeatureIconName(row.slot).c_str(), SpriteRecipe::Disc(128, row.top)
+                                                       .WithGradient(row.top, row.bottom)
+                                                       .WithBorder(cream, 6)
+                                                       .WithGlyph(row.glyph, cream, 0.5f));
 
     const Color medal[] = {Color::RGBA(255, 200, 40), Color::RGBA(200, 205, 215),
                            Color::RGBA(215, 140, 80)};

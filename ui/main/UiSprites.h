@@ -38,10 +38,9 @@ inline constexpr const char* kSpriteToast = "ui_toast";
 inline constexpr const char* kSpritePriceChip = "ui_price_chip";
 inline constexpr const char* kSpriteRibbon = "ui_ribbon";
 
-// The round feature icon of the main page with glyph ("ui_icon_<glyph index>").
+// The round icon of the main page's dock slot ("ui_icon_<slot>"), drawn
+// with the glyph and colours of its page's row.
 std::string FeatureIconName(int index);
-// Feature glyphs, in the order of FeatureIconName.
-inline constexpr const char* kFeatureGlyphs[] = {"签", "任", "转", "技", "榜", "商"};
 // Medals of places 1-3 ("ui_medal_<n>", n 0-2) and the rank row backgrounds
 // (0-2 places 1-3, 3 every other place, 4 the player's own row).
 std::string MedalName(int index);
