@@ -2,11 +2,15 @@
 // fallen flag, the turn label and a tap in the opponent's turn.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "battle/ChessBoard.h"
 #include "engine/App.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Ui.h"
+#include "services/CustomEventType.h"
+#include "services/EventManager.h"
 #include "tests/battle/SkillBoardFixture.h"
 #include "ui/battle/TurnMarks.h"
 
@@ -68,6 +72,23 @@ TEST_F(TurnMarksTest, TheLabelFollowsTheTurnAndATapInTheOpponentsTurnAnswers) {
     EXPECT_TRUE(engine::Log::ContainsSince(cursor, "对手回合中点击了棋盘"));
     EXPECT_TRUE(Shown("/TurnMarks/Notice"));
     EXPECT_EQ(TextAt("/TurnMarks/Notice/Text"), TurnMarks::kWaitHint);
+}
+
+// The turn notice and a skill's caption share the mountain band: a caption
+// that comes up while the notice shows takes it.
+TEST_F(TurnMarksTest, ASkillsCaptionTakesTheBandFromTheTurnNotice) {
+    Arrange({{ID::TuanZhang, S, 1, 0},
+             {ID::GongBing, S, 4, 7},
+             {ID::JunQi, S, 1, 11},
+             {ID::PaiZhang, E, 2, 2},
+             {ID::JunQi, E, 3, 0}});
+    board->roundSide = E;
+    Headless::Step(2);
+    ASSERT_TRUE(Shown("/TurnMarks/Notice"));
+    EventManager::Broadcast(CustomEventType::StartMeiRenGongXin, std::vector<ChessRole*>{At(1, 0)});
+    Headless::Step(2);
+    EXPECT_FALSE(Shown("/TurnMarks/Notice"));
+    EXPECT_EQ(TextAt("/TurnMarks/Banner/Text"), TurnMarks::kTheirTurn) << "the label stays";
 }
 
 }  // namespace

@@ -179,6 +179,11 @@ void TurnMarks::Update(float dt) {
             engine::Log::Info("对手回合中点击了棋盘");
             ShowNotice(kWaitHint, kEnemyText, kHintSeconds);
         }
+        // A caption that comes up while a notice shows takes the band.
+        if (fx && !fx->caption().empty() && notice && noticeLeft_ > 0) {
+            notice->SetActive(false);
+            noticeLeft_ = 0;
+        }
     } else if (state == GameState::End || !board) {
         shownSide_ = ChessSide::None;
         noticePending_ = false;
