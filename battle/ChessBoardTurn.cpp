@@ -93,7 +93,7 @@ void ChessBoard::RegisterListeners() {
 // ---- the turn's names on the board, handed to the flow
 
 void ChessBoard::RoundRun() { Flow().Walk(); }
-void ChessBoard::OnMoveToLastPoint() { Flow().Arrive(); }
+void ChessBoard::OnMoveToLastPoint() { Flow().OnArrival(); }
 void ChessBoard::OnUseSkillFinish(float delay) { Flow().OnUseSkillFinish(delay); }
 void ChessBoard::RoundCount() { Flow().EndOfTurn(); }
 void ChessBoard::UseSkill() { Flow().SkillPhase(); }

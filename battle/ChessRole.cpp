@@ -174,6 +174,8 @@ engine::Routine ChessRole::RemoveAfterDeath() {
 // ---- walking
 
 void ChessRole::MoveByChessPointList(const std::vector<ChessPoint*>& pointList, bool isMeiRen) {
+    // A new walk after an arrival has an arrival of its own.
+    if (!isMeiRen && arrived_.Fired()) arrived_.Reset();
     if (pointList.empty() ||
         std::find(pointList.begin(), pointList.end(), nullptr) != pointList.end()) {
         engine::Log::Error("MoveByChessPointList: " + Describe(this) +
@@ -231,6 +233,9 @@ void ChessRole::MoveUpdate(float dt) {
     isMoving = false;
     usedMoveTime = 0.0f;
     if (targetPositionList.empty() && !isMeiRen) {
+        // The walk's own waiter first (the turn), then everybody listening.
+        engine::Signal arrived = arrived_;
+        arrived.Fire();
         EventManager::Broadcast(CustomEventType::MoveToLastPoint);
     }
 }

@@ -128,6 +128,10 @@ public:
     // "MoveToLastPoint"; an ordinary one is eased at 0.5 s a step. An empty
     // list (or one with a missing point) is refused with a log line.
     void MoveByChessPointList(const std::vector<ChessPoint*>& pointList, bool isMeiRen);
+    // The arrival of the ordinary walk under way (or of the next one once the
+    // last has arrived): fired on the frame of its last step, just before
+    // "MoveToLastPoint" goes to the listeners. A refused walk never arrives.
+    engine::Signal Walked() const { return arrived_; }
     // Arms one move sound: "trainMove" when the first point is a railway
     // point, else "chessMove". Nothing for an empty list.
     void PlayMoveSound(const std::vector<ChessPoint*>& pointList);
@@ -157,6 +161,7 @@ private:
     engine::Ref<engine::GameObject> tile_, shadow_;
     bool lifting_ = false;
     float liftTime_ = 0.0f;
+    engine::Signal arrived_;
     Subscription showRoleHead_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,26 +137,51 @@ void TurnFlow::Tap(ChessPoint* point) {
                                      point->pos.y, occupantName));
 }
 
-// ---- 2. the walk
+// ---- 2. the walk, 3. its arrival and the fight
 
 void TurnFlow::Walk() {
     ChessBoard& b = board_;
     if (b.isRoundRunning) return;
     b.isRoundRunning = true;
-    b.selectRole->SetUp(false);
-    // Its last step raises "MoveToLastPoint", which brings the turn to Arrive.
-    b.selectRole->MoveByChessPointList(b.walkPointList, false);
+    b.StartCoroutine(Move());
 }
 
-// ---- 3. arrival and the fight
-
-void TurnFlow::Arrive() {
+engine::Routine TurnFlow::Move() {
     ChessBoard& b = board_;
-    // Only the piece of the move under way walks with an arrival event; a
-    // stray one must not touch the grid.
-    if (!b.isRoundRunning || !b.selectRole || b.walkPointList.empty()) {
-        engine::Log::Warn("MoveToLastPoint: 没有进行中的移动，忽略");
+    b.selectRole->SetUp(false);
+    b.selectRole->MoveByChessPointList(b.walkPointList, false);
+    walked_ = b.selectRole->Walked();
+    walking_ = true;
+    co_await walked_;
+    walking_ = false;
+    std::optional<rules::MoveResult> fight;
+    if (!Arrive(fight)) co_return;
+    if (fight) {
+        co_await engine::Wait(kFightWait);
+        b.FightCount(b.GetChessRoleByUid(fight->defender.uid), *fight);
+        co_await engine::Wait(kFightWait);
+    }
+    SkillPhase();
+}
+
+void TurnFlow::OnArrival() {
+    // Heard while the walk is awaited: an arrival from elsewhere ends it
+    // early, as the piece's own would.
+    if (walking_) {
+        walked_.Fire();
         return;
+    }
+    // The piece of the move under way has arrived already (its walk was
+    // awaited); anything else must not touch the grid.
+    if (board_.isRoundRunning) return;
+    engine::Log::Warn("MoveToLastPoint: 没有进行中的移动，忽略");
+}
+
+bool TurnFlow::Arrive(std::optional<rules::MoveResult>& fight) {
+    ChessBoard& b = board_;
+    if (!b.selectRole || b.walkPointList.empty()) {
+        engine::Log::Warn("MoveToLastPoint: 没有进行中的移动，忽略");
+        return false;
     }
     b.killRolePoint = nullptr;
     b.killRoleId = ChessID::None;
@@ -175,8 +201,7 @@ void TurnFlow::Arrive() {
         b.selectRole->point = last;
         b.SetCell(last, b.selectRole.Get());
         b.AssertMirror();
-        SkillPhase();
-        return;
+        return true;
     }
     const bool blast = IsBlast(move.mover.id) || IsBlast(move.defender.id);
     const char* sound = blast ? "explode" : "chessFight";
@@ -189,14 +214,8 @@ void TurnFlow::Arrive() {
     if (BattleFx* fx = b.Fx(); fx != nullptr && defender != nullptr) {
         fx->Clash(*b.selectRole, *defender);
     }
-    b.StartCoroutine(Fight(move));
-}
-
-engine::Routine TurnFlow::Fight(rules::MoveResult move) {
-    co_await engine::Wait(kFightWait);
-    board_.FightCount(board_.GetChessRoleByUid(move.defender.uid), move);
-    co_await engine::Wait(kFightWait);
-    SkillPhase();
+    fight = move;
+    return true;
 }
 
 // ---- 4. the skill phase

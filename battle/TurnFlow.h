@@ -3,6 +3,7 @@
 // after its waits, the skill phase of the side that moved, the pause, the
 // end-of-turn test and then the opponent's move; and the match state.
 #include <future>
+#include <optional>
 #include <string>
 
 #include "battle/ai/Policy.h"
@@ -48,11 +49,12 @@ public:
     // ---- one turn, in order
     // 1. The player's tap on point (null: beside every point).
     void Tap(ChessPoint* point);
-    // 2. The walk of the selected piece along the walk path.
+    // 2. The walk of the selected piece along the walk path, awaited; then
+    // 3. a plain move, or a fight shown after its waits; then the skill phase.
     void Walk();
-    // 3. The selected piece has walked its path: a plain move, or a fight
-    //    shown after its waits; then the skill phase.
-    void Arrive();
+    // "MoveToLastPoint" heard: ends the awaited walk early; a stray one
+    // (no move under way) is ignored with a log line.
+    void OnArrival();
     // 4. The skill phase of the side that moved: the player chooses on the
     //    battle screen, the opponent draws one (announced by the screen).
     void SkillPhase();
@@ -94,7 +96,10 @@ public:
 private:
     engine::Routine Think(ai::Level level);
     void PlayOpponentMove(rules::Move move, bool chosen);
-    engine::Routine Fight(rules::MoveResult move);
+    engine::Routine Move();
+    // The walk has arrived: the state's move; fight has the clash to show.
+    // False (a log line) when there is no walk to arrive.
+    bool Arrive(std::optional<rules::MoveResult>& fight);
     engine::Routine NextTurnAfter(float delay);
     engine::Routine AnnouncedSkillAfter(float seconds, int skillId);
     engine::Routine UseSkillAfter(float seconds, ChessSide side, SkillType skill, bool isFull);
@@ -103,6 +108,9 @@ private:
     void Lost();
 
     ChessBoard& board_;
+    // The walk under way, awaited by Move.
+    engine::Signal walked_;
+    bool walking_ = false;
     bool thinking_ = false;
     bool opponentChose_ = false;  // the move under way was chosen by a level
     // Declared last: a board torn down mid-thought waits for the worker

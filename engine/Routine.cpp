@@ -1,6 +1,7 @@
 #include "engine/Routine.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -59,6 +60,28 @@ void Suspend(Routine::Handle h, std::function<bool()> ready) {
     t->ready = std::move(ready);
 }
 }  // namespace detail
+
+void Signal::await_suspend(Routine::Handle h) {
+    const std::shared_ptr<State> state = state_;
+    // The step resumes it only if Fire could not (its waiter was not at its wait).
+    detail::Suspend(h, [state] { return state->fired; });
+    state->waiter = h;
+}
+
+void Signal::Fire() {
+    const std::shared_ptr<State> state = state_;
+    if (state->fired) return;
+    state->fired = true;
+    const std::coroutine_handle<> waiter = std::exchange(state->waiter, {});
+    if (!waiter) return;
+    for (auto& t : Tasks()) {
+        // A task whose owner is gone never resumes.
+        if (!t->finished && t->owner && t->resumePoint == waiter) {
+            Resume(*t, waiter);
+            return;
+        }
+    }
+}
 
 Condition Wait(float seconds) {
     double due = Time::time() + seconds;

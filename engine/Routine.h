@@ -105,6 +105,30 @@ struct Condition {
     void await_resume() const {}
 };
 
+// A one-off happening a routine can await (a piece's arrival, say). Fire()
+// resumes the routine waiting on it at once, inside the caller, so what
+// follows runs at the very point it happens, not at the next routine step.
+// Fired before it is awaited, the await goes straight on. Copies share the
+// happening; Reset() makes this copy a new, unfired one.
+class Signal {
+public:
+    Signal() : state_(std::make_shared<State>()) {}
+    void Fire();
+    void Reset() { state_ = std::make_shared<State>(); }
+    bool Fired() const { return state_->fired; }
+
+    bool await_ready() const noexcept { return state_->fired; }
+    void await_suspend(Routine::Handle h);
+    void await_resume() const noexcept {}
+
+private:
+    struct State {
+        bool fired = false;
+        std::coroutine_handle<> waiter;
+    };
+    std::shared_ptr<State> state_;
+};
+
 Condition Wait(float seconds);
 Condition NextFrame();
 Condition WaitUntil(std::function<bool()> predicate);

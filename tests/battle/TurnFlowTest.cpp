@@ -403,6 +403,29 @@ TEST_F(TurnFlowTest, AStrayArrivalIsIgnoredAndALeftBoardListensNoMore) {
     EXPECT_FALSE(engine::Log::ContainsSince(cursor, "没有进行中的移动"));
 }
 
+TEST_F(TurnFlowTest, TheWalkArrivesOnceWhoeverRaisesItsArrival) {
+    Arrange(With(kBase, {{ID::LianZhang, S, 2, 9}}));
+    ChessRole* mover = At(2, 9);
+    const size_t moves = board->Flow().Record().events.size();
+
+    // Heard mid-walk, from elsewhere: the move is taken at once.
+    Move({2, 9}, {2, 10});
+    EventManager::Broadcast(CustomEventType::MoveToLastPoint);
+    EXPECT_EQ(At(2, 10), mover);
+    EXPECT_EQ(board->Flow().Record().events.size(), moves + 1);
+
+    // The piece's own arrival, and one more heard during the skill pause,
+    // move nothing again and are no stray arrivals.
+    const size_t cursor = engine::Log::Count();
+    ASSERT_TRUE(Arrive());
+    EventManager::Broadcast(CustomEventType::MoveToLastPoint);
+    EXPECT_EQ(board->Flow().Record().events.size(), moves + 1);
+    EXPECT_EQ(At(2, 10), mover);
+    EXPECT_EQ(At(2, 9), nullptr);
+    EXPECT_FALSE(engine::Log::ContainsSince(cursor, "没有进行中的移动"));
+    ASSERT_TRUE(Headless::StepUntil([&] { return board->roundSide == E; }, 200));
+}
+
 TEST_F(TurnFlowTest, AMoveOntoAnEmptyPointTakesItWithoutKillOrCredit) {
     DrawDailyTasks({1, 4, 0});
     Arrange(With(kBase, {{ID::LianZhang, S, 2, 9}}));

@@ -215,6 +215,63 @@ TEST_F(EngineTest, NestedRoutinesAndRoutineErrorsAreLogged) {
     EXPECT_EQ(Routines::Count(), 0u);
 }
 
+Routine AwaitSignal(Signal signal, std::vector<std::string>* log, std::string name) {
+    log->push_back(name + " waits");
+    co_await signal;
+    log->push_back(name + " goes on");
+    // Nested: the signal is awaited inside a routine the outer one awaits.
+    co_await NextFrame();
+    log->push_back(name + " next frame");
+}
+Routine AwaitNested(Signal signal, std::vector<std::string>* log) {
+    co_await AwaitSignal(std::move(signal), log, "nested");
+}
+
+TEST_F(EngineTest, AFiredSignalResumesItsRoutineInsideTheCallerOnce) {
+    auto& host = SceneManager::Active().CreateObject("Host");
+    auto* p = host.AddComponent<Probe>("h");
+    std::vector<std::string> log;
+    Signal arrived;
+    p->StartCoroutine(AwaitNested(arrived, &log));
+    Headless::Step(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"nested waits"})) << "no frame ends the wait";
+    arrived.Fire();
+    EXPECT_EQ(log, (std::vector<std::string>{"nested waits", "nested goes on"}))
+        << "resumed at the call, not at the next step";
+    arrived.Fire();
+    Headless::Step();
+    EXPECT_EQ(log.back(), "nested next frame");
+    EXPECT_EQ(log.size(), 3u) << "a second fire resumes nothing";
+
+    // Fired before it is awaited: the routine does not stop at it.
+    log.clear();
+    Signal early;
+    early.Fire();
+    p->StartCoroutine(AwaitSignal(early, &log, "late"));
+    EXPECT_EQ(log, (std::vector<std::string>{"late waits", "late goes on"}));
+    Headless::Step();
+
+    // Reset makes a new happening; a copy taken before keeps the old one.
+    Signal kept = early;
+    early.Reset();
+    EXPECT_TRUE(kept.Fired());
+    EXPECT_FALSE(early.Fired());
+}
+
+TEST_F(EngineTest, ASignalFiredAfterItsOwnerIsGoneResumesNothing) {
+    auto& host = SceneManager::Active().CreateObject("Host");
+    auto* p = host.AddComponent<Probe>("h");
+    std::vector<std::string> log;
+    Signal arrived;
+    p->StartCoroutine(AwaitSignal(arrived, &log, "owned"));
+    Destroy(&host);
+    Headless::Step();
+    arrived.Fire();
+    Headless::Step(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"owned waits"}));
+    EXPECT_EQ(Routines::Count(), 0u);
+}
+
 TEST_F(EngineTest, ExceptionInOneUpdateDoesNotStopOthers) {
     auto& s = SceneManager::Active();
     s.CreateObject("Bad").AddComponent<Thrower>();
