@@ -18,9 +18,7 @@ void MatchCredits::Awake() {
         })));
     subscriptions_.push_back(EventManager::Subscribe(
         CustomEventType::MatchEnded, CallBack<MatchEndEvent>(this, [](const MatchEndEvent& e) {
-            PlayerDataManager& profile = PlayerDataManager::Instance();
-            profile.lastMatch = e.match;
-            profile.SetValue("lastMatch", profile.lastMatch);
+            PlayerDataManager::Instance().KeepLastMatch(e.match);
         })));
     subscriptions_.push_back(EventManager::Subscribe(
         CustomEventType::MatchWon, CallBack<MatchEndEvent>(this, [](const MatchEndEvent&) {

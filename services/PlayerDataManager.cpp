@@ -416,6 +416,11 @@ void PlayerDataManager::CreditMatchWon() {
     });
 }
 
+void PlayerDataManager::KeepLastMatch(const std::string& text) {
+    lastMatch = text;
+    SetValue("lastMatch", lastMatch);
+}
+
 void PlayerDataManager::FinishTask(int type, int taskId, int addValue) {
     if (type != 0) {
         int entry = taskId - 6;

@@ -68,6 +68,8 @@ public:
     // The player won a match: daily task 1, achievement 6, daily task 4,
     // achievement 9, in that order.
     void CreditMatchWon();
+    // Keeps text (rules::Match::ToText) as the last finished match, stored.
+    void KeepLastMatch(const std::string& text);
 
     // A reward of the pop-up that is won and not paid yet, as OpenPopUi takes
     // it: {type, reward}; empty when none. Stored under "rewardOwed" when it

@@ -3,6 +3,7 @@
 // the point markers and fixed frame steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -27,6 +28,7 @@
 #include "services/CustomEventType.h"
 #include "services/DataManager.h"
 #include "services/EventManager.h"
+#include "services/MatchEvents.h"
 #include "services/PlayerDataManager.h"
 #include "tests/GameWorld.h"
 #include "tests/ScreenProbe.h"
@@ -962,3 +964,43 @@ TEST_F(TurnFlowTest, ASurrenderPageClosedAfterTheMatchEndedLeavesItEnded) {
 }
 
 }  // namespace
+
+TEST_F(TurnFlowTest, ASurrenderKeepsTheMatchAsTheLastFinishedOne) {
+    PlayerDataManager& profile = PlayerDataManager::Instance();
+    profile.gold = 100;
+    profile.KeepLastMatch("");
+    Arrange(With(kBase, {{ID::LianZhang, S, 2, 9}}));
+    Move({2, 9}, {2, 8});
+    ASSERT_TRUE(PlayersTurnAgain());
+    ASSERT_NE(ChessBoard::state, GameState::End);
+    int ended = 0;
+    const Subscription heard = EventManager::Subscribe(
+        CustomEventType::MatchEnded,
+        CallBack<MatchEndEvent>(this, [&](const MatchEndEvent&) { ++ended; }));
+
+    BattleCanvas* screen = BattleCanvas::Instance();
+    ASSERT_NE(screen, nullptr);
+    screen->OpenSurrenderPage2();
+    screen->SureSurrenderPage2();
+
+    // The surrender itself is what it was: the lose page, nothing paid, no
+    // end event (so no credits or growth)...
+    EXPECT_EQ(ChessBoard::state, GameState::End);
+    EXPECT_TRUE(Shown("/BattleCanvas/CountPageLose"));
+    EXPECT_EQ(profile.gold, 100);
+    EXPECT_EQ(ended, 0);
+    // ...and the match is kept, stored, and replays to where it was given up.
+    EXPECT_EQ(engine::Preferences::GetString("lastMatch", ""), profile.lastMatch);
+    rules::SeededRandom none;
+    rules::Match last(none);
+    std::string fault;
+    ASSERT_TRUE(last.FromText(profile.lastMatch, fault)) << fault;
+    EXPECT_EQ(last.state, board->boardState);
+    EXPECT_EQ(last.record.events, board->match.record.events);
+    EXPECT_FALSE(last.record.events.empty());
+    // Here the opponent's skill draws have no skill step after them (its
+    // skill is skipped): they are left out, the rest kept as drawn.
+    const auto& drawn = board->match.record.draws;
+    ASSERT_LT(last.record.draws.size(), drawn.size());
+    EXPECT_TRUE(std::equal(last.record.draws.begin(), last.record.draws.end(), drawn.begin()));
+}

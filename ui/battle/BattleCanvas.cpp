@@ -1,9 +1,15 @@
 #include "ui/battle/BattleCanvas.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "battle/ChessBoard.h"
 #include "battle/TurnFlow.h"
+#include "battle/rules/Match.h"
+#include "battle/rules/MatchRecord.h"
 #include "compliance/PlayTimeGuard.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
@@ -45,6 +51,13 @@ engine::GameObject* FindInScene(std::string_view name) {
     return nullptr;
 }
 
+// Matches built to be written out draw nothing.
+class NoDraws final : public rules::RandomSource {
+public:
+    int Int(int lo, int) override { return lo; }
+    float Value() override { return 0; }
+};
+
 // The moves of both sides in the match on the board, for the records.
 int MatchMoves() {
     const ChessBoard* board = ChessBoard::Instance();
@@ -53,6 +66,38 @@ int MatchMoves() {
     for (const rules::MatchEvent& e : board->Flow().Record().events)
         moves += e.kind == rules::MatchEvent::Kind::Move;
     return moves;
+}
+
+// The match as it stood when it was given up, as a text that replays. A
+// surrender can come in the middle of a turn (the opponent's move is drawn
+// before it is walked): those draws of a step not yet taken are left out.
+// Empty (logged) when the record does not replay even so.
+std::string GivenUpMatch(const rules::Match& match) {
+    rules::MatchRecord record = match.record;
+    const std::string fault = rules::Replay(record).fault;
+    constexpr std::string_view kLeftOver = " draws left over";
+    if (fault.ends_with(kLeftOver)) {
+        const auto extra =
+            static_cast<std::size_t>(std::stoul(fault.substr(0, fault.size() - kLeftOver.size())));
+        record.draws.resize(record.draws.size() - std::min(extra, record.draws.size()));
+    }
+    NoDraws none;
+    rules::Match kept(none);
+    kept.selfLevels = match.selfLevels;
+    kept.enemyLevels = match.enemyLevels;
+    kept.maxLevels = match.maxLevels;
+    kept.trialActive = match.trialActive;
+    kept.trialSkill = match.trialSkill;
+    kept.enemyName = match.enemyName;
+    kept.record = std::move(record);
+    std::string text = kept.ToText();
+    std::string error;
+    rules::Match check(none);
+    if (!check.FromText(text, error)) {
+        engine::Log::Warn("投降: 对局记录无法回放，不保留为上一局: " + error);
+        return {};
+    }
+    return text;
 }
 
 // The page's animator, with its root hidden.
@@ -217,6 +262,13 @@ void BattleCanvas::CloseSurrenderPage2() {
 
 void BattleCanvas::SureSurrenderPage2() {
     CloseSurrenderPage2();
+    // A surrender finishes the match as a loss: it is the one 回放 plays. A
+    // match the end-of-turn test ended under the page has been kept already.
+    const ChessBoard* board = ChessBoard::Instance();
+    if (board != nullptr && TurnFlow::State() != GameState::End) {
+        const std::string text = GivenUpMatch(board->match);
+        if (!text.empty()) PlayerDataManager::Instance().KeepLastMatch(text);
+    }
     OpenGameLose();
 }
 
