@@ -106,14 +106,21 @@ TEST(SelfPlayRunTest, HardBeatsRandom) {
     EXPECT_GE(Wins(skills, Winner::Player), 26);
 }
 
-// A seeded run in classic play: 大师 in the computer's seat beats 困难 by a
-// clear margin (the earlier 大师 of this run lost 97 to 103).
+// Seeded runs in classic play: 大师 in the computer's seat beats 困难 by a
+// clear margin (the earlier 大师, 16 samples on the 困难 score, won 195 of these
+// 400; this one 239).
 TEST(SelfPlayRunTest, MasterBeatsHardInClassicPlay) {
-    SelfPlayOptions o = Config(Level::Hard, Level::Master, 200, false);
-    o.jobs = 4;
-    const SelfPlayResult r = RunSelfPlay(o);
-    EXPECT_GE(Wins(r, Winner::Opponent), 110);
-    EXPECT_GE(Wins(r, Winner::Opponent) - Wins(r, Winner::Player), 20);
+    std::int64_t master = 0;
+    std::int64_t hard = 0;
+    for (std::uint64_t seed : {1, 2}) {
+        SelfPlayOptions o = Config(Level::Hard, Level::Master, 200, false, seed);
+        o.jobs = 4;
+        const SelfPlayResult r = RunSelfPlay(o);
+        master += Wins(r, Winner::Opponent);
+        hard += Wins(r, Winner::Player);
+    }
+    EXPECT_GE(master, 225);
+    EXPECT_GE(master - hard, 50);
 }
 
 TEST(SelfPlayRunTest, WilsonIntervalHoldsTheRate) {
