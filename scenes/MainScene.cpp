@@ -155,6 +155,7 @@ RedDots BuildMainPage(GameObject& canvas, Canvas c) {
     engine::Text& amount =
         Label(money, "MoneyNum", "0", {-5, 0}, {160, 56}, 34, mainui::kGold, true);
     amount.outline = true;
+    amount.oneLine = true;
     AddButton(money, "Add", Ui::kSpriteAdd, "", {122, 0}, {58, 58}, 0,
               On(c, &MainCanvas::OpenAddGold, true));
 
@@ -482,7 +483,10 @@ MainPageHandle BuildShopPage(GameObject& canvas, Canvas c) {
     money.SetCenterRect({0, -330}, {360, 80});
     money.AddComponent<engine::Image>(Ui::kSpriteTopBar)->raycastTarget = false;
     Picture(money, "Coin", Ui::kSpriteCoin, {-130, 0}, {70, 70});
-    Label(money, "MoneyNum", "0", {20, 0}, {220, 60}, 38, mainui::kGold, true).outline = true;
+    engine::Text& shopAmount =
+        Label(money, "MoneyNum", "0", {20, 0}, {220, 60}, 38, mainui::kGold, true);
+    shopAmount.outline = true;
+    shopAmount.oneLine = true;
     struct Good {
         const char* name;
         const char* price;
