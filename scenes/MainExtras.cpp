@@ -7,11 +7,10 @@
 #include "engine/Ui.h"
 #include "scenes/ExtraPage.h"
 #include "scenes/MainUi.h"
-#include "scenes/RecordsPage.h"
-#include "scenes/RulesPage.h"
 #include "services/MatchPace.h"
 #include "services/PlayerDataManager.h"
 #include "services/ReplayRequest.h"
+#include "ui/main/MainCanvas.h"
 #include "ui/main/UiRecordsPage.h"
 #include "ui/main/UiResumePage.h"
 #include "ui/main/UiRulesPage.h"
@@ -56,21 +55,23 @@ void AddPaceSwitch(engine::GameObject& frame, float y) {
     mainui::Label(frame, "PaceCloseText", "对局加速", {45, y}, {120, 40}, 24, mainui::kInk, true);
 }
 
-void BuildMainExtras(engine::GameObject& canvas) {
-    engine::GameObject* main = canvas.Find("MainPage");
-    if (main == nullptr) return;
-    engine::GameObject& row = main->AddChild("Extras");
+void BuildMainExtras(engine::GameObject& canvas, engine::Ref<MainCanvas> main) {
+    engine::GameObject* mainPage = canvas.Find("MainPage");
+    if (mainPage == nullptr) return;
+    engine::GameObject& row = mainPage->AddChild("Extras");
     row.SetCenterRect({0, 262}, {600, 80});
-    UiRulesPage& rules = BuildRulesPage(canvas);
+    auto opener = [main](MainPageId id) {
+        return [main, id] {
+            if (main) main->OpenPage(id, true);
+        };
+    };
     // Two buttons, or three once a finished match can be watched again.
     const bool canReplay = !PlayerDataManager::Instance().lastMatch.empty();
     const float step = canReplay ? 200.0f : 110.0f;
-    AddRulesButton(row, "Rules", {-step, 0}, {180, 70}, Ui::kSpriteTabOff, "规则", rules);
-    engine::Ref<UiRecordsPage> records(&BuildRecordsPage(canvas));
+    mainui::AddButton(row, "Rules", Ui::kSpriteTabOff, "规则", {-step, 0}, {180, 70}, 30,
+                      opener(MainPageId::Rules));
     mainui::AddButton(row, "Records", Ui::kSpriteTabOff, "战绩", {canReplay ? 0 : step, 0},
-                      {180, 70}, 30, [records] {
-                          if (records) records->OpenMe();
-                      });
+                      {180, 70}, 30, opener(MainPageId::Records));
     // An unfinished match kept in the profile is offered first thing.
     UiResumePage& resume = extrapage::AddPage<UiResumePage>(canvas, UiResumePage::kPath, {0, -40},
                                                             {600, 480}, "继续对局");

@@ -14,6 +14,8 @@
 #include "scenes/CompliancePages.h"
 #include "scenes/MainExtras.h"
 #include "scenes/MainUi.h"
+#include "scenes/RecordsPage.h"
+#include "scenes/RulesPage.h"
 #include "scenes/Scenes.h"
 #include "services/JavaBridge.h"
 #include "services/SkillType.h"
@@ -26,6 +28,8 @@
 #include "ui/main/UiGoldGetPage.h"
 #include "ui/main/UiPop.h"
 #include "ui/main/UiRankPage.h"
+#include "ui/main/UiRecordsPage.h"
+#include "ui/main/UiRulesPage.h"
 #include "ui/main/UiSelectMode.h"
 #include "ui/main/UiShopPage.h"
 #include "ui/main/UiSigninPage.h"
@@ -125,6 +129,14 @@ MainPageHandle HandleOf(GameObject& frame, T* page, void (T::*openMe)()) {
                           {},
                           {}};
     if (page && openMe) handle.openMe = OnPage(page, openMe);
+    return handle;
+}
+
+// The handle of a page that opens and closes itself.
+template <typename T>
+MainPageHandle SelfOpening(T& page) {
+    MainPageHandle handle = HandleOf(*page.gameObject().Find("Frame"), &page, &T::OpenMe);
+    handle.close = OnPage(&page, &T::Close);
     return handle;
 }
 
@@ -575,6 +587,10 @@ MainPageHandle BuildPage(MainPageId id, GameObject& canvas, Canvas c) {
             return BuildRankPage(canvas, c);
         case MainPageId::GoldGet:
             return BuildGoldGetPage(canvas, c);
+        case MainPageId::Rules:
+            return SelfOpening(BuildRulesPage(canvas));
+        case MainPageId::Records:
+            return SelfOpening(BuildRecordsPage(canvas));
         case MainPageId::Count:
             break;
     }
@@ -598,7 +614,7 @@ void Build(engine::Scene& scene) {
         page.redDot = dots[static_cast<size_t>(row.id)];
         controller->AdoptPage(row.id, std::move(page));
     }
-    BuildMainExtras(canvas);
+    BuildMainExtras(canvas, controller);
     BuildCompliancePages(canvas);
     BuildPop(canvas);
     BuildCommingSoon(canvas);

@@ -193,6 +193,22 @@ TEST_F(MainCanvasTest, EveryDockIconOpensItsOwnPageAndItsDotFollowsThePage) {
     for (size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(slots[i], static_cast<int>(i));
 }
 
+// The pages without icon open from elsewhere through the same opener; those
+// that open themselves (rules, records) too.
+TEST_F(MainCanvasTest, EveryPageOfTheTableOpensAloneAndClosesByItsOpener) {
+    for (const MainPageRow& row : MainPages()) {
+        const std::string page = std::string("/MainCanvas/") + row.page;
+        canvas->OpenPage(row.id, true);
+        Headless::StepSeconds(0.3);
+        for (const MainPageRow& other : MainPages())
+            EXPECT_EQ(Open(std::string("/MainCanvas/") + other.page), other.id == row.id)
+                << row.page << " opened " << other.page;
+        canvas->OpenPage(row.id, false);
+        Headless::StepSeconds(0.3);
+        EXPECT_FALSE(Open(page)) << page;
+    }
+}
+
 TEST_F(MainCanvasTest, StartButtonOpensTheModeSelectionAndItsCloseBringsItBack) {
     Tap("/MainCanvas/MainPage/FrameStart/Start");
     Headless::StepSeconds(0.3);

@@ -116,7 +116,7 @@ void MainCanvas::Awake() {
     // 5. every page hidden, after its own creation work
     for (const MainPageRow& row : MainPages()) {
         MainPageHandle& page = Handle(row.id);
-        if (!page.root) continue;
+        if (!page.root || row.opensItself) continue;
         engine::Scene::AwakeTree(*page.root);
         page.root->SetActive(false);
     }
@@ -189,6 +189,11 @@ void MainCanvas::Page(const engine::Ref<engine::Animator>& ani, bool onOrOff,
 
 void MainCanvas::OpenPage(MainPageId id, bool onOrOff) {
     const MainPageHandle& page = Handle(id);
+    if (MainPageOf(id).opensItself) {
+        const auto& step = onOrOff ? page.openMe : page.close;
+        if (step) step();
+        return;
+    }
     Page(page.animator, onOrOff, page.openMe);
     if (id == MainPageId::SelectMode && startGameBtn) startGameBtn->SetActive(!onOrOff);
 }

@@ -25,6 +25,18 @@ const std::array<MainPageRow, kMainPageCount> kPages = {{
     {MainPageId::Rank, "RankPage", 4, "Rank", "排行", "榜", Color::RGBA(255, 200, 70),
      Color::RGBA(220, 140, 20), nullptr, nullptr},
     {MainPageId::GoldGet, "GoldGet", -1, nullptr, nullptr, nullptr, {}, {}, nullptr, nullptr},
+    {MainPageId::Rules, "RulesPage", -1, nullptr, nullptr, nullptr, {}, {}, nullptr, nullptr, true},
+    {MainPageId::Records,
+     "RecordsPage",
+     -1,
+     nullptr,
+     nullptr,
+     nullptr,
+     {},
+     {},
+     nullptr,
+     nullptr,
+     true},
 }};
 
 }  // namespace

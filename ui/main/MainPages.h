@@ -15,7 +15,19 @@
 #include "engine/Ui.h"
 
 // In table order.
-enum class MainPageId { SelectMode, Signin, Task, Turn, SkillBook, Shop, Rank, GoldGet, Count };
+enum class MainPageId {
+    SelectMode,
+    Signin,
+    Task,
+    Turn,
+    SkillBook,
+    Shop,
+    Rank,
+    GoldGet,
+    Rules,
+    Records,
+    Count
+};
 inline constexpr size_t kMainPageCount = static_cast<size_t>(MainPageId::Count);
 
 struct MainPageRow {
@@ -33,6 +45,9 @@ struct MainPageRow {
     // whether the page has something waiting; null when the icon has none.
     const char* red;
     bool (*haveRed)();
+    // The page shows and hides itself (it is also used outside the main
+    // screen): it is born hidden and wakes on its first opening.
+    bool opensItself = false;
 };
 
 std::span<const MainPageRow> MainPages();
@@ -45,4 +60,5 @@ struct MainPageHandle {
     engine::Ref<engine::Animator> animator;
     engine::Ref<engine::GameObject> redDot;
     std::function<void()> openMe;
+    std::function<void()> close;  // of a page that opens itself
 };

@@ -3,8 +3,8 @@
 // board, the ranks, roads and the railway, safe camps and headquarters, the
 // special pieces, how a match is won and the eight skills, in one scrolling
 // column with small boards drawn by the game. It opens and closes itself
-// (no page table needed), starts at the top on every opening, and catches
-// every tap under it while open.
+// (the main screen reaches it through its page table), starts at the top
+// on every opening, and catches every tap under it while open.
 #include <string>
 
 #include "engine/Animator.h"
