@@ -262,7 +262,8 @@ void BuildBattleScene(engine::Scene& scene) {
     // A scene opened to watch the last match again is no match: it takes no
     // match stream, so the matches after it draw as they would have.
     bool reveal = false;
-    const bool replay = ReplayRequest::Take(reveal);
+    bool kept = false;
+    const bool replay = ReplayRequest::Take(reveal, kept);
     if (!replay) scene.CreateObject("MatchRandom").AddComponent<MatchRandom>();
     // A replay keeps its own pace (1x/2x/4x), whatever 快速 says.
     if (!replay) scene.CreateObject("MatchPace").AddComponent<MatchPaceScale>();
@@ -282,7 +283,7 @@ void BuildBattleScene(engine::Scene& scene) {
     canvas.AddComponent<engine::Canvas>();
     BuildBattleCanvasPages(canvas);
     AddReplayButtons(canvas);
-    if (replay) BuildReplayPage(canvas, reveal);
+    if (replay) BuildReplayPage(canvas, reveal, kept);
     if (!replay && ResumeRequest::Take()) canvas.AddComponent<MatchResume>();
     ShowFps::AddTo(canvas);
 

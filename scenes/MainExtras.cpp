@@ -82,9 +82,13 @@ void BuildMainExtras(engine::GameObject& canvas, engine::Ref<MainCanvas> main) {
                       40, [target] {
                           if (target) target->Continue();
                       });
-    mainui::AddButton(frame, "GiveUp", Ui::kSpriteTabOff, "放弃", {0, 175}, {200, 70}, 30,
+    mainui::AddButton(frame, "GiveUp", Ui::kSpriteTabOff, "放弃", {-110, 175}, {200, 70}, 30,
                       [target] {
                           if (target) target->GiveUp();
+                      });
+    mainui::AddButton(frame, "Replay", Ui::kSpriteTabOff, "回放", {110, 175}, {200, 70}, 30,
+                      [target] {
+                          if (target) target->WatchBack();
                       });
     row.AddComponent<ResumeOffer>()->page = target;
 

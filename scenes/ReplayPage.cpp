@@ -16,11 +16,12 @@ using engine::GameObject;
 
 }  // namespace
 
-void BuildReplayPage(GameObject& canvas, bool reveal) {
+void BuildReplayPage(GameObject& canvas, bool reveal, bool kept) {
     GameObject& page = canvas.AddChild(UiReplayPage::kPath);
     page.SetStretch();
     auto* replay = page.AddComponent<UiReplayPage>();
-    replay->reveal = reveal;
+    replay->kept = kept;
+    replay->reveal = reveal && !kept;
     engine::Ref<UiReplayPage> target(replay);
 
     GameObject& band = page.AddChild("Band");
@@ -55,6 +56,9 @@ void BuildReplayPage(GameObject& canvas, bool reveal) {
                               if (target) (target.Get()->*action)();
                           });
     }
+    // A match still under way keeps the opponent's pieces hidden.
+    if (kept)
+        if (GameObject* button = bar.Find("Reveal")) button->SetActive(false);
 }
 
 void AddReplayButtons(GameObject& canvas) {

@@ -5,17 +5,20 @@ namespace ReplayRequest {
 namespace {
 bool g_pending = false;
 bool g_reveal = false;
+bool g_kept = false;
 }  // namespace
 
-void Ask(bool reveal) {
+void Ask(bool reveal, bool kept) {
     g_pending = true;
     g_reveal = reveal;
+    g_kept = kept;
 }
 
-bool Take(bool& reveal) {
+bool Take(bool& reveal, bool& kept) {
     if (!g_pending) return false;
     g_pending = false;
     reveal = g_reveal;
+    kept = g_kept;
     return true;
 }
 

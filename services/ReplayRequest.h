@@ -4,10 +4,11 @@
 // built, so it holds for one scene only.
 namespace ReplayRequest {
 
-// reveal: start with the opponent's pieces shown (查看对手布阵).
-void Ask(bool reveal);
+// reveal: start with the opponent's pieces shown (查看对手布阵). kept: play
+// the match kept under way (so far) rather than the last finished one.
+void Ask(bool reveal, bool kept = false);
 // The pending request, taken (false when there is none).
-bool Take(bool& reveal);
+bool Take(bool& reveal, bool& kept);
 
 }  // namespace ReplayRequest
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "battle/ChessBoard.h"
+#include "battle/ChessRole.h"
 #include "battle/RankMarks.h"
 #include "battle/TurnFlow.h"
 #include "engine/App.h"
@@ -27,6 +28,7 @@
 #include "services/PlayerDataManager.h"
 #include "tests/GameWorld.h"
 #include "ui/battle/MatchResume.h"
+#include "ui/battle/UiReplayPage.h"
 
 using playtest::MatchPlan;
 using playtest::MatchReport;
@@ -178,4 +180,75 @@ TEST_F(ResumeJourneyTest, AStoredMinorOutsideTheHourIsHeldAndTheMatchStaysKept) 
     ASSERT_EQ(engine::GameObject::FindGlobalOrNull("/BattleCanvas"), nullptr);
     EXPECT_TRUE(engine::GameObject::FindGlobal("/MainCanvas/TipPage/Tip3")->activeInHierarchy());
     EXPECT_EQ(engine::Preferences::GetString(MatchInProgress::kKey, ""), kept);
+}
+
+TEST_F(ResumeJourneyTest, TheKeptMatchIsWatchedSoFarWithItsPiecesHiddenAndStaysKept) {
+    Start("a.db", 31);
+    ScriptedPlayer player(5);
+    ASSERT_EQ(player.ReachMainScreen(), "");
+    ASSERT_EQ(player.EnterMatch(), "");
+    ASSERT_EQ(player.OpenMatch(MatchPlan{}), "");
+    MatchReport report;
+    ASSERT_EQ(player.PlayMoves(3, report), "");
+    const std::string kept = engine::Preferences::GetString(MatchInProgress::kKey, "");
+    ASSERT_FALSE(kept.empty());
+    const rules::BoardState reached = ChessBoard::Instance()->boardState;
+
+    Start("b.db", 977, kept);
+    ScriptedPlayer second(6);
+    ASSERT_EQ(second.ReachMainScreen(), "");
+    ASSERT_TRUE(engine::GameObject::FindGlobal("/MainCanvas/ResumePage")->activeSelf());
+    engine::Headless::Step(20);
+    Tap("/MainCanvas/ResumePage/Frame/Replay");
+    UiReplayPage* replay = nullptr;
+    ASSERT_TRUE(engine::Headless::StepUntil(
+        [&] {
+            engine::GameObject* o =
+                engine::GameObject::FindGlobalOrNull("/BattleCanvas/ReplayPage");
+            replay = o ? o->GetComponent<UiReplayPage>() : nullptr;
+            return replay && replay->count() > 0;
+        },
+        600));
+    EXPECT_EQ(replay->steps().fault, "");
+    // No 明牌 for a match under way, even if asked.
+    EXPECT_FALSE(
+        engine::GameObject::FindGlobal("/BattleCanvas/ReplayPage/Bar/Reveal")->activeSelf());
+    replay->ToggleReveal();
+    EXPECT_FALSE(replay->reveal);
+    // It plays as far as the match has gone: its last step is where it stands,
+    // with the opponent's pieces still hidden on the board.
+    for (int i = 1; i < replay->count(); ++i) Tap("/BattleCanvas/ReplayPage/Bar/Forward");
+    EXPECT_TRUE(replay->steps().steps.back().state == reached);
+    const ChessBoard& board = *ChessBoard::Instance();
+    int hidden = 0;
+    for (int i = 0; i < rules::kPoints; ++i) {
+        const rules::Piece& p = reached.At(i);
+        if (!p || p.side != ChessSide::Enemy || !p.isHide) continue;
+        const ChessRole* role = board.GetChessRoleOnPoint(board.PointOfIndex(i));
+        ASSERT_NE(role, nullptr);
+        hidden += role->isHide;
+    }
+    EXPECT_GT(hidden, 0);
+
+    // Back on the main screen the match is offered again, untouched.
+    Tap("/BattleCanvas/ReplayPage/Bar/Exit");
+    ASSERT_TRUE(engine::Headless::StepUntil(
+        [] {
+            engine::GameObject* page =
+                engine::GameObject::FindGlobalOrNull("/MainCanvas/ResumePage");
+            return page && page->activeSelf();
+        },
+        600));
+    EXPECT_EQ(engine::Preferences::GetString(MatchInProgress::kKey, ""), kept);
+    EXPECT_EQ(PlayerDataManager::Instance().lastMatch, "") << "watching finishes nothing";
+    engine::Headless::Step(20);
+    Tap("/MainCanvas/ResumePage/Frame/Continue");
+    ASSERT_TRUE(engine::Headless::StepUntil(
+        [] {
+            engine::GameObject* c = engine::GameObject::FindGlobalOrNull("/BattleCanvas");
+            auto* resume = c ? c->GetComponent<MatchResume>() : nullptr;
+            return resume && resume->resumed();
+        },
+        600));
+    EXPECT_TRUE(ChessBoard::Instance()->boardState == reached);
 }

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Ui.h"
 #include "services/DataManager.h"
+#include "services/MatchInProgress.h"
 #include "services/PlayerDataManager.h"
 #include "ui/battle/BattleCanvas.h"
 
@@ -58,7 +59,12 @@ void UiReplayPage::Init() {
     Hide("/BattleCanvas/GamePage/Shou");
     Hide("/BattleCanvas/GamePage/Surrender");
     Hide("/BattleCanvas/GamePage/FrameTip");
-    const std::string& text = PlayerDataManager::Instance().lastMatch;
+    // Reading the kept match leaves it as it is: still kept, to go on with.
+    std::string text = PlayerDataManager::Instance().lastMatch;
+    if (kept) {
+        const auto saved = MatchInProgress::Load();
+        text = saved ? saved->match : std::string();
+    }
     NoDraws none;
     rules::Match match(none);
     std::string error;
@@ -112,6 +118,7 @@ void UiReplayPage::CycleSpeed() {
 }
 
 void UiReplayPage::ToggleReveal() {
+    if (kept) return;  // the match is not over
     reveal = !reveal;
     Show();
 }

@@ -2,8 +2,9 @@
 // Watching the last finished match again on the real board ("ReplayPage",
 // the battle scene opened for a replay): the opening, then every move and
 // every skill, with step back and forward, play and pause, 1x/2x/4x, and
-// 明牌, which shows the opponent's pieces (the match is over). The board
-// takes no taps; 退出 goes back to the main screen.
+// 明牌, which shows the opponent's pieces (the match is over). The match
+// kept under way can be watched so far too, without 明牌. The board takes
+// no taps; 退出 goes back to the main screen.
 #include <string>
 
 #include "battle/rules/ReplaySteps.h"
@@ -15,6 +16,9 @@ public:
     static constexpr float kStepSeconds = 1.0f;  // one step a second at 1x
 
     bool reveal = false;
+    // Plays the match kept under way ("matchInProgress") as far as it has
+    // gone, instead of the last finished one; its pieces stay hidden.
+    bool kept = false;
 
     void Update(float dt) override;
     void Forward();

@@ -66,6 +66,15 @@ void UiResumePage::Continue() {
     engine::SceneManager::LoadSceneAsync("Scenes/BattleScene");
 }
 
+void UiResumePage::WatchBack() {
+    if (!_isOpen || _leaving) return;
+    // Watching is not playing: no match starts, so no hours rule applies,
+    // and the main screen offers the match again on the way back.
+    _leaving = true;
+    ReplayRequest::Ask(false, true);
+    engine::SceneManager::LoadSceneAsync("Scenes/BattleScene");
+}
+
 void UiResumePage::GiveUp() {
     if (!_isOpen || _leaving) return;
     if (const auto saved = MatchInProgress::Load())

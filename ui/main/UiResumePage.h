@@ -1,7 +1,8 @@
 #pragma once
 // The offer of an unfinished match ("ResumePage"), opened by the main
 // screen when the profile keeps one: 继续对局 goes on with it in a battle
-// scene, 放弃 drops it, pays nothing and counts it as a lost match.
+// scene, 放弃 drops it, pays nothing and counts it as a lost match, 回放
+// watches it back as far as it has gone and leaves it kept.
 #include <string>
 
 #include "engine/GameObject.h"
@@ -14,6 +15,7 @@ public:
     bool OfferIfKept();
     void Continue();
     void GiveUp();
+    void WatchBack();
     void Close();
 
     std::string TypeName() const override { return "UiResumePage"; }
