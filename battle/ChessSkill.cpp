@@ -8,13 +8,13 @@
 
 #include "battle/BattleFx.h"
 #include "battle/ChessBoard.h"
+#include "battle/MatchProfile.h"
 #include "battle/TurnFlow.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "services/CustomEventType.h"
 #include "services/DataManager.h"
 #include "services/EventManager.h"
-#include "services/PlayerDataManager.h"
 #include "services/SoundManager.h"
 
 namespace {
@@ -40,9 +40,7 @@ int ChessSkill::GetSkillLevel(ChessSide side, SkillType skillType, bool isFull) 
             engine::Format("技能表没有技能{0}，按1级使用", SkillTypeName(skillType)));
         return 1;
     }
-    const PlayerDataManager& profile = PlayerDataManager::Instance();
-    const std::vector<int>& levels =
-        side == ChessSide::Self ? profile.curSkillLevel : profile.enemySkillLevel;
+    const std::vector<int>& levels = MatchProfile::Current().SkillLevels(side);
     if (index < levels.size()) return levels[index];
     engine::Log::Error(engine::Format("技能等级缺少技能{0}，按1级使用", SkillTypeName(skillType)));
     return 1;

@@ -5,12 +5,12 @@
 
 #include "battle/ChessBoard.h"
 #include "battle/ChessRole.h"
+#include "battle/MatchProfile.h"
 #include "engine/Input.h"
 #include "engine/Preferences.h"
 #include "engine/Time.h"
 #include "engine/Ui.h"
 #include "engine/World3D.h"
-#include "services/PlayerDataManager.h"
 
 namespace {
 
@@ -25,9 +25,7 @@ void RankMarks::Awake() { g_instance = this; }
 
 bool RankMarks::AutoMark() { return engine::Preferences::GetInt(kAutoKey, 1) != 0; }
 
-void RankMarks::SetAutoMark(bool on) {
-    PlayerDataManager::Instance().SetValue(kAutoKey, on ? 1 : 0);
-}
+void RankMarks::SetAutoMark(bool on) { MatchProfile::Current().KeepAutoRankMark(on); }
 
 void RankMarks::MarkClashes() {
     const ChessBoard* board = ChessBoard::Instance();

@@ -10,6 +10,7 @@
 #include "battle/BattleScreen.h"
 #include "battle/ChessBoard.h"
 #include "battle/ChessRule.h"
+#include "battle/MatchProfile.h"
 #include "battle/RankMarks.h"
 #include "battle/ai/Observation.h"
 #include "engine/Assert.h"
@@ -22,7 +23,6 @@
 #include "services/GameDataManager.h"
 #include "services/MatchEvents.h"
 #include "services/MatchInProgress.h"
-#include "services/PlayerDataManager.h"
 #include "services/SkillType.h"
 #include "services/SoundManager.h"
 
@@ -77,11 +77,13 @@ void TurnFlow::BeginRecord() {
 
 void TurnFlow::SyncMatch() {
     rules::Match& match = board_.match;
-    const PlayerDataManager& profile = PlayerDataManager::Instance();
+    const MatchProfile& profile = MatchProfile::Current();
+    const std::vector<int>& selfLevels = profile.SkillLevels(ChessSide::Self);
+    const std::vector<int>& enemyLevels = profile.SkillLevels(ChessSide::Enemy);
     const auto& table = DataManager::Instance().skillDataList;
     for (std::size_t i = 0; i < static_cast<std::size_t>(SkillTypeCount); ++i) {
-        match.selfLevels[i] = i < profile.curSkillLevel.size() ? profile.curSkillLevel[i] : 1;
-        match.enemyLevels[i] = i < profile.enemySkillLevel.size() ? profile.enemySkillLevel[i] : 1;
+        match.selfLevels[i] = i < selfLevels.size() ? selfLevels[i] : 1;
+        match.enemyLevels[i] = i < enemyLevels.size() ? enemyLevels[i] : 1;
         match.maxLevels[i] = i < table.size() ? table[i].maxLevel : 1;
     }
     const Game::GameDataManager& data = Game::GameDataManager::Instance();
@@ -340,7 +342,7 @@ void TurnFlow::EndOfTurn() {
 
 ai::Level TurnFlow::OpponentLevel() {
     // The profile has checked the stored value (anything else is 普通).
-    switch (PlayerDataManager::Instance().opponentLevel) {
+    switch (MatchProfile::Current().OpponentLevel()) {
         case 1:
             return ai::Level::Hard;
         case 2:

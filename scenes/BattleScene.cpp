@@ -20,6 +20,7 @@
 #include "engine/World3D.h"
 #include "scenes/MarkPicker.h"
 #include "scenes/MatchCredits.h"
+#include "scenes/MatchProfileSource.h"
 #include "scenes/MatchRandom.h"
 #include "scenes/ReplayPage.h"
 #include "scenes/Scenes.h"
@@ -265,6 +266,7 @@ void BuildBattleScene(engine::Scene& scene) {
     bool kept = false;
     const bool replay = ReplayRequest::Take(reveal, kept);
     if (!replay) scene.CreateObject("MatchRandom").AddComponent<MatchRandom>();
+    scene.CreateObject("MatchProfile").AddComponent<MatchProfileSource>();
     // A replay keeps its own pace (1x/2x/4x), whatever 快速 says.
     if (!replay) scene.CreateObject("MatchPace").AddComponent<MatchPaceScale>();
     scene.CreateObject("MatchCredits").AddComponent<MatchCredits>();

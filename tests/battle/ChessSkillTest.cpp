@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/ChessSkill.h"
+#include "battle/MatchProfile.h"
 #include "engine/Log.h"
 #include "tests/battle/SkillBoardFixture.h"
 
@@ -115,6 +116,43 @@ TEST_F(ChessSkillTest, LevelComesFromTheSidesProfileOrTheTableWhenFull) {
         ASSERT_EQ(finishes.size(), 1u);
         EXPECT_FLOAT_EQ(finishes[0].delay, 2.0f);
     }
+}
+
+// The levels come through the profile source in use: the battle scene's reads
+// the profile, another one put in reads its own (a short list falls back to 1
+// with an error line), an older one dropped changes nothing, and with none a
+// match plays at level 1.
+TEST_F(ChessSkillTest, LevelsComeThroughTheProfileSourceInUse) {
+    struct Fixed final : MatchProfile {
+        std::vector<int> self, enemy;
+        const std::vector<int>& SkillLevels(ChessSide side) const override {
+            return side == ChessSide::Self ? self : enemy;
+        }
+        int OpponentLevel() const override { return 2; }
+        void KeepAutoRankMark(bool) override {}
+    };
+    const SkillType mines = SkillType::DiLeiXiaoDui;
+    SetLevels(mines, 2, 4);
+    MatchProfile& scene = MatchProfile::Current();
+    EXPECT_EQ(ChessSkill::GetSkillLevel(S, mines, false), 2);
+    EXPECT_EQ(ChessSkill::GetSkillLevel(E, mines, false), 4);
+
+    Fixed fixed;
+    fixed.self.assign(SkillTypeCount, 5);
+    MatchProfile::Use(&fixed);
+    EXPECT_EQ(ChessSkill::GetSkillLevel(S, mines, false), 5);
+    const size_t cursor = engine::Log::Count();
+    EXPECT_EQ(ChessSkill::GetSkillLevel(E, mines, false), 1);
+    EXPECT_TRUE(engine::Log::ContainsSince(cursor, "技能等级缺少技能DiLeiXiaoDui"));
+    EXPECT_EQ(ChessSkill::GetSkillLevel(E, mines, true), MaxLevel(mines));
+
+    MatchProfile::Drop(&scene);  // not the one in use
+    EXPECT_EQ(&MatchProfile::Current(), &fixed);
+    MatchProfile::Drop(&fixed);
+    EXPECT_EQ(ChessSkill::GetSkillLevel(S, mines, false), 1);
+    EXPECT_EQ(ChessSkill::GetSkillLevel(E, mines, false), 1);
+    EXPECT_EQ(MatchProfile::Current().OpponentLevel(), 0);
+    MatchProfile::Use(&scene);
 }
 
 TEST_F(ChessSkillTest, AnUnknownSkillNumberDoesNothing) {
