@@ -144,10 +144,11 @@ using RedDots = std::array<engine::Ref<GameObject>, kMainPageCount>;
 
 // ---- main page
 
-RedDots BuildMainPage(GameObject& canvas, Canvas c) {
+RedDots BuildMainPage(GameObject& canvas, Canvas c, MainCanvas::Parts& parts) {
     RedDots dots;
     GameObject& page = canvas.AddChild("MainPage");
     page.SetStretch();
+    parts.mainPage = engine::Ref<GameObject>(&page);
     GameObject& background = page.AddChild("Background");
     background.SetStretch();
     background.AddComponent<engine::Image>(Ui::kSpriteMainBackground)->raycastTarget = false;
@@ -167,6 +168,7 @@ RedDots BuildMainPage(GameObject& canvas, Canvas c) {
     engine::Text& amount =
         Label(money, "MoneyNum", "0", {-5, 0}, {160, 56}, 34, mainui::kGold, true);
     amount.outline = true;
+    parts.gold = engine::Ref<engine::Text>(&amount);
     amount.oneLine = true;
     AddButton(money, "Add", Ui::kSpriteAdd, "", {122, 0}, {58, 58}, 0,
               On(c, &MainCanvas::OpenAddGold, true));
@@ -175,6 +177,7 @@ RedDots BuildMainPage(GameObject& canvas, Canvas c) {
     GameObject& set = page.AddChild("Set");
     set.SetCenterRect({290, -575}, {96, 96});
     auto* setAni = set.AddComponent<engine::Animator>();
+    parts.set = engine::Ref<engine::Animator>(setAni);
     GameObject& setButton = AddButton(set, "Button", Ui::kSpriteGear, "", {0, 0}, {88, 88}, 0,
                                       On(c, &MainCanvas::OpenSet));
     GameObject& frame = set.AddChild("Frame");
@@ -228,6 +231,7 @@ RedDots BuildMainPage(GameObject& canvas, Canvas c) {
         mark.SetCenterRect({0, 0}, {84, 12});
         mark.anim.rotation.z = 45;
         mark.AddComponent<engine::Image>(Ui::kSpriteOffMark)->raycastTarget = false;
+        (i == 0 ? parts.musicClose : parts.soundClose) = engine::Ref<GameObject>(&mark);
         Label(frame, std::string(switches[i].first) + "Text", i == 0 ? "背景音乐" : "按键音效",
               {45, y}, {120, 40}, 24, mainui::kInk, true);
     }
@@ -236,8 +240,9 @@ RedDots BuildMainPage(GameObject& canvas, Canvas c) {
     // The big start button
     GameObject& frameStart = page.AddChild("FrameStart");
     frameStart.SetCenterRect({0, 120}, {460, 170});
-    AddButton(frameStart, "Start", Ui::kSpriteButtonStart, "开始游戏", {0, 0}, {440, 150}, 60,
-              On(c, &MainCanvas::OpenSelectMode, true));
+    parts.start = engine::Ref<GameObject>(&AddButton(frameStart, "Start", Ui::kSpriteButtonStart,
+                                                     "开始游戏", {0, 0}, {440, 150}, 60,
+                                                     On(c, &MainCanvas::OpenSelectMode, true)));
 
     // The feature icons: round, with their names; some carry a red dot
     GameObject& dock = page.AddChild("Dock");
@@ -267,6 +272,7 @@ RedDots BuildMainPage(GameObject& canvas, Canvas c) {
 
     // Shown by the start-up checks when the remote switches ask for it.
     GameObject& privacy = page.AddChild("Privacy");
+    parts.privacy = engine::Ref<GameObject>(&privacy);
     privacy.SetCenterRect({-260, 600}, {170, 50});
     privacy.AddComponent<engine::Image>("", Color{0, 0, 0, 0.25f});
     privacy.AddComponent<engine::Button>();
@@ -466,7 +472,7 @@ MainPageHandle BuildSkillBookPage(GameObject& canvas, Canvas c) {
 
 // ---- reward pop-up, shop, free gold
 
-void BuildPop(GameObject& canvas) {
+GameObject& BuildPop(GameObject& canvas) {
     GameObject& frame = AddPage(canvas, "Pop", {0, -40}, {600, 640}, "恭喜获得", nullptr);
     GameObject& page = *frame.parent();
     auto* pop = page.AddComponent<UiPop>();
@@ -485,6 +491,7 @@ void BuildPop(GameObject& canvas) {
     GameObject& dbl = AddButton(frame, "Double", Ui::kSpriteBattleButtonGreen, "双倍领取",
                                 {140, 220}, {240, 96}, 36, nullptr);
     Picture(dbl, "Video", Ui::kSpriteVideo, {100, -42}, {56, 38});
+    return page;
 }
 
 MainPageHandle BuildShopPage(GameObject& canvas, Canvas c) {
@@ -554,7 +561,7 @@ MainPageHandle BuildRankPage(GameObject& canvas, Canvas c) {
 
 // ---- coming soon
 
-void BuildCommingSoon(GameObject& canvas) {
+GameObject& BuildCommingSoon(GameObject& canvas) {
     GameObject& note = canvas.AddChild("CommingSoon");
     note.SetCenterRect({0, 0}, {420, 96});
     note.AddComponent<engine::Image>(Ui::kSpriteToast)->raycastTarget = false;
@@ -566,6 +573,7 @@ void BuildCommingSoon(GameObject& canvas) {
         .Track(AnimProperty::BlocksTaps, {{0.0f, 0.0f}})
         .Track(AnimProperty::Active, {{0.0f, 1.0f}, {1.6f, 0.0f}});
     ani->AddState("Ui_CommingSoon", clip);
+    return note;
 }
 
 // The builder of each page of the table.
@@ -608,7 +616,8 @@ void Build(engine::Scene& scene) {
     canvas.SetStretch();
     canvas.AddComponent<engine::Canvas>();
     Canvas controller(canvas.AddComponent<MainCanvas>());
-    const RedDots dots = BuildMainPage(canvas, controller);
+    MainCanvas::Parts parts;
+    const RedDots dots = BuildMainPage(canvas, controller, parts);
     for (const MainPageRow& row : MainPages()) {
         MainPageHandle page = BuildPage(row.id, canvas, controller);
         page.redDot = dots[static_cast<size_t>(row.id)];
@@ -616,8 +625,9 @@ void Build(engine::Scene& scene) {
     }
     BuildMainExtras(canvas, controller);
     BuildCompliancePages(canvas);
-    BuildPop(canvas);
-    BuildCommingSoon(canvas);
+    parts.pop = engine::Ref<GameObject>(&BuildPop(canvas));
+    parts.commingSoon = engine::Ref<GameObject>(&BuildCommingSoon(canvas));
+    controller->AdoptParts(std::move(parts));
     ShowFps::AddTo(canvas);
     GoldFeedback::Build(scene);
 }

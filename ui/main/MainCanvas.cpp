@@ -75,20 +75,19 @@ void MainCanvas::Awake() {
     _soundIsOn = sound.isOpenSound();
 
     // 1. privacy button and the switch marks
-    _privacyBtn = GameObject::FindGlobal("/MainCanvas/MainPage/Privacy");
-    musicClose = GameObject::FindGlobal("/MainCanvas/MainPage/Set/Frame/MusicClose/Close");
-    soundClose = GameObject::FindGlobal("/MainCanvas/MainPage/Set/Frame/SoundClose/Close");
+    _privacyBtn = _parts.privacy;
+    musicClose = _parts.musicClose;
+    soundClose = _parts.soundClose;
     if (musicClose) musicClose->SetActive(!_musicIsOn);
     if (soundClose) soundClose->SetActive(!_soundIsOn);
 
     // 2. start button; the settings frame starts closed
-    startGameBtn = GameObject::FindGlobal("/MainCanvas/MainPage/FrameStart/Start");
-    if (GameObject* set = GameObject::FindGlobal("/MainCanvas/MainPage/Set"))
-        gameSetAni = set->GetComponent<engine::Animator>();
+    startGameBtn = _parts.start;
+    gameSetAni = _parts.set;
     if (gameSetAni) gameSetAni->Play("Ui_CloseSet");
 
     // 3. the reward pop-up and the pages, linked back to this controller
-    if (GameObject* pop = gameObject().Find("Pop")) {
+    if (GameObject* pop = _parts.pop.Get()) {
         _uiPop = pop->GetComponent<UiPop>();
         if (_uiPop) {
             _uiPop->_mainCanvas = this;
@@ -108,10 +107,8 @@ void MainCanvas::Awake() {
     _uiPrivacyPage = LinkedPage<Ui::UiPrivacyPage>("/MainCanvas/PrivacyPage", this);
 
     // 4. main page and gold label
-    _mainPage = GameObject::FindGlobal("/MainCanvas/MainPage");
-    if (_mainPage)
-        if (GameObject* gold = _mainPage->Find("Money/MoneyNum"))
-            _goldText = gold->GetComponent<engine::Text>();
+    _mainPage = _parts.mainPage;
+    _goldText = _parts.gold;
 
     // 5. every page hidden, after its own creation work
     for (const MainPageRow& row : MainPages()) {
@@ -132,7 +129,11 @@ void MainCanvas::Awake() {
     agePageAni = HiddenPage("/MainCanvas/AgePage");
     tipPageAni = HiddenPage("/MainCanvas/TipPage");
     privacyPageAni = HiddenPage("/MainCanvas/PrivacyPage");
-    commingSoonAni = HiddenPage("/MainCanvas/CommingSoon");
+    if (GameObject* note = _parts.commingSoon.Get()) {
+        engine::Scene::AwakeTree(*note);
+        note->SetActive(false);
+        commingSoonAni = note->GetComponent<engine::Animator>();
+    }
 
     // 6. listeners
     _playerDataChanged =

@@ -42,6 +42,14 @@ public:
     // The controller of the loaded main scene, or null.
     static MainCanvas* Instance();
 
+    // What the scene builds outside the page table, handed over before Awake.
+    struct Parts {
+        engine::Ref<engine::GameObject> mainPage, privacy, musicClose, soundClose, start, pop,
+            commingSoon;
+        engine::Ref<engine::Animator> set;
+        engine::Ref<engine::Text> gold;
+    };
+    void AdoptParts(Parts parts) { _parts = std::move(parts); }
     // The scene hands over each page of the table it built, before Awake.
     void AdoptPage(MainPageId id, MainPageHandle handle);
     // Opens (true) or closes (false) a page of the table.
@@ -148,6 +156,7 @@ private:
     engine::Ref<Ui::UiAgePage> _uiAgePage;
     engine::Ref<Ui::UiPrivacyPage> _uiPrivacyPage;
     std::array<MainPageHandle, kMainPageCount> _pages;
+    Parts _parts;
     std::vector<std::string> _blockArea;  // of the switches answer, for the lookup
 
     static engine::Ref<MainCanvas> _instance;
