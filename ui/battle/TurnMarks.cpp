@@ -191,14 +191,29 @@ void TurnMarks::Update(float dt) {
 
     // The opponent's flag has fallen: the match is won whatever comes next
     // (the skill choice still opens), until the result page takes over.
+    // What stands on each point, read once a frame for the flag and the
+    // skill spots.
+    haveFrameCells_ = board && state != GameState::None;
+    if (haveFrameCells_) {
+        // The grid's rows and columns run in point number order.
+        std::size_t at = 0;
+        for (const auto& row : board->chessRoleList) {
+            for (const auto& cell : row) {
+                if (at >= frameCells_.size()) break;
+                const ChessRole* role = cell.Get();
+                frameCells_[at++] = role ? static_cast<int>(role->side) * 16 +
+                                               static_cast<int>(role->id) + (role->isHide ? 64 : 0)
+                                         : 0;
+            }
+        }
+        while (at < frameCells_.size()) frameCells_[at++] = 0;
+    }
     bool flagTaken = false;
     if (inMatch) {
-        bool enemyFlag = false;
-        for (int i = 0; i < rules::kPoints && !enemyFlag; ++i) {
-            ChessRole* role = board->GetChessRoleOnPoint(board->PointOfIndex(i));
-            enemyFlag = role && role->side == ChessSide::Enemy && role->id == ChessID::JunQi;
-        }
-        flagTaken = !enemyFlag;
+        constexpr int enemyFlag =
+            static_cast<int>(ChessSide::Enemy) * 16 + static_cast<int>(ChessID::JunQi);
+        flagTaken = std::none_of(frameCells_.begin(), frameCells_.end(),
+                                 [](int c) { return (c & 63) == enemyFlag; });
     }
     if (flagSign && flagSign->activeSelf() != flagTaken) {
         flagSign->SetActive(flagTaken);
@@ -220,6 +235,10 @@ void TurnMarks::Update(float dt) {
             }
         }
     }
+    // One view of the camera for every mark of this frame.
+    engine::Camera* camera = engine::Camera::main();
+    haveView_ = camera != nullptr;
+    if (haveView_) view_ = camera->View();
     PlaceMarks();
     PlaceReach();
     PlaceSkillSpots();
@@ -229,26 +248,31 @@ void TurnMarks::PlaceSkillSpots() {
     GameObject* root = skillRoot.Get();
     ChessBoard* board = ChessBoard::Instance();
     if (!root) return;
-    const bool shown = board && TurnFlow::State() != GameState::None;
+    const bool shown = haveFrameCells_;
     if (shown) {
-        std::array<int, 60> cells{};
-        for (int i = 0; i < rules::kPoints && i < 60; ++i) {
-            ChessRole* role = board->GetChessRoleOnPoint(board->PointOfIndex(i));
-            cells[static_cast<std::size_t>(i)] = role ? static_cast<int>(role->side) * 16 +
-                                                            static_cast<int>(role->id) +
-                                                            (role->isHide ? 64 : 0)
-                                                      : 0;
+        const std::array<int, 60>& cells = frameCells_;
+        // The record only grows during a match; counted on from where the
+        // last frame stopped (afresh when it was replaced or cut back).
+        const auto& events = board->Flow().Record().events;
+        if (events.size() < countedEvents_ || &events != countedRecord_ ||
+            (countedEvents_ > 0 && !(events[countedEvents_ - 1] == lastCounted_))) {
+            countedRecord_ = &events;
+            countedEvents_ = 0;
+            countedSkills_ = countedMoves_ = 0;
+            lastCaster_ = ChessSide::None;
         }
-        std::size_t skills = 0, moves = 0;
-        ChessSide caster = ChessSide::None;
-        for (const auto& e : board->Flow().Record().events) {
+        for (; countedEvents_ < events.size(); ++countedEvents_) {
+            const auto& e = events[countedEvents_];
             if (e.kind == rules::MatchEvent::Kind::Skill) {
-                ++skills;
-                caster = e.side;
+                ++countedSkills_;
+                lastCaster_ = e.side;
             } else if (e.kind == rules::MatchEvent::Kind::Move) {
-                ++moves;
+                ++countedMoves_;
             }
+            lastCounted_ = e;
         }
+        const std::size_t skills = countedSkills_, moves = countedMoves_;
+        const ChessSide caster = lastCaster_;
         // The next move, from the moment its piece sets off: the last
         // skill's points go dark.
         const bool walking = board->selectRole && board->startPoint && board->targetPoint &&
@@ -282,6 +306,7 @@ void TurnMarks::PlaceSkillSpots() {
         skillActive_ = false;
         skillsSeen_ = movesSeen_ = 0;
         skillPoints_.clear();
+        countedRecord_ = nullptr;
     }
     std::size_t used = 0;
     for (int index : skillPoints_) {
@@ -302,16 +327,15 @@ void TurnMarks::PlaceSkillSpots() {
 
 bool TurnMarks::Project(const ChessPoint& p, engine::Vector2& centre, float& column) const {
     ChessBoard* board = ChessBoard::Instance();
-    engine::Camera* camera = engine::Camera::main();
-    if (!board || !camera) return false;
-    const engine::Vector3 at = camera->WorldToScreenPoint(p.vec3);
+    if (!board || !haveView_) return false;
+    const engine::Vector3 at = view_.Project(p.vec3);
     if (at.z <= 0) return false;
     // The width of one column at this row, from the point beside it.
     const ChessPoint* beside =
         board->GetChessPointByPos(ChessPos(p.pos.x == 0 ? 1 : p.pos.x - 1, p.pos.y));
     column = 110;
     if (beside) {
-        const engine::Vector3 s = camera->WorldToScreenPoint(beside->vec3);
+        const engine::Vector3 s = view_.Project(beside->vec3);
         column = std::abs(s.x - at.x) / engine::Screen::Scale();
     }
     const engine::Vector2 ref = engine::Screen::PixelToReference({at.x, at.y});

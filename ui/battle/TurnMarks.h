@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "battle/rules/ChessTypes.h"
+#include "battle/rules/MatchRecord.h"
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
+#include "engine/World3D.h"
 
 struct ChessPoint;
 
@@ -74,5 +76,15 @@ private:
     std::size_t skillsSeen_ = 0;
     std::size_t movesSeen_ = 0;
     std::vector<int> skillPoints_;
+    // This frame's cells (as lastCells_) and camera view, and the record's
+    // events counted so far.
+    std::array<int, 60> frameCells_{};
+    bool haveFrameCells_ = false;
+    engine::ViewProjection view_;
+    bool haveView_ = false;
+    std::size_t countedEvents_ = 0, countedSkills_ = 0, countedMoves_ = 0;
+    ChessSide lastCaster_ = ChessSide::None;
+    const void* countedRecord_ = nullptr;
+    rules::MatchEvent lastCounted_;
     ChessSide skillSide_ = ChessSide::None;
 };
