@@ -132,7 +132,7 @@ engine::InputField& AddField(GameObject& frame, const std::string& name, const s
     return *field;
 }
 
-void BuildCheckPage(GameObject& canvas, engine::Ref<MainCanvas> main) {
+GameObject& BuildCheckPage(GameObject& canvas, engine::Ref<MainCanvas> main) {
     GameObject& page = AddPage(canvas, "CheckPage");
     auto* check = page.AddComponent<Ui::UiCheckPage>();
     GameObject& frame = AddFrame(page, "Frame", "实名认证", {640, 800});
@@ -171,6 +171,7 @@ void BuildCheckPage(GameObject& canvas, engine::Ref<MainCanvas> main) {
     check->closeBtn = close.AddComponent<engine::Button>();
     close.AddComponent<Game::ButtonSoundPlay>(Game::SoundManager::kButtonClip);
     Label(close, "Label", "×", {0, -3}, {72, 72}, 48, Color::RGBA(255, 255, 255)).bold = true;
+    return page;
 }
 
 GameObject& AddTip(GameObject& page, const std::string& name, const std::string& text) {
@@ -179,7 +180,7 @@ GameObject& AddTip(GameObject& page, const std::string& name, const std::string&
     return tip;
 }
 
-void BuildTipPage(GameObject& canvas, engine::Ref<MainCanvas> main) {
+GameObject& BuildTipPage(GameObject& canvas, engine::Ref<MainCanvas> main) {
     GameObject& page = AddPage(canvas, "TipPage");
     auto* tips = page.AddComponent<Ui::UiTipPage>();
     GameObject& tip1 =
@@ -208,9 +209,10 @@ void BuildTipPage(GameObject& canvas, engine::Ref<MainCanvas> main) {
     tip1.SetActive(false);
     tip2.SetActive(false);
     tip3.SetActive(false);
+    return page;
 }
 
-void BuildAgePage(GameObject& canvas, engine::Ref<MainCanvas> main) {
+GameObject& BuildAgePage(GameObject& canvas, engine::Ref<MainCanvas> main) {
     GameObject& page = AddPage(canvas, "AgePage");
     page.AddComponent<Ui::UiAgePage>();
     GameObject& frame = AddFrame(page, "Frame", "适龄提示", {640, 760});
@@ -224,9 +226,10 @@ void BuildAgePage(GameObject& canvas, engine::Ref<MainCanvas> main) {
     engine::Button& close = AddButton(frame, "Close", Ui::kSpriteButtonStart, "我知道了", {0, 300});
     close.AddListener(OnCanvas(main, &MainCanvas::OpenAge, false));
     mainui::CloseOnEscape(page, close.gameObject());
+    return page;
 }
 
-void BuildPrivacyPage(GameObject& canvas) {
+GameObject& BuildPrivacyPage(GameObject& canvas) {
     GameObject& page = AddPage(canvas, "PrivacyPage");
     auto* privacy = page.AddComponent<Ui::UiPrivacyPage>();
     GameObject& frame = AddFrame(page, "Frame", "隐私政策", {640, 860});
@@ -239,11 +242,12 @@ void BuildPrivacyPage(GameObject& canvas) {
     privacy->agreeBtn = &AddButton(frame, "Agree", Ui::kSpriteButtonStart, "同意", {-150, 340});
     privacy->refuseBtn = &AddButton(frame, "Refuse", kSpriteButtonGrey, "不同意", {150, 340});
     mainui::CloseOnEscape(page, privacy->refuseBtn->gameObject());
+    return page;
 }
 
 }  // namespace
 
-void BuildCompliancePages(GameObject& canvas) {
+CompliancePageRoots BuildCompliancePages(GameObject& canvas) {
     RegisterSprites();
     engine::Ref<MainCanvas> main(canvas.GetComponent<MainCanvas>());
 
@@ -263,8 +267,10 @@ void BuildCompliancePages(GameObject& canvas) {
 
     // Later pages draw over earlier ones: the privacy notice opens from the
     // form, the tips over both.
-    BuildCheckPage(canvas, main);
-    BuildPrivacyPage(canvas);
-    BuildTipPage(canvas, main);
-    BuildAgePage(canvas, main);
+    CompliancePageRoots roots;
+    roots.check = &BuildCheckPage(canvas, main);
+    roots.privacy = &BuildPrivacyPage(canvas);
+    roots.tip = &BuildTipPage(canvas, main);
+    roots.age = &BuildAgePage(canvas, main);
+    return roots;
 }

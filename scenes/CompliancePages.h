@@ -7,4 +7,10 @@ namespace engine {
 class GameObject;
 }
 
-void BuildCompliancePages(engine::GameObject& canvas);
+struct CompliancePageRoots {
+    engine::GameObject* check = nullptr;
+    engine::GameObject* privacy = nullptr;
+    engine::GameObject* tip = nullptr;
+    engine::GameObject* age = nullptr;
+};
+CompliancePageRoots BuildCompliancePages(engine::GameObject& canvas);

@@ -624,7 +624,11 @@ void Build(engine::Scene& scene) {
         controller->AdoptPage(row.id, std::move(page));
     }
     BuildMainExtras(canvas, controller);
-    BuildCompliancePages(canvas);
+    const CompliancePageRoots compliance = BuildCompliancePages(canvas);
+    parts.checkPage = engine::Ref<GameObject>(compliance.check);
+    parts.agePage = engine::Ref<GameObject>(compliance.age);
+    parts.tipPage = engine::Ref<GameObject>(compliance.tip);
+    parts.privacyPage = engine::Ref<GameObject>(compliance.privacy);
     parts.pop = engine::Ref<GameObject>(&BuildPop(canvas));
     parts.commingSoon = engine::Ref<GameObject>(&BuildCommingSoon(canvas));
     controller->AdoptParts(std::move(parts));

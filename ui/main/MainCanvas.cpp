@@ -27,21 +27,9 @@ namespace {
 
 using engine::GameObject;
 
-// The page at path, linked back to the canvas, or null (logged).
-template <typename T>
-T* LinkedPage(const char* path, MainCanvas* canvas) {
-    GameObject* page = GameObject::FindGlobal(path);
-    T* component = page ? page->GetComponent<T>() : nullptr;
-    if (page && !component)
-        engine::Log::Warn(std::string("MainCanvas: no page component at ") + path);
-    if (component) component->_mainCanvas = canvas;
-    return component;
-}
-
 // Lets the page do its creation work while still active, then hides it and
-// returns its animator. Missing pages (not built yet) are quiet.
-engine::Animator* HiddenPage(const char* path) {
-    GameObject* page = GameObject::FindGlobalOrNull(path);
+// returns its animator. Missing pages are quiet.
+engine::Animator* HiddenPage(GameObject* page) {
     if (!page) return nullptr;
     engine::Scene::AwakeTree(*page);
     page->SetActive(false);
@@ -50,12 +38,15 @@ engine::Animator* HiddenPage(const char* path) {
 
 // The page component on a built page, linked back to the canvas, or null (logged).
 template <typename T>
-T* Linked(const MainPageHandle& page, MainCanvas* canvas) {
-    T* component = page.root ? page.root->GetComponent<T>() : nullptr;
-    if (page.root && !component)
-        engine::Log::Warn("MainCanvas: no page component on " + page.root->Path());
+T* Linked(GameObject* page, MainCanvas* canvas) {
+    T* component = page ? page->GetComponent<T>() : nullptr;
+    if (page && !component) engine::Log::Warn("MainCanvas: no page component on " + page->Path());
     if (component) component->_mainCanvas = canvas;
     return component;
+}
+template <typename T>
+T* Linked(const MainPageHandle& page, MainCanvas* canvas) {
+    return Linked<T>(page.root.Get(), canvas);
 }
 
 }  // namespace
@@ -101,10 +92,10 @@ void MainCanvas::Awake() {
     _uiShopPage = Linked<UiShopPage>(Handle(MainPageId::Shop), this);
     _uiRankPage = Linked<UiRankPage>(Handle(MainPageId::Rank), this);
     _uiGoldGetPage = Linked<UiGoldGetPage>(Handle(MainPageId::GoldGet), this);
-    _uiCheckPage = LinkedPage<Ui::UiCheckPage>("/MainCanvas/CheckPage", this);
-    _uiAgePage = LinkedPage<Ui::UiAgePage>("/MainCanvas/AgePage", this);
-    _uiTipPage = LinkedPage<Ui::UiTipPage>("/MainCanvas/TipPage", this);
-    _uiPrivacyPage = LinkedPage<Ui::UiPrivacyPage>("/MainCanvas/PrivacyPage", this);
+    _uiCheckPage = Linked<Ui::UiCheckPage>(_parts.checkPage.Get(), this);
+    _uiAgePage = Linked<Ui::UiAgePage>(_parts.agePage.Get(), this);
+    _uiTipPage = Linked<Ui::UiTipPage>(_parts.tipPage.Get(), this);
+    _uiPrivacyPage = Linked<Ui::UiPrivacyPage>(_parts.privacyPage.Get(), this);
 
     // 4. main page and gold label
     _mainPage = _parts.mainPage;
@@ -125,15 +116,11 @@ void MainCanvas::Awake() {
     shopPageAni = Handle(MainPageId::Shop).animator;
     rankPageAni = Handle(MainPageId::Rank).animator;
     goldGetPageAni = Handle(MainPageId::GoldGet).animator;
-    checkPageAni = HiddenPage("/MainCanvas/CheckPage");
-    agePageAni = HiddenPage("/MainCanvas/AgePage");
-    tipPageAni = HiddenPage("/MainCanvas/TipPage");
-    privacyPageAni = HiddenPage("/MainCanvas/PrivacyPage");
-    if (GameObject* note = _parts.commingSoon.Get()) {
-        engine::Scene::AwakeTree(*note);
-        note->SetActive(false);
-        commingSoonAni = note->GetComponent<engine::Animator>();
-    }
+    checkPageAni = HiddenPage(_parts.checkPage.Get());
+    agePageAni = HiddenPage(_parts.agePage.Get());
+    tipPageAni = HiddenPage(_parts.tipPage.Get());
+    privacyPageAni = HiddenPage(_parts.privacyPage.Get());
+    commingSoonAni = HiddenPage(_parts.commingSoon.Get());
 
     // 6. listeners
     _playerDataChanged =

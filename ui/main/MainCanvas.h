@@ -46,6 +46,7 @@ public:
     struct Parts {
         engine::Ref<engine::GameObject> mainPage, privacy, musicClose, soundClose, start, pop,
             commingSoon;
+        engine::Ref<engine::GameObject> checkPage, agePage, tipPage, privacyPage;
         engine::Ref<engine::Animator> set;
         engine::Ref<engine::Text> gold;
     };
