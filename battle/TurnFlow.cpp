@@ -163,7 +163,26 @@ engine::Routine TurnFlow::Move() {
         b.FightCount(b.GetChessRoleByUid(fight->defender.uid), *fight);
         co_await engine::Wait(kFightWait);
     }
+    // 4. The skill phase, awaited: the choice (the player's page, the
+    // opponent's announcement) is carried out as it comes, until the phase
+    // ends with its pause.
+    inPhase_ = true;
+    chosen_.reset();
+    phaseEnd_.reset();
+    phaseStep_.Reset();
     SkillPhase();
+    while (!phaseEnd_) {
+        co_await phaseStep_;
+        phaseStep_.Reset();
+        if (chosen_) {
+            const int skillId = *chosen_;
+            chosen_.reset();
+            UseSkill(skillId);
+        }
+    }
+    // 5. and 6. come after the pause, in a routine of their own started as
+    // the phase ended (after the charm attack's fights, which end with it).
+    inPhase_ = false;
 }
 
 void TurnFlow::OnArrival() {
@@ -251,11 +270,20 @@ void TurnFlow::SkillPhase() {
 
 engine::Routine TurnFlow::AnnouncedSkillAfter(float seconds, int skillId) {
     co_await engine::Wait(seconds);
-    UseSkill(skillId);
+    OnUseSkill(skillId);
     board_.RaiseToOthers(CustomEventType::UseSkill, skillId);
 }
 
-void TurnFlow::OnUseSkill(int skillId) { UseSkill(skillId); }
+void TurnFlow::OnUseSkill(int skillId) {
+    // The phase under way carries it out; outside a phase (a skill asked
+    // for by another component) it is carried out here.
+    if (inPhase_) {
+        chosen_ = skillId;
+        phaseStep_.Fire();
+        return;
+    }
+    UseSkill(skillId);
+}
 
 void TurnFlow::UseSkill(int skillId) {
     ChessBoard& b = board_;
@@ -296,13 +324,21 @@ engine::Routine TurnFlow::UseSkillAfter(float seconds, ChessSide side, SkillType
 }
 
 void TurnFlow::SkillDone(float delay) {
-    board_.StartCoroutine(NextTurnAfter(delay));
+    EndPhase(delay);
     board_.RaiseToOthers(CustomEventType::UseSkillFinish, delay);
 }
 
 void TurnFlow::OnUseSkillFinish(float delay) {
     // Another component (a screen that skips the phase) ends it the same way.
+    EndPhase(delay);
+}
+
+void TurnFlow::EndPhase(float delay) {
     board_.StartCoroutine(NextTurnAfter(delay));
+    if (inPhase_ && !phaseEnd_) {
+        phaseEnd_ = delay;
+        phaseStep_.Fire();
+    }
 }
 
 // ---- 5. the pause and the end-of-turn test

@@ -97,6 +97,8 @@ private:
     engine::Routine Think(ai::Level level);
     void PlayOpponentMove(rules::Move move, bool chosen);
     engine::Routine Move();
+    // The next turn comes delay seconds from now; the phase under way ends.
+    void EndPhase(float delay);
     // The walk has arrived: the state's move; fight has the clash to show.
     // False (a log line) when there is no walk to arrive.
     bool Arrive(std::optional<rules::MoveResult>& fight);
@@ -111,6 +113,12 @@ private:
     // The walk under way, awaited by Move.
     engine::Signal walked_;
     bool walking_ = false;
+    // The skill phase under way in Move: the choice not yet carried out,
+    // its end once it came, and what wakes it for either.
+    bool inPhase_ = false;
+    std::optional<int> chosen_;
+    std::optional<float> phaseEnd_;
+    engine::Signal phaseStep_;
     bool thinking_ = false;
     bool opponentChose_ = false;  // the move under way was chosen by a level
     // Declared last: a board torn down mid-thought waits for the worker
