@@ -10,6 +10,7 @@
 #include "battle/ChessBoard.h"
 #include "battle/ChessRule.h"
 #include "battle/ChessSkill.h"
+#include "battle/RankMarks.h"
 #include "battle/TurnFlow.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
@@ -176,5 +177,8 @@ engine::Routine ChessBoard::MeiRenGongXinFight(engine::Ref<ChessRole> role,
         }
     }
     MirrorFlags();
+    if (RankMarks* marks = RankMarks::Instance())
+        for (const rules::BoardChange& change : fights)
+            if (change.kind == Kind::Fight) marks->MarkFight(change.piece, change.other);
     if (left != ChessID::None) FinishKillTask(result, left, right);
 }

@@ -46,6 +46,17 @@ void RankMarks::MarkClashes() {
         before_[static_cast<std::size_t>(i)] = board->boardState.At(i);
 }
 
+void RankMarks::MarkFight(const rules::Piece& left, const rules::Piece& right) {
+    const ChessBoard* board = ChessBoard::Instance();
+    if (board == nullptr || !AutoMark()) return;
+    for (const rules::Piece& p : {left, right}) {
+        if (!p || p.side != ChessSide::Enemy || !p.isHide) continue;
+        const ChessRole* role = board->GetChessRoleByUid(p.uid);
+        if (role != nullptr && !role->isDie && role->isHide) marks_[p.uid] = p.id;
+    }
+    Sync();
+}
+
 void RankMarks::OnDestroy() {
     if (g_instance.Get() == this) g_instance.Reset();
 }

@@ -6,9 +6,9 @@
 // (the flare makes a new, shown piece). Kept with the match under way. A
 // short tap keeps its meaning: it never reaches this.
 //
-// A hidden piece that comes out of a clash alive has shown its kind (the
-// fight shows both ranks): it is marked with it by itself, unless the
-// player switched that off ("autoRankMark" 0 in the profile; on when absent).
+// A hidden piece that comes out of a clash alive (a move's or the charm
+// attack's) has shown its kind (the fight shows both ranks): it is marked with it by itself, unless
+// the player switched that off ("autoRankMark" 0 in the profile; on when absent).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -40,6 +40,10 @@ public:
     // The mark of a piece, None when it has none.
     ChessID Of(std::uint16_t uid) const;
     const std::map<std::uint16_t, ChessID>& marks() const { return marks_; }
+
+    // A fight of the charm attack showed both kinds: a hidden opponent piece
+    // of it that lives on is marked, as at a clash of a move.
+    void MarkFight(const rules::Piece& left, const rules::Piece& right);
 
     // "uid:kind uid:kind", and back (a mark of another form is left out).
     std::string ToText() const;

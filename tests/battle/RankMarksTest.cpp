@@ -180,3 +180,34 @@ TEST_F(RankMarksTest, AKindShownAtAClashIsMarkedByItselfUnlessSwitchedOff) {
         marks->Clear(uid);
     }
 }
+
+// The charm attack's fights show both kinds too: a hidden opponent piece
+// that lives on through one is marked by itself; one that dies is not; the
+// switch turns both off.
+TEST_F(RankMarksTest, AKindShownInACharmedFightIsMarkedByItselfUnlessSwitchedOff) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        engine::Preferences::SetInt(RankMarks::kAutoKey, on ? 1 : 0);
+        boardtest::Arrange(*board, {{ChessID::PaiZhang, ChessSide::Self, 0, 7},
+                                    {ChessID::GongBing, ChessSide::Self, 4, 7},
+                                    {ChessID::JunQi, ChessSide::Self, 1, 11},
+                                    {ChessID::SiLing, ChessSide::Enemy, 0, 6},
+                                    {ChessID::DiLei, ChessSide::Enemy, 4, 6},
+                                    {ChessID::PaiZhang, ChessSide::Enemy, 2, 2},
+                                    {ChessID::JunQi, ChessSide::Enemy, 1, 0}});
+        const std::uint16_t winner = board->boardState.At(rules::IndexOf(0, 6)).uid;
+        const std::uint16_t mine = board->boardState.At(rules::IndexOf(4, 6)).uid;
+        board->roundSide = ChessSide::Enemy;
+        board->OnStartMeiRenGongXin(
+            {board->GetChessRoleOnPoint(board->PointOfIndex(rules::IndexOf(0, 7))),
+             board->GetChessRoleOnPoint(board->PointOfIndex(rules::IndexOf(4, 7)))});
+        engine::Headless::StepSeconds(2.5);
+        ASSERT_EQ(board->boardState.At(rules::IndexOf(0, 6)).uid, winner)
+            << "the commander lives on";
+        ASSERT_NE(board->boardState.At(rules::IndexOf(4, 6)).uid, mine) << "the mine was cleared";
+        EXPECT_EQ(marks->Of(winner), on ? ChessID::SiLing : ChessID::None);
+        EXPECT_EQ(HasMark(board->GetChessRoleByUid(winner)), on);
+        EXPECT_EQ(marks->Of(mine), ChessID::None);
+        marks->Clear(winner);
+    }
+}
