@@ -37,13 +37,12 @@ void RankMarks::MarkClashes() {
         const rules::MatchEvent& e = events[seenEvents_];
         if (!on || e.kind != rules::MatchEvent::Kind::Move || e.to < 0 || e.to >= rules::kPoints)
             continue;
-        const rules::Piece& was = before_[static_cast<std::size_t>(e.to)];
+        const rules::Piece was = before_.At(e.to);
         const rules::Piece& now = board->boardState.At(e.to);
         // A fight took place there, and a hidden piece of the opponent stands.
         if (was && now && now.side == ChessSide::Enemy && now.isHide) marks_[now.uid] = now.id;
     }
-    for (int i = 0; i < rules::kPoints; ++i)
-        before_[static_cast<std::size_t>(i)] = board->boardState.At(i);
+    before_ = board->boardState;
 }
 
 void RankMarks::MarkFight(const rules::Piece& left, const rules::Piece& right) {
@@ -95,8 +94,7 @@ void RankMarks::FromText(const std::string& text) {
     // The moves of a restored record are not clashes seen now.
     if (const ChessBoard* board = ChessBoard::Instance()) {
         seenEvents_ = board->match.record.events.size();
-        for (int i = 0; i < rules::kPoints; ++i)
-            before_[static_cast<std::size_t>(i)] = board->boardState.At(i);
+        before_ = board->boardState;
     }
     std::istringstream in(text);
     std::string item;

@@ -60,7 +60,8 @@ private:
     // Marks the survivors of the clashes of the moves made since last looked.
     void MarkClashes();
     std::size_t seenEvents_ = 0;
-    std::array<rules::Piece, rules::kPoints> before_{};
+    // The position as the last frame left it (a plain copy of the cells).
+    rules::BoardState before_{};
     bool pressing_ = false;
     bool fired_ = false;
     float held_ = 0;
