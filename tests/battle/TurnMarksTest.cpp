@@ -7,8 +7,10 @@
 #include "battle/ChessBoard.h"
 #include "engine/App.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Ui.h"
+#include "engine/World3D.h"
 #include "services/CustomEventType.h"
 #include "services/EventManager.h"
 #include "tests/battle/SkillBoardFixture.h"
@@ -89,6 +91,41 @@ TEST_F(TurnMarksTest, ASkillsCaptionTakesTheBandFromTheTurnNotice) {
     Headless::Step(2);
     EXPECT_FALSE(Shown("/TurnMarks/Notice"));
     EXPECT_EQ(TextAt("/TurnMarks/Banner/Text"), TurnMarks::kTheirTurn) << "the label stays";
+}
+
+// The reach ring sits on its point wherever the camera or the window puts
+// the board: a moved camera or a resized window moves it, and going back
+// brings it back.
+TEST_F(TurnMarksTest, TheReachRingFollowsTheCameraAndTheWindow) {
+    Arrange({{ID::PaiZhang, S, 0, 7},
+             {ID::JunQi, S, 1, 11},
+             {ID::PaiZhang, E, 2, 2},
+             {ID::JunQi, E, 1, 0}});
+    board->roundSide = S;
+    board->selectRole = engine::Ref<ChessRole>(At(0, 7));
+    board->canReachPointList = {P(0, 6)};
+    const auto ring = [] {
+        GameObject* dot = GameObject::FindGlobalOrNull("/TurnMarks/Reach/Dot");
+        EXPECT_TRUE(dot && dot->activeSelf());
+        return dot ? dot->rect().anchoredPosition : engine::Vector2{};
+    };
+    Headless::Step(1);
+    const engine::Vector2 first = ring();
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    camera->gameObject().transform.localPosition.x += 0.5f;
+    Headless::Step(1);
+    EXPECT_NE(ring(), first) << "the camera moved";
+    camera->gameObject().transform.localPosition.x -= 0.5f;
+    Headless::Step(1);
+    EXPECT_EQ(ring(), first);
+    const int width = engine::Screen::width;
+    engine::Screen::width = width / 2;
+    Headless::Step(1);
+    EXPECT_NE(ring(), first) << "the window is narrower";
+    engine::Screen::width = width;
+    Headless::Step(1);
+    EXPECT_EQ(ring(), first);
 }
 
 }  // namespace

@@ -238,7 +238,24 @@ void TurnMarks::Update(float dt) {
     // One view of the camera for every mark of this frame.
     engine::Camera* camera = engine::Camera::main();
     haveView_ = camera != nullptr;
-    if (haveView_) view_ = camera->View();
+    if (haveView_) {
+        const engine::ViewProjection v = camera->View();
+        const ViewKey key{v.position,
+                          v.forward,
+                          v.right,
+                          v.up,
+                          v.focal,
+                          v.cx,
+                          v.cy,
+                          engine::Screen::width,
+                          engine::Screen::height,
+                          engine::Screen::Scale()};
+        if (!(key == viewKey_)) {
+            viewKey_ = key;
+            ++projectStamp_;
+        }
+        view_ = v;
+    }
     PlaceMarks();
     PlaceReach();
     PlaceSkillSpots();
@@ -328,11 +345,28 @@ void TurnMarks::PlaceSkillSpots() {
 bool TurnMarks::Project(const ChessPoint& p, engine::Vector2& centre, float& column) const {
     ChessBoard* board = ChessBoard::Instance();
     if (!board || !haveView_) return false;
+    // Asked again with the same view, screen and point, the answer is kept.
+    const int index = ChessBoard::IndexOf(&p);
+    Projected* kept = index >= 0 && index < static_cast<int>(projected_.size())
+                          ? &projected_[static_cast<std::size_t>(index)]
+                          : nullptr;
+    if (kept && kept->stamp == projectStamp_ && kept->point == &p && kept->at == p.vec3) {
+        centre = kept->centre;
+        column = kept->column;
+        return kept->ok;
+    }
+    const bool ok = ProjectAfresh(*board, p, centre, column);
+    if (kept) *kept = {projectStamp_, &p, p.vec3, ok, centre, column};
+    return ok;
+}
+
+bool TurnMarks::ProjectAfresh(const ChessBoard& board, const ChessPoint& p, engine::Vector2& centre,
+                              float& column) const {
     const engine::Vector3 at = view_.Project(p.vec3);
     if (at.z <= 0) return false;
     // The width of one column at this row, from the point beside it.
     const ChessPoint* beside =
-        board->GetChessPointByPos(ChessPos(p.pos.x == 0 ? 1 : p.pos.x - 1, p.pos.y));
+        board.GetChessPointByPos(ChessPos(p.pos.x == 0 ? 1 : p.pos.x - 1, p.pos.y));
     column = 110;
     if (beside) {
         const engine::Vector3 s = view_.Project(beside->vec3);

@@ -14,6 +14,7 @@
 // every page of the battle screen.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "engine/Ui.h"
 #include "engine/World3D.h"
 
+class ChessBoard;
 struct ChessPoint;
 
 namespace engine {
@@ -61,6 +63,8 @@ private:
     // Screen centre (reference layout, from the canvas centre) and the width
     // of one column there, of a board point.
     bool Project(const ChessPoint& p, engine::Vector2& centre, float& column) const;
+    bool ProjectAfresh(const ChessBoard& board, const ChessPoint& p, engine::Vector2& centre,
+                       float& column) const;
 
     ChessSide shownSide_ = ChessSide::None;
     bool noticePending_ = false;
@@ -81,6 +85,33 @@ private:
     std::array<int, 60> frameCells_{};
     bool haveFrameCells_ = false;
     engine::ViewProjection view_;
+    // What a projection depends on besides the point; a change starts a new
+    // stamp and the kept projections of older stamps are made again.
+    struct ViewKey {
+        engine::Vector3 position, forward, right, up;
+        float focal = 0, cx = 0, cy = 0;
+        int width = -1, height = -1;
+        float scale = 0;
+        bool operator==(const ViewKey& o) const {
+            auto same = [](const engine::Vector3& a, const engine::Vector3& b) {
+                return a.x == b.x && a.y == b.y && a.z == b.z;
+            };
+            return same(position, o.position) && same(forward, o.forward) && same(right, o.right) &&
+                   same(up, o.up) && focal == o.focal && cx == o.cx && cy == o.cy &&
+                   width == o.width && height == o.height && scale == o.scale;
+        }
+    };
+    struct Projected {
+        std::uint64_t stamp = 0;
+        const ChessPoint* point = nullptr;
+        engine::Vector3 at;
+        bool ok = false;
+        engine::Vector2 centre;
+        float column = 0;
+    };
+    ViewKey viewKey_;
+    std::uint64_t projectStamp_ = 0;
+    mutable std::array<Projected, 60> projected_{};
     bool haveView_ = false;
     std::size_t countedEvents_ = 0, countedSkills_ = 0, countedMoves_ = 0;
     ChessSide lastCaster_ = ChessSide::None;
