@@ -3,6 +3,7 @@
 // screenshots. Everything SDL stays behind this header.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ RenderStats StatsOf(const FrameRenderer& renderer);
 // Off: the renderer draws everything afresh each frame (no static picture, no
 // sprites), the same commands in the same order. For tests that compare.
 void SetCaching(FrameRenderer& renderer, bool on);
+
+// Told of each text drawn from now on: the string and its glyph size in
+// drawable pixels, after the layout scale and any shrink to fit. An empty
+// function stops it.
+void SetTextSizeProbe(std::function<void(const std::string& text, int px)> probe);
 
 // The last frame of an offscreen renderer as 0xAARRGGBB pixels, row by row;
 // empty for any other renderer.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "engine/Input.h"
 #include "engine/Scene.h"
@@ -12,6 +14,11 @@
 
 namespace engine::sdl {
 namespace {
+
+std::function<void(const std::string&, int)>& TextSizeProbe() {
+    static std::function<void(const std::string&, int)> probe;
+    return probe;
+}
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
 SDL_Color Col(Color c, float alpha) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a * alpha)}; }
@@ -838,6 +845,7 @@ void SceneRenderer::DrawText(const std::string& s, int fontSize, Color color, in
                    (uint32_t(Byte(color.b)) << 8);
     TextKey key{s, px, rgb, bold, outline, wrap, h};
     if (fitMinSize > 0) key.px = FittedSize(key, r, fitMinSize);
+    if (TextSizeProbe()) TextSizeProbe()(s, key.px);
     const Texture& t = text_.Get(key, now_);
     if (!t.tex) return;
     float tw = t.w / pixelScale_, th = t.h / pixelScale_;
@@ -891,6 +899,10 @@ void SceneRenderer::DrawInputField(const InputField& f, const Affine& m, Rect r,
              {std::min(endX + 2, inner.x + inner.w), r.y + (r.h - ch) / 2, 3, ch}, {0, 0, 1, 1},
              Col(f.color, alpha));
     }
+}
+
+void SetTextSizeProbe(std::function<void(const std::string&, int)> probe) {
+    TextSizeProbe() = std::move(probe);
 }
 
 }  // namespace engine::sdl

@@ -4,14 +4,18 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "battle/RankText.h"
 #include "engine/App.h"
 #include "engine/Audio.h"
+#include "engine/Clock.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Sprites.h"
@@ -19,9 +23,13 @@
 #include "engine/World3D.h"
 #include "engine/sdl/Backend.h"
 #include "engine/sdl/Fonts.h"
+#include "playtest/ScriptedPlayer.h"
 #include "scenes/Scenes.h"
 #include "services/GameBoot.h"
+#include "tests/GameWorld.h"
 #include "ui/battle/PieceSprites.h"
+#include "ui/main/MainCanvas.h"
+#include "ui/main/MainPages.h"
 
 namespace {
 
@@ -524,3 +532,64 @@ TEST(SdlAudio, PlaysRestartsStopsOrFallsBackSilent) {
 }
 
 }  // namespace
+
+// A session as a player lives it at 540 x 960, from the loading scene: the
+// main screen and every page of its table, the settings frame, then a match
+// with its pairing page, trial and skill offers, the surrender page and the
+// result page. Every text drawn on any frame stays at least 12 px high.
+TEST_F(SdlBackend, EveryTextOfASessionIsAtLeastTwelvePixelsAt540x960) {
+    gameworld::Clear();
+    engine::Clock::Set({2026, 3, 5, 10, 0, 0});
+    engine::Random::Seed(7);
+    GameBoot::SetProfilePath((dir_ / "profile.db").string());
+    std::string error;
+    ASSERT_TRUE(GameBoot::PrepareData(error)) << error;
+    engine::sdl::SetCaching(*renderer_, false);
+    std::map<std::string, int> smallest;
+    engine::sdl::SetTextSizeProbe([&](const std::string& text, int px) {
+        auto [it, fresh] = smallest.emplace(text, px);
+        if (!fresh) it->second = std::min(it->second, px);
+    });
+    ASSERT_TRUE(SceneManager::LoadSceneNow(SceneManager::NameOfBuildIndex(0)));
+    playtest::ScriptedPlayer player(11);
+    ASSERT_EQ(player.ReachMainScreen(), "");
+    auto tap = [](const std::string& path) {
+        GameObject* o = GameObject::FindGlobalOrNull(path);
+        ASSERT_TRUE(o) << path;
+        Headless::Tap(*o);
+        Headless::StepSeconds(0.4);
+    };
+    for (const MainPageRow& row : MainPages()) {
+        const std::string page = std::string("/MainCanvas/") + row.page;
+        if (row.slot >= 0) {
+            tap(std::string("/MainCanvas/MainPage/") + row.dock);
+            tap(page + "/Frame/Close");
+        } else {
+            MainCanvas::Instance()->OpenPage(row.id, true);
+            Headless::StepSeconds(0.4);
+            MainCanvas::Instance()->OpenPage(row.id, false);
+            Headless::StepSeconds(0.4);
+        }
+    }
+    tap("/MainCanvas/MainPage/Set/Button");
+    tap("/MainCanvas/MainPage/Set/Button");
+    playtest::MatchPlan plan;
+    plan.takeTrial = true;
+    plan.surrenderAtTurn = 6;
+    EXPECT_EQ(player.PlayMatch(plan).fault, "");
+    engine::sdl::SetTextSizeProbe({});
+
+    std::string small;
+    int least = 1 << 20;
+    for (const auto& [text, px] : smallest) {
+        if (text.empty()) continue;
+        least = std::min(least, px);
+        if (px < 12) small += std::to_string(px) + " px \"" + text + "\"\n";
+        if (std::getenv("JUNQI_TEXT_SIZES")) std::cout << px << " px \"" << text << "\"\n";
+    }
+    std::cout << "texts seen: " << smallest.size() << ", smallest: " << least << " px\n";
+    EXPECT_GT(smallest.size(), 20u);
+    EXPECT_EQ(small, "");
+    gameworld::Clear();
+    GameBoot::ResetForTests();
+}
