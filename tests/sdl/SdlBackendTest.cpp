@@ -534,7 +534,8 @@ TEST(SdlAudio, PlaysRestartsStopsOrFallsBackSilent) {
 }  // namespace
 
 // A session as a player lives it at 540 x 960, from the loading scene: the
-// main screen and every page of its table, the settings frame, then a match
+// main screen and every page of its table, the settings frame, the age and
+// privacy pages, then a match
 // with its pairing page, trial and skill offers, the surrender page and the
 // result page. Every text drawn on any frame stays at least 12 px high.
 TEST_F(SdlBackend, EveryTextOfASessionIsAtLeastTwelvePixelsAt540x960) {
@@ -573,6 +574,10 @@ TEST_F(SdlBackend, EveryTextOfASessionIsAtLeastTwelvePixelsAt540x960) {
     }
     tap("/MainCanvas/MainPage/Set/Button");
     tap("/MainCanvas/MainPage/Set/Button");
+    tap("/MainCanvas/MainPage/Age");
+    tap("/MainCanvas/AgePage/Frame/Close");
+    tap("/MainCanvas/MainPage/Privacy");
+    tap("/MainCanvas/PrivacyPage/Frame/Refuse");
     playtest::MatchPlan plan;
     plan.takeTrial = true;
     plan.surrenderAtTurn = 6;
