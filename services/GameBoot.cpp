@@ -43,3 +43,4 @@ bool GameBoot::PrepareData(std::string& error) {
 }
 
 void GameBoot::ResetForTests() { g_prepared = false; }
+void GameBoot::MarkPreparedForTests() { g_prepared = true; }

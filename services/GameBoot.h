@@ -19,4 +19,8 @@ public:
     static void SetBeforeProfileLoad(std::function<void()> hook);
     // Lets the next PrepareData() run again. Tests only.
     static void ResetForTests();
+    // For a test world that has read the tables and loaded a profile in
+    // memory itself: the loading scene then opens no profile file (it would
+    // be the user's own, shared by every test process running at once).
+    static void MarkPreparedForTests();
 };

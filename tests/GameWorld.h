@@ -36,11 +36,13 @@ inline void Begin(const engine::DateTime& today = {2026, 3, 5, 10, 0, 0}) {
     engine::Screen::height = 1280;
     ASSERT_NO_THROW(DataManager::Instance().Init());
     PlayerDataManager::Instance().Init();
+    GameBoot::MarkPreparedForTests();
     RegisterScenes();
 }
 
 inline void End() {
     engine::App::Reset();
+    GameBoot::ResetForTests();
     EventManager::Clear();
     Game::JavaBridge::SetHostFactory(nullptr);
     DataManager::Instance().Reset();
