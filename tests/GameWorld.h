@@ -3,6 +3,10 @@
 // the tables read, an in-memory profile loaded on a fixed day, the scenes
 // registered; and all of it taken down again.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "compliance/HolidayList.h"
 #include "compliance/PlayTimeGuard.h"
@@ -10,6 +14,8 @@
 #include "engine/Clock.h"
 #include "engine/Input.h"
 #include "engine/Preferences.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
 #include "scenes/Scenes.h"
 #include "services/DataManager.h"
 #include "services/EventManager.h"
@@ -68,6 +74,44 @@ inline void Clear() {
     GameBoot::ResetForTests();
     Game::JavaBridge::SetHostFactory(nullptr);
     Settings::Instance().videoAdOverlay = false;
+}
+
+// A directory of this test process's own for profile files: empty at the
+// start, removed at the end.
+struct ScratchDir {
+    explicit ScratchDir(const std::string& name)
+        : path(std::filesystem::path(::testing::TempDir()) /
+               (name + "_" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+};
+
+// A new start of the program on the profile file at profilePath, as the
+// journeys make it: what a run left behind gone, the fixed day, the
+// reference window, the scenes registered.
+inline void Restart(const std::string& profilePath,
+                    const engine::DateTime& today = {2026, 3, 5, 10, 0, 0}) {
+    Clear();
+    engine::Clock::Set(today);
+    engine::Screen::width = 720;
+    engine::Screen::height = 1280;
+    GameBoot::SetProfilePath(profilePath);
+    RegisterScenes();
+}
+
+// As the game starts: the data, then the scene at build position 0.
+inline void StartFromLoadingScene(unsigned long long seed) {
+    engine::Random::Seed(seed);
+    std::string error;
+    ASSERT_TRUE(GameBoot::PrepareData(error)) << error;
+    ASSERT_EQ(engine::SceneManager::NameOfBuildIndex(0), "Scenes/LoadScene");
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow(engine::SceneManager::NameOfBuildIndex(0)));
 }
 
 }  // namespace gameworld

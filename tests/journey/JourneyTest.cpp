@@ -36,46 +36,21 @@
 #include "services/JavaBridge.h"
 #include "services/PlayerDataManager.h"
 #include "tests/GameWorld.h"
+#include "tests/Sanitized.h"
 
 using playtest::Leave;
 using playtest::MatchPlan;
 using playtest::MatchReport;
 using playtest::ScriptedPlayer;
 
-namespace {
-
-// Under the sanitizers a move costs some thirty times as much: the sessions
-// are cut down there so the suite stays within a minute a test.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-}  // namespace
-
 class JourneyTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
+    gameworld::ScratchDir scratch{"junqi_journey"};
+    const std::filesystem::path dir = scratch.path;
     size_t logCursor = 0;
 
     void SetUp() override {
-        gameworld::Clear();
-        engine::Clock::Set({2026, 3, 5, 10, 0, 0});
-        engine::Screen::width = 720;
-        engine::Screen::height = 1280;
-        dir = std::filesystem::path(::testing::TempDir()) /
-              ("junqi_journey_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        GameBoot::SetProfilePath((dir / "profile.db").string());
-        RegisterScenes();
+        gameworld::Restart((dir / "profile.db").string());
         // Thousands of lines a match: kept in memory for a failure, not printed.
         engine::Log::SetStderr(false);
         logCursor = engine::Log::Count();
@@ -85,18 +60,10 @@ protected:
         engine::Log::SetStderr(true);
         gameworld::Clear();
         engine::Clock::UseSystem();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     // As the game starts: the data, then the scene at build position 0.
-    void StartGame(unsigned long long seed) {
-        engine::Random::Seed(seed);
-        std::string error;
-        ASSERT_TRUE(GameBoot::PrepareData(error)) << error;
-        ASSERT_EQ(engine::SceneManager::NameOfBuildIndex(0), "Scenes/LoadScene");
-        ASSERT_TRUE(engine::SceneManager::LoadSceneNow(engine::SceneManager::NameOfBuildIndex(0)));
-    }
+    void StartGame(unsigned long long seed) { gameworld::StartFromLoadingScene(seed); }
 
     // The last lines the game wrote, for a failure message.
     std::string LogTail() const {

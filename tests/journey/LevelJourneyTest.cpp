@@ -24,6 +24,7 @@
 #include "services/GameBoot.h"
 #include "services/PlayerDataManager.h"
 #include "tests/GameWorld.h"
+#include "tests/Sanitized.h"
 #include "ui/main/UiSprites.h"
 
 using engine::GameObject;
@@ -31,18 +32,6 @@ using playtest::MatchPlan;
 using playtest::ScriptedPlayer;
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 std::string TextAt(const char* path) {
     GameObject* o = GameObject::FindGlobalOrNull(path);
@@ -60,13 +49,9 @@ std::string SpriteAt(const std::string& path) {
 
 class LevelJourneyTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
+    gameworld::ScratchDir scratch{"junqi_levels"};
 
     void SetUp() override {
-        dir = std::filesystem::path(::testing::TempDir()) /
-              ("junqi_levels_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         engine::Log::SetStderr(false);
         Restart();
     }
@@ -75,26 +60,12 @@ protected:
         engine::Log::SetStderr(true);
         gameworld::Clear();
         engine::Clock::UseSystem();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     // A new start of the program on the same profile file.
-    void Restart() {
-        gameworld::Clear();
-        engine::Clock::Set({2026, 3, 5, 10, 0, 0});
-        engine::Screen::width = 720;
-        engine::Screen::height = 1280;
-        GameBoot::SetProfilePath((dir / "profile.db").string());
-        RegisterScenes();
-    }
+    void Restart() { gameworld::Restart((scratch.path / "profile.db").string()); }
 
-    void StartGame(unsigned long long seed) {
-        engine::Random::Seed(seed);
-        std::string error;
-        ASSERT_TRUE(GameBoot::PrepareData(error)) << error;
-        ASSERT_TRUE(engine::SceneManager::LoadSceneNow(engine::SceneManager::NameOfBuildIndex(0)));
-    }
+    void StartGame(unsigned long long seed) { gameworld::StartFromLoadingScene(seed); }
 
     static std::string LogTail() {
         std::string text;

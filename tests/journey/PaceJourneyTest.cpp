@@ -38,35 +38,21 @@ struct Played {
 
 class PaceJourneyTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
+    gameworld::ScratchDir scratch{"junqi_pace"};
 
-    void SetUp() override {
-        dir = std::filesystem::path(::testing::TempDir()) /
-              ("junqi_pace_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        engine::Log::SetStderr(false);
-    }
+    void SetUp() override { engine::Log::SetStderr(false); }
     void TearDown() override {
         engine::Log::SetStderr(true);
         gameworld::Clear();
         engine::Clock::UseSystem();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     void Start(bool freshProfile) {
+        const std::filesystem::path profile = scratch.path / "profile.db";
         gameworld::Clear();
-        engine::Clock::Set({2026, 3, 5, 10, 0, 0});
-        engine::Screen::width = 720;
-        engine::Screen::height = 1280;
-        if (freshProfile) std::filesystem::remove(dir / "profile.db");
-        GameBoot::SetProfilePath((dir / "profile.db").string());
-        RegisterScenes();
-        engine::Random::Seed(23);
-        std::string error;
-        ASSERT_TRUE(GameBoot::PrepareData(error)) << error;
-        ASSERT_TRUE(engine::SceneManager::LoadSceneNow(engine::SceneManager::NameOfBuildIndex(0)));
+        if (freshProfile) std::filesystem::remove(profile);
+        gameworld::Restart(profile.string());
+        gameworld::StartFromLoadingScene(23);
     }
 
     static void Tap(const char* path) {

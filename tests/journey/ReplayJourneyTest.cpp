@@ -67,26 +67,15 @@ void Tap(const std::string& path) {
 
 class ReplayJourneyTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
+    gameworld::ScratchDir scratch{"junqi_replay"};
     void SetUp() override {
-        gameworld::Clear();
-        engine::Clock::Set({2026, 3, 5, 10, 0, 0});
-        engine::Screen::width = 720;
-        engine::Screen::height = 1280;
-        dir = std::filesystem::path(::testing::TempDir()) /
-              ("junqi_replay_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        GameBoot::SetProfilePath((dir / "profile.db").string());
-        RegisterScenes();
+        gameworld::Restart((scratch.path / "profile.db").string());
         engine::Log::SetStderr(false);
     }
     void TearDown() override {
         engine::Log::SetStderr(true);
         gameworld::Clear();
         engine::Clock::UseSystem();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 };
 

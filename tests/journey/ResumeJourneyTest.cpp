@@ -36,31 +36,20 @@ using playtest::ScriptedPlayer;
 
 class ResumeJourneyTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
-    void SetUp() override {
-        dir = std::filesystem::path(::testing::TempDir()) /
-              ("junqi_resume_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        engine::Log::SetStderr(false);
-    }
+    gameworld::ScratchDir scratch{"junqi_resume"};
+    void SetUp() override { engine::Log::SetStderr(false); }
     void TearDown() override {
         engine::Log::SetStderr(true);
         gameworld::Clear();
         engine::Clock::UseSystem();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     // A start of the game on the named profile (kept: the text a killed run
     // left under matchInProgress, stored before the start reads it).
     void Start(const std::string& profile, unsigned long long seed, const std::string& kept = "",
                bool minor = false) {
-        gameworld::Clear();
-        engine::Clock::Set({2026, 3, 5, 10, 0, 0});
-        engine::Screen::width = 720;
-        engine::Screen::height = 1280;
-        const std::string path = (dir / profile).string();
+        const std::string path = (scratch.path / profile).string();
+        gameworld::Restart(path);
         if (!kept.empty()) {
             std::string error;
             ASSERT_TRUE(engine::Preferences::Open(path, error)) << error;
@@ -72,12 +61,7 @@ protected:
             }
             engine::Preferences::Close();
         }
-        GameBoot::SetProfilePath(path);
-        RegisterScenes();
-        engine::Random::Seed(seed);
-        std::string error;
-        ASSERT_TRUE(GameBoot::PrepareData(error)) << error;
-        ASSERT_TRUE(engine::SceneManager::LoadSceneNow(engine::SceneManager::NameOfBuildIndex(0)));
+        gameworld::StartFromLoadingScene(seed);
     }
 
     static void Tap(const char* path) {
