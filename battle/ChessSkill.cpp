@@ -21,12 +21,6 @@ namespace {
 
 // Every skill leaves this pause before the next turn.
 constexpr float kSkillFinishDelay = 2.0f;
-constexpr int kHalfRows = 6;
-
-bool Contains(const std::vector<ChessPoint*>& list, const ChessPoint* point) {
-    return std::find(list.begin(), list.end(), point) != list.end();
-}
-
 }  // namespace
 
 // ---- level and dispatch
@@ -149,41 +143,49 @@ void ChessSkill::BombBySide(ChessSide side, int bombNum) {
     Show(changes, false);
 }
 
-// ---- board queries
+// ---- board queries: the rule core's, on the board's state, as points and pieces
+
+namespace {
+
+// Points already in a caller's list, each once (a list holds at most every point).
+rules::PointList IndicesOf(const std::vector<ChessPoint*>& points) {
+    rules::PointList out;
+    for (const ChessPoint* point : points) {
+        const int index = point != nullptr ? ChessBoard::IndexOf(point) : rules::kNoPoint;
+        if (index >= 0 && index < rules::kPoints && !out.Contains(index)) out.Push(index);
+    }
+    return out;
+}
+
+// Appends the points of list past its first `from` entries.
+void AppendFrom(const rules::PointList& list, int from, const ChessBoard& board,
+                std::vector<ChessPoint*>& out) {
+    for (int i = from; i < list.size; ++i) out.push_back(board.PointOfIndex(list[i]));
+}
+
+}  // namespace
 
 std::vector<ChessRole*> ChessSkill::GetChessRoleListBySide(
     ChessSide side, const std::vector<ChessID>& exceptIdList) const {
+    rules::KindMask except = 0;
+    for (ChessID id : exceptIdList) except |= rules::MaskOfKind(id);
     std::vector<ChessRole*> result;
-    for (const ChessRoleRow& row : chessRoleList) {
-        for (const engine::Ref<ChessRole>& cell : row) {
-            ChessRole* role = cell.Get();
-            if (role == nullptr || role->side != side || role->point == nullptr) continue;
-            if (std::find(exceptIdList.begin(), exceptIdList.end(), role->id) !=
-                exceptIdList.end()) {
-                continue;
-            }
-            result.push_back(role);
-        }
+    for (int p : rules::SidePieces(board_.boardState, side, except)) {
+        ChessRole* role = RoleAt(board_.PointOfIndex(p));
+        if (role != nullptr && role->point != nullptr) result.push_back(role);
     }
     return result;
 }
 
 std::vector<ChessPoint*> ChessSkill::GetChessPointListBySide(ChessSide side) const {
-    const std::size_t first = side == ChessSide::Self ? kHalfRows : 0;
     std::vector<ChessPoint*> result;
-    for (std::size_t y = first; y < first + kHalfRows && y < chessPointList.size(); ++y) {
-        for (const auto& point : chessPointList[y]) result.push_back(point.get());
-    }
+    AppendFrom(rules::HalfPoints(side), 0, board_, result);
     return result;
 }
 
 std::vector<ChessPoint*> ChessSkill::GetEmptyChessPoint() const {
     std::vector<ChessPoint*> result;
-    for (const auto& row : chessPointList) {
-        for (const auto& point : row) {
-            if (RoleAt(point.get()) == nullptr) result.push_back(point.get());
-        }
-    }
+    AppendFrom(rules::EmptyPoints(board_.boardState), 0, board_, result);
     return result;
 }
 
@@ -192,19 +194,15 @@ bool ChessSkill::GetRoundEmptyChessPoint(ChessPoint* checkPoint,
                                          std::vector<ChessPoint*>& checkedPointList,
                                          int limitNum) const {
     if (checkPoint == nullptr || limitNum <= 0) return true;
-    checkedPointList.push_back(checkPoint);
-    for (const auto& [dir, neighbour] : checkPoint->linkChessPoint) {
-        if (RoleAt(neighbour) != nullptr) continue;
-        if (!Contains(suitPointList, neighbour)) {
-            suitPointList.push_back(neighbour);
-            if (static_cast<int>(suitPointList.size()) >= limitNum) return true;
-        }
-        if (!Contains(checkedPointList, neighbour) &&
-            GetRoundEmptyChessPoint(neighbour, suitPointList, checkedPointList, limitNum)) {
-            return true;
-        }
-    }
-    return false;
+    rules::PointList suit = IndicesOf(suitPointList);
+    rules::PointList checked = IndicesOf(checkedPointList);
+    const int suitBefore = suit.size;
+    const int checkedBefore = checked.size;
+    const bool full = rules::SearchEmptyPoints(board_.boardState, ChessBoard::IndexOf(checkPoint),
+                                               suit, checked, limitNum);
+    AppendFrom(suit, suitBefore, board_, suitPointList);
+    AppendFrom(checked, checkedBefore, board_, checkedPointList);
+    return full;
 }
 
 // ---- grid

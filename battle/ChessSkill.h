@@ -18,7 +18,8 @@
 // lives as long as the board. Every skill ends by raising "UseSkillFinish"
 // with 2 s, except the charm attack, whose walks and fights are the board's
 // ("StartMeiRenGongXin") and which the board finishes. Counts are "up to":
-// fewer candidates means fewer pieces. The queries read the board's grid.
+// fewer candidates means fewer pieces. The queries are the rule core's
+// (on the board's state), given as the board's points and pieces.
 class ChessBoard;
 
 class ChessSkill {

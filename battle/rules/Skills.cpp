@@ -15,24 +15,10 @@ using List = std::array<std::int8_t, kPoints>;
 bool HiddenFor(ChessSide side) { return side != ChessSide::Self; }
 
 // The points of mask in grid order.
-int Points(Mask mask, List& out) {
-    int n = 0;
-    for (; mask != 0; mask &= mask - 1)
-        out[static_cast<unsigned>(n++)] = static_cast<std::int8_t>(std::countr_zero(mask));
-    return n;
-}
-
-// Pieces of side in grid order, leaving out the given kinds.
-int PiecesOf(const BoardState& state, ChessSide side, List& out, ChessID except1 = ChessID::None,
-             ChessID except2 = ChessID::None) {
-    int n = 0;
-    for (Mask m = state.Occupied(side); m != 0; m &= m - 1) {
-        const int p = std::countr_zero(m);
-        const ChessID id = state.At(p).id;
-        if (id == except1 || id == except2) continue;
-        out[static_cast<unsigned>(n++)] = static_cast<std::int8_t>(p);
-    }
-    return n;
+PointList Points(Mask mask) {
+    PointList out;
+    for (; mask != 0; mask &= mask - 1) out.Push(std::countr_zero(mask));
+    return out;
 }
 
 void PlaceWithBirth(BoardState& state, int point, ChessID id, ChessSide side, bool isHide,
@@ -49,10 +35,10 @@ void KillOn(BoardState& state, int point, SkillChanges& changes) {
 
 void PlaceOnRandomEmptyPoints(BoardState& state, ChessID id, int level, ChessSide side,
                               RandomSource& random, SkillChanges& changes) {
-    List empty{};
-    int n = Points(~state.Occupied() & ((Mask{1} << kPoints) - 1), empty);
+    PointList empty = EmptyPoints(state);
+    int n = empty.size;
     List drawn{};
-    const int count = RandomTake(empty, n, level, random, drawn);
+    const int count = RandomTake(empty.points, n, level, random, drawn);
     for (int i = 0; i < count; ++i) {
         PlaceWithBirth(state, drawn[static_cast<unsigned>(i)], id, side, HiddenFor(side), changes);
     }
@@ -69,9 +55,10 @@ void FollowRevealedFlag(BoardState& state, ChessSide side) {
     }
 }
 
-bool SearchEmpty(const BoardState& state, int point, PointList& suit, Mask& suitMask, Mask& checked,
-                 int limitNum) {
-    checked |= Bit(point);
+bool SearchEmpty(const BoardState& state, int point, PointList& suit, Mask& suitMask,
+                 PointList& checked, Mask& checkedMask, int limitNum) {
+    if (!(checkedMask & Bit(point))) checked.Push(point);
+    checkedMask |= Bit(point);
     const PointInfo& info = BoardGraph::Get()[point];
     for (unsigned i = 0; i < info.linkCount; ++i) {
         const int next = info.links[i].to;
@@ -81,16 +68,49 @@ bool SearchEmpty(const BoardState& state, int point, PointList& suit, Mask& suit
             suit.Push(next);
             if (suit.size >= limitNum) return true;
         }
-        if (!(checked & Bit(next)) && SearchEmpty(state, next, suit, suitMask, checked, limitNum)) {
+        if (!(checkedMask & Bit(next)) &&
+            SearchEmpty(state, next, suit, suitMask, checked, checkedMask, limitNum)) {
             return true;
         }
     }
     return false;
 }
 
+Mask MaskOf(const PointList& list) {
+    Mask mask = 0;
+    for (int p : list) mask |= Bit(p);
+    return mask;
+}
+
 constexpr float kEnemyLootChance = 0.35f;
 
 }  // namespace
+
+PointList SidePieces(const BoardState& state, ChessSide side, KindMask except) {
+    PointList out;
+    for (Mask m = state.Occupied(side); m != 0; m &= m - 1) {
+        const int p = std::countr_zero(m);
+        if ((except & MaskOfKind(state.At(p).id)) == 0) out.Push(p);
+    }
+    return out;
+}
+
+PointList HalfPoints(ChessSide side) {
+    const BoardGraph& graph = BoardGraph::Get();
+    return Points(side == ChessSide::Self ? graph.selfHalf : graph.enemyHalf);
+}
+
+PointList EmptyPoints(const BoardState& state) {
+    return Points(~state.Occupied() & ((Mask{1} << kPoints) - 1));
+}
+
+bool SearchEmptyPoints(const BoardState& state, int point, PointList& suit, PointList& checked,
+                       int limitNum) {
+    if (point < 0 || point >= kPoints || limitNum <= 0) return true;
+    Mask suitMask = MaskOf(suit);
+    Mask checkedMask = MaskOf(checked);
+    return SearchEmpty(state, point, suit, suitMask, checked, checkedMask, limitNum);
+}
 
 int RandomTake(List& list, int& size, int num, RandomSource& random, List& drawn) {
     int count = 0;
@@ -105,10 +125,10 @@ int RandomTake(List& list, int& size, int num, RandomSource& random, List& drawn
 
 void GaoCengJianDie(BoardState& state, int level, ChessSide side, RandomSource& random,
                     SkillChanges& changes) {
-    List candidates{};
-    int n = PiecesOf(state, OtherSide(side), candidates, ChessID::JunQi);
+    PointList candidates = SidePieces(state, OtherSide(side), MaskOfKind(ChessID::JunQi));
+    int n = candidates.size;
     List drawn{};
-    const int count = RandomTake(candidates, n, level, random, drawn);
+    const int count = RandomTake(candidates.points, n, level, random, drawn);
     for (int i = 0; i < count; ++i) {
         const int point = drawn[static_cast<unsigned>(i)];
         const Piece old = state.Take(point);
@@ -135,10 +155,8 @@ void KongJunSiLing(BoardState& state, int level, ChessSide side, RandomSource& r
 
 PointList RoundEmptyPoints(const BoardState& state, int checkPoint, int limitNum) {
     PointList suit;
-    if (checkPoint < 0 || checkPoint >= kPoints || limitNum <= 0) return suit;
-    Mask suitMask = 0;
-    Mask checked = 0;
-    SearchEmpty(state, checkPoint, suit, suitMask, checked, limitNum);
+    PointList checked;
+    SearchEmptyPoints(state, checkPoint, suit, checked, limitNum);
     return suit;
 }
 
@@ -155,10 +173,8 @@ PointList CharmCandidates(const BoardState& state, ChessSide side) {
     const ChessSide other = OtherSide(side);
     const BoardGraph& graph = BoardGraph::Get();
     PointList result;
-    List pieces{};
-    const int n = PiecesOf(state, other, pieces, ChessID::JunQi, ChessID::DiLei);
-    for (int i = 0; i < n; ++i) {
-        const int p = pieces[static_cast<unsigned>(i)];
+    for (int p :
+         SidePieces(state, other, MaskOfKind(ChessID::JunQi) | MaskOfKind(ChessID::DiLei))) {
         const int next = graph.Neighbour(p, ForwardOf(side));
         if (next != kNoPoint && state.At(next) && state.At(next).side == other) continue;
         result.Push(p);
@@ -274,11 +290,10 @@ void CharmAttack(BoardState& state, const PointList& points, SkillChanges& chang
 
 void BombBySide(BoardState& state, ChessSide side, int bombNum, RandomSource& random,
                 SkillChanges& changes) {
-    const BoardGraph& graph = BoardGraph::Get();
-    List points{};
-    int n = Points(side == ChessSide::Self ? graph.selfHalf : graph.enemyHalf, points);
+    PointList points = HalfPoints(side);
+    int n = points.size;
     List drawn{};
-    const int count = RandomTake(points, n, bombNum, random, drawn);
+    const int count = RandomTake(points.points, n, bombNum, random, drawn);
     for (int i = 0; i < count; ++i) {
         const int point = drawn[static_cast<unsigned>(i)];
         if (state.At(point)) KillOn(state, point, changes);
@@ -300,10 +315,10 @@ void ShaHuangZhaDan(BoardState& state, int level, ChessSide side, RandomSource& 
 
 void ZhaoMingDan(BoardState& state, int level, ChessSide side, RandomSource& random,
                  SkillChanges& changes) {
-    List candidates{};
-    int n = PiecesOf(state, OtherSide(side), candidates);
+    PointList candidates = SidePieces(state, OtherSide(side));
+    int n = candidates.size;
     List drawn{};
-    const int count = RandomTake(candidates, n, level, random, drawn);
+    const int count = RandomTake(candidates.points, n, level, random, drawn);
     for (int i = 0; i < count; ++i) {
         const int point = drawn[static_cast<unsigned>(i)];
         const Piece old = state.Take(point);

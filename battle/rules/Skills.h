@@ -84,6 +84,24 @@ void CharmAttack(BoardState& state, const PointList& points, SkillChanges& chang
 void BombBySide(BoardState& state, ChessSide side, int bombNum, RandomSource& random,
                 SkillChanges& changes);
 
+// A set of piece kinds, one bit per ChessID.
+using KindMask = std::uint32_t;
+constexpr KindMask MaskOfKind(ChessID id) { return KindMask{1} << static_cast<unsigned>(id); }
+
+// The skills' candidate queries, each in grid order (rows 0-11, columns
+// 0-4). The pieces of side, leaving out the kinds in except:
+PointList SidePieces(const BoardState& state, ChessSide side, KindMask except = 0);
+// The 30 points of a half: rows 6-11 for Self, rows 0-5 for any other side.
+PointList HalfPoints(ChessSide side);
+// Every point without a piece, both halves, camps and headquarters included.
+PointList EmptyPoints(const BoardState& state);
+// The looting search from point through empty points, in link order: each
+// point searched goes into checked, each empty neighbour not yet in suit
+// into suit; true (and the whole search ends) once suit holds limitNum.
+// Lists already holding points go on from them.
+bool SearchEmptyPoints(const BoardState& state, int point, PointList& suit, PointList& checked,
+                       int limitNum);
+
 // The charm candidates of caster side, in grid order: the other side's
 // pieces but its flag and landmines, and not those whose point in side's
 // forward direction holds one of their own.

@@ -336,6 +336,36 @@ TEST_F(ChessSkillTest, LootingFillsEmptyPointsFoundDepthFirstFromTheKillPoint) {
     }
 }
 
+// The search as its callers may call it: again on lists it filled, going
+// on from what they hold; and after a skill its queries see the new position.
+TEST_F(ChessSkillTest, TheLootingSearchGoesOnFromItsListsAndTheQueriesFollowTheBoard) {
+    Arrange({{ID::JunZhang, S, 2, 11}, {ID::PaiZhang, E, 0, 0}});
+    std::vector<ChessPoint*> suit;
+    std::vector<ChessPoint*> checked;
+    EXPECT_TRUE(Skill().GetRoundEmptyChessPoint(P(2, 11), suit, checked, 1));
+    EXPECT_EQ(suit, (std::vector<ChessPoint*>{P(1, 11)}));
+    EXPECT_EQ(checked, (std::vector<ChessPoint*>{P(2, 11)}));
+    EXPECT_TRUE(Skill().GetRoundEmptyChessPoint(P(1, 11), suit, checked, 3));
+    EXPECT_EQ(suit, (std::vector<ChessPoint*>{P(1, 11), P(0, 11), P(0, 10)}));
+    EXPECT_EQ(checked, (std::vector<ChessPoint*>{P(2, 11), P(1, 11), P(0, 11)}));
+    std::vector<ChessPoint*> none;
+    EXPECT_TRUE(Skill().GetRoundEmptyChessPoint(nullptr, none, none, 2));
+    EXPECT_TRUE(none.empty());
+
+    // The spy turns the opponent's one piece: the pieces of each side, the
+    // empty points and the search all see the position it left.
+    Listen();
+    Skill().GaoCengJianDie(1, S);
+    EXPECT_TRUE(Skill().GetChessRoleListBySide(E).empty());
+    EXPECT_EQ(Skill().GetChessRoleListBySide(S), (std::vector<ChessRole*>{At(0, 0), At(2, 11)}));
+    EXPECT_EQ(At(0, 0)->id, ID::ShiZhang);
+    EXPECT_EQ(Skill().GetEmptyChessPoint().size(), 58u);
+    std::vector<ChessPoint*> around;
+    std::vector<ChessPoint*> seen;
+    EXPECT_FALSE(Skill().GetRoundEmptyChessPoint(P(0, 0), around, seen, 60));
+    EXPECT_EQ(around.size(), 58u) << "every empty point is reached from a corner";
+}
+
 TEST_F(ChessSkillTest, LootingWithoutAKillPlacesNothingAndStillFinishes) {
     Arrange({{ID::JunZhang, S, 2, 11}});
     const size_t cursor = engine::Log::Count();
