@@ -213,6 +213,7 @@ void ChessRole::MoveByChessPointList(const std::vector<ChessPoint*>& pointList, 
         lifting_ = true;
         liftTime_ = 0.0f;
     }
+    Wake();
 }
 
 void ChessRole::StartMove(engine::Vector3 target, int stepCount) {
@@ -273,6 +274,7 @@ void ChessRole::SetRoleFaceDir(ChessDir dir) {
     isTurnning = true;
     startAngles = gameObject().transform.localEulerAngles;
     targetAngles = {0.0f, HeadingOf(dir).value_or(targetAngles.y), 0.0f};
+    Wake();
 }
 
 void ChessRole::TurnUpdate(float dt) {
@@ -292,6 +294,7 @@ void ChessRole::PlayMoveSound(const std::vector<ChessPoint*>& pointList) {
     _playSoundLeftTime = 1;
     _playSoundTimeDelay = 0.0f;
     _isTrainSound = pointList.front()->isTrainPoint;
+    Wake();
 }
 
 void ChessRole::PlaySoundUpdate(float dt) {
@@ -320,6 +323,11 @@ void ChessRole::Update(float dt) {
     }
     LiftUpdate(dt);
     PlaySoundUpdate(dt);
+    // Standing still, the piece has nothing to do until it is told to walk,
+    // turn or sound: most of a match's pieces, most of its frames.
+    if (!isTurnning && !isMoving && targetPositionList.empty() && !lifting_ &&
+        _playSoundLeftTime <= 0)
+        Sleep();
 }
 
 std::string ChessRole::Describe(const ChessRole* role) {

@@ -1,5 +1,7 @@
 #include "engine/App.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -33,10 +35,31 @@ int g_exitCode = 0;
 struct UpdateList {
     std::uint64_t version = 0;
     bool stale = true;
+    // Bumped on each copy: a component's slot is valid for one generation.
+    std::uint32_t generation = 0;
     std::vector<Ref<Component>> items;
     // The same, read directly while no component has left the lists (none
     // can have been deleted then).
     std::vector<Component*> raw;
+    // One bit per item: not asleep. Read afresh at every step of the phase,
+    // so a component woken during it is reached when it comes later.
+    std::vector<std::uint64_t> awake;
+
+    void Mark(std::uint32_t slot, bool on) {
+        std::uint64_t& word = awake[slot / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
+        word = on ? word | bit : word & ~bit;
+    }
+    // The first awake item at or after i (items.size() when none).
+    std::size_t NextAwake(std::size_t i) const {
+        const std::size_t n = items.size();
+        while (i < n) {
+            const std::uint64_t word = awake[i / 64] >> (i % 64);
+            if (word != 0) return std::min(n, i + static_cast<std::size_t>(std::countr_zero(word)));
+            i = (i / 64 + 1) * 64;
+        }
+        return n;
+    }
 };
 UpdateList g_updates;
 
@@ -71,8 +94,15 @@ void App::Step(float dt, double realDt) {
     if (g_updates.stale || g_updates.version != Registry::Version()) {
         g_updates.items.clear();
         g_updates.raw.clear();
+        g_updates.awake.clear();
+        const std::uint32_t generation = ++g_updates.generation;
         for (Component* c : ActiveComponents<Component>())
             if (c->IsAwake() && (!c->started_ || !c->noUpdate_)) {
+                const auto slot = static_cast<std::uint32_t>(g_updates.items.size());
+                if (slot % 64 == 0) g_updates.awake.push_back(0);
+                c->updateSlot_ = slot;
+                c->updateGeneration_ = generation;
+                g_updates.Mark(slot, !c->started_ || !c->sleeping_);
                 g_updates.items.emplace_back(c);
                 g_updates.raw.push_back(c);
             }
@@ -80,7 +110,7 @@ void App::Step(float dt, double realDt) {
         g_updates.stale = false;
     }
     const std::uint64_t removals = Registry::Removals();
-    for (std::size_t i = 0; i < g_updates.items.size(); ++i) {
+    for (std::size_t i = 0; (i = g_updates.NextAwake(i)) < g_updates.items.size(); ++i) {
         const Ref<Component>& ref = g_updates.items[i];
         Component* c = Registry::Removals() == removals ? g_updates.raw[i] : ref.Get();
         // Listed: still in the active hierarchy, its object not destroyed.
@@ -90,6 +120,10 @@ void App::Step(float dt, double realDt) {
                 c->started_ = true;
                 c->Start();
                 if (!ref) continue;
+                if (c->sleeping_) {
+                    g_updates.Mark(static_cast<std::uint32_t>(i), false);
+                    continue;
+                }
             }
             c->Update(dt);
             if (c->noUpdate_) g_updates.stale = true;
@@ -116,6 +150,20 @@ void App::Step(float dt, double realDt) {
     if (g_renderer) g_renderer->Render();
 }
 
+void Component::Sleep() {
+    sleeping_ = true;
+    // Not started yet: it is still visited once for its Start.
+    if (started_ && updateGeneration_ == g_updates.generation &&
+        updateSlot_ < g_updates.items.size())
+        g_updates.Mark(updateSlot_, false);
+}
+
+void Component::Wake() {
+    sleeping_ = false;
+    if (updateGeneration_ == g_updates.generation && updateSlot_ < g_updates.items.size())
+        g_updates.Mark(updateSlot_, true);
+}
+
 void App::SetRenderer(FrameRenderer* r) { g_renderer = r; }
 FrameRenderer* App::renderer() { return g_renderer; }
 
@@ -129,7 +177,10 @@ int App::exitCode() { return g_exitCode; }
 
 void App::Reset() {
     SceneManager::Reset();
+    // The generation goes on: a slot of a component from before stays invalid.
+    const std::uint32_t generation = g_updates.generation;
     g_updates = {};
+    g_updates.generation = generation;
     g_animators = {};
     Time::Reset();
     Input::Reset();

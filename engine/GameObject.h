@@ -12,7 +12,10 @@
 //  - Update(dt): every frame while enabled and active in the hierarchy, tree order.
 //    Objects and components added during a frame are first updated next frame.
 //    A component that keeps the empty Update costs the frame nothing after
-//    its first one: the frame loop keeps a list of those that update.
+//    its first one: the frame loop keeps a list of those that update. One
+//    whose Update has nothing to do for now may Sleep() until it calls
+//    Wake(); woken during the update phase, it is updated in that very
+//    phase when it comes later in tree order, as if it had never slept.
 //  - OnDestroy: when the object is destroyed, only for components that were
 //    awoken; children before their parent.
 #include <cstdint>
@@ -87,10 +90,16 @@ public:
     // scene and not waiting for destruction.
     bool IsListed() const { return listed_; }
     bool IsKind(ComponentKind kind) const { return (kinds_ >> static_cast<unsigned>(kind)) & 1u; }
+    bool IsSleeping() const { return sleeping_; }
 
 protected:
     // Called by the constructor of each registered kind.
     void DeclareKind(ComponentKind kind) { kinds_ |= 1u << static_cast<unsigned>(kind); }
+    // No Update from now on until Wake(): for a component whose Update has
+    // nothing to do until one of its own calls gives it work. Start still
+    // runs first.
+    void Sleep();
+    void Wake();
 
 private:
     friend class GameObject;
@@ -105,6 +114,11 @@ private:
     bool destroyed_ = false;
     bool noUpdate_ = false;
     bool listed_ = false;
+    bool sleeping_ = false;
+    // Its place in the frame loop's update list, valid while that list's
+    // generation is updateGeneration_.
+    std::uint32_t updateSlot_ = 0;
+    std::uint32_t updateGeneration_ = 0;
 };
 
 template <>
