@@ -166,7 +166,11 @@ void TurnMarks::Update(float dt) {
         }
         // Said once the board is in view, not under a page, and not over a
         // skill's caption, which shares the mountain band.
-        const BattleFx* fx = board->gameObject().GetComponent<BattleFx>();
+        if (fxBoard_ != board || !fx_) {
+            fxBoard_ = board;
+            fx_ = board->gameObject().GetComponent<BattleFx>();
+        }
+        const BattleFx* fx = fx_.Get();
         if (noticePending_ && state == GameState::Ready && !(fx && !fx->caption().empty())) {
             noticePending_ = false;
             const bool self = shownSide_ == ChessSide::Self;
@@ -194,27 +198,9 @@ void TurnMarks::Update(float dt) {
     // What stands on each point, read once a frame for the flag and the
     // skill spots.
     haveFrameCells_ = board && state != GameState::None;
-    if (haveFrameCells_) {
-        // The grid's rows and columns run in point number order.
-        std::size_t at = 0;
-        for (const auto& row : board->chessRoleList) {
-            for (const auto& cell : row) {
-                if (at >= frameCells_.size()) break;
-                const ChessRole* role = cell.Get();
-                frameCells_[at++] = role ? static_cast<int>(role->side) * 16 +
-                                               static_cast<int>(role->id) + (role->isHide ? 64 : 0)
-                                         : 0;
-            }
-        }
-        while (at < frameCells_.size()) frameCells_[at++] = 0;
-    }
-    bool flagTaken = false;
-    if (inMatch) {
-        constexpr int enemyFlag =
-            static_cast<int>(ChessSide::Enemy) * 16 + static_cast<int>(ChessID::JunQi);
-        flagTaken = std::none_of(frameCells_.begin(), frameCells_.end(),
-                                 [](int c) { return (c & 63) == enemyFlag; });
-    }
+    cellsChanged_ = haveFrameCells_ && ReadCells(*board);
+    if (!haveFrameCells_) gridRead_ = false;
+    const bool flagTaken = inMatch && !enemyFlagStands_;
     if (flagSign && flagSign->activeSelf() != flagTaken) {
         flagSign->SetActive(flagTaken);
         if (flagTaken) engine::Log::Info("夺旗成功：对手的军旗已倒");
@@ -261,6 +247,50 @@ void TurnMarks::Update(float dt) {
     PlaceSkillSpots();
 }
 
+bool TurnMarks::ReadCells(const ChessBoard& board) {
+    // A cell reads anew only when its handle was given another piece or some
+    // object has gone since the last read (a piece never changes its look).
+    const std::uint64_t deaths = engine::Object::Deaths();
+    bool same = gridRead_ && deaths == deathsSeen_;
+    std::size_t at = 0;
+    for (const auto& row : board.chessRoleList) {
+        for (const auto& cell : row) {
+            if (at >= gridSeen_.size()) break;
+            if (gridSeen_[at] != cell.Given()) {
+                gridSeen_[at] = cell.Given();
+                same = false;
+            }
+            ++at;
+        }
+    }
+    for (; at < gridSeen_.size(); ++at) {
+        if (gridSeen_[at] != nullptr) same = false;
+        gridSeen_[at] = nullptr;
+    }
+    gridRead_ = true;
+    deathsSeen_ = deaths;
+    if (same) return false;
+    // The grid's rows and columns run in point number order.
+    std::array<int, 60> cells{};
+    at = 0;
+    for (const auto& row : board.chessRoleList) {
+        for (const auto& cell : row) {
+            if (at >= cells.size()) break;
+            const ChessRole* role = cell.Get();
+            cells[at++] = role ? static_cast<int>(role->side) * 16 + static_cast<int>(role->id) +
+                                     (role->isHide ? 64 : 0)
+                               : 0;
+        }
+    }
+    constexpr int enemyFlag =
+        static_cast<int>(ChessSide::Enemy) * 16 + static_cast<int>(ChessID::JunQi);
+    enemyFlagStands_ =
+        std::any_of(cells.begin(), cells.end(), [](int c) { return (c & 63) == enemyFlag; });
+    if (cells == frameCells_) return false;
+    frameCells_ = cells;
+    return true;
+}
+
 void TurnMarks::PlaceSkillSpots() {
     GameObject* root = skillRoot.Get();
     ChessBoard* board = ChessBoard::Instance();
@@ -299,6 +329,7 @@ void TurnMarks::PlaceSkillSpots() {
             skillPoints_.clear();
             skillActive_ = false;
         }
+        bool compare = cellsChanged_;
         if (skills > skillsSeen_ && haveCells_) {
             // A skill was carried out since the last frame: what it changes,
             // now or as its pieces arrive, against the board just before it.
@@ -306,8 +337,10 @@ void TurnMarks::PlaceSkillSpots() {
             beforeSkill_ = lastCells_;
             skillActive_ = true;
             skillSide_ = caster;
+            compare = true;
         }
-        if (skillActive_) {
+        // Cells as they were last frame add no point to those found then.
+        if (skillActive_ && (compare || !haveCells_)) {
             for (int i = 0; i < rules::kPoints && i < 60; ++i) {
                 const auto at = static_cast<std::size_t>(i);
                 if (cells[at] != beforeSkill_[at] &&
@@ -316,7 +349,7 @@ void TurnMarks::PlaceSkillSpots() {
             }
         }
         skillsSeen_ = skills;
-        lastCells_ = cells;
+        if (cellsChanged_ || !haveCells_) lastCells_ = cells;
         haveCells_ = true;
     } else {
         haveCells_ = false;

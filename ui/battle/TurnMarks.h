@@ -24,6 +24,7 @@
 #include "engine/Ui.h"
 #include "engine/World3D.h"
 
+class BattleFx;
 class ChessBoard;
 struct ChessPoint;
 
@@ -65,6 +66,9 @@ private:
     bool Project(const ChessPoint& p, engine::Vector2& centre, float& column) const;
     bool ProjectAfresh(const ChessBoard& board, const ChessPoint& p, engine::Vector2& centre,
                        float& column) const;
+    // Reads the board's cells into frameCells_ if the grid may have changed;
+    // true when they did.
+    bool ReadCells(const ChessBoard& board);
 
     ChessSide shownSide_ = ChessSide::None;
     bool noticePending_ = false;
@@ -84,6 +88,14 @@ private:
     // events counted so far.
     std::array<int, 60> frameCells_{};
     bool haveFrameCells_ = false;
+    bool cellsChanged_ = false;
+    bool enemyFlagStands_ = false;
+    // The grid's handles as last read, and the objects' ends counted then.
+    std::array<const void*, 60> gridSeen_{};
+    std::uint64_t deathsSeen_ = 0;
+    bool gridRead_ = false;
+    const ChessBoard* fxBoard_ = nullptr;
+    engine::Ref<BattleFx> fx_;
     engine::ViewProjection view_;
     // What a projection depends on besides the point; a change starts a new
     // stamp and the kept projections of older stamps are made again.
