@@ -36,9 +36,11 @@ public:
     // of an earlier match changes nothing).
     static void EndMatch(uint64_t token);
     static bool InMatch();
-    // The match stream's whole state as text, and that state set again (a
-    // match saved and resumed goes on drawing what it would have drawn).
-    // Restoring fails, changing nothing, on a text it did not write.
+    // The match stream's state as text, and that state set again (a match
+    // saved and resumed goes on drawing what it would have drawn): its seed
+    // and the number of draws since, or, after a restore of that form, the
+    // engine's whole state. Restoring fails, changing nothing, on a text it
+    // did not write.
     static std::string MatchStreamState();
     static bool RestoreMatchStream(const std::string& text);
 };
