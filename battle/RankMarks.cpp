@@ -68,6 +68,7 @@ void RankMarks::Set(std::uint16_t uid, ChessID kind) {
 
 void RankMarks::Clear(std::uint16_t uid) {
     marks_.erase(uid);
+    drawn_.erase(uid);
     if (ChessBoard* board = ChessBoard::Instance())
         if (ChessRole* role = board->GetChessRoleByUid(uid))
             if (engine::GameObject* mark = role->gameObject().FindOrNull(kMarkName))
@@ -91,6 +92,7 @@ std::string RankMarks::ToText() const {
 
 void RankMarks::FromText(const std::string& text) {
     marks_.clear();
+    drawn_.clear();
     // The moves of a restored record are not clashes seen now.
     if (const ChessBoard* board = ChessBoard::Instance()) {
         seenEvents_ = board->match.record.events.size();
@@ -153,21 +155,32 @@ void RankMarks::Sync() {
             if (role != nullptr)
                 if (engine::GameObject* mark = role->gameObject().FindOrNull(kMarkName))
                     engine::DestroyImmediate(mark);
+            drawn_.erase(it->first);
             it = marks_.erase(it);
             continue;
         }
-        const std::string sprite = std::string("junxian_") + ToString(it->second);
-        engine::GameObject* mark = role->gameObject().FindOrNull(kMarkName);
-        if (mark == nullptr) {
-            mark = &role->gameObject().AddChild(kMarkName);
-            mark->transform.localPosition = {0.0f, 1.0f, 0.2f};
-            auto* renderer = mark->AddComponent<engine::MeshRenderer>();
-            renderer->shape = engine::MeshRenderer::Shape::Billboard;
-            renderer->size = {1.25f, 1.25f};
-            renderer->sortingBias = 4;
+        Drawn& drawn = drawn_[it->first];
+        engine::GameObject* mark = drawn.mark.Get();
+        if (mark == nullptr || mark->parent() != &role->gameObject()) {
+            mark = role->gameObject().FindOrNull(kMarkName);
+            if (mark == nullptr) {
+                mark = &role->gameObject().AddChild(kMarkName);
+                mark->transform.localPosition = {0.0f, 1.0f, 0.2f};
+                auto* renderer = mark->AddComponent<engine::MeshRenderer>();
+                renderer->shape = engine::MeshRenderer::Shape::Billboard;
+                renderer->size = {1.25f, 1.25f};
+                renderer->sortingBias = 4;
+            }
+            drawn.mark = mark;
+            drawn.renderer = mark->GetComponent<engine::MeshRenderer>();
         }
-        auto* renderer = mark->GetComponent<engine::MeshRenderer>();
-        if (renderer && renderer->material().sprite != sprite) renderer->material().sprite = sprite;
+        if (drawn.kind != it->second || drawn.sprite.empty()) {
+            drawn.kind = it->second;
+            drawn.sprite = std::string("junxian_") + ToString(it->second);
+        }
+        engine::MeshRenderer* renderer = drawn.renderer.Get();
+        if (renderer && renderer->material().sprite != drawn.sprite)
+            renderer->material().sprite = drawn.sprite;
         ++it;
     }
 }

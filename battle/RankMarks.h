@@ -21,6 +21,10 @@
 
 class ChessBoard;
 
+namespace engine {
+class MeshRenderer;
+}
+
 class RankMarks : public engine::Component {
 public:
     static constexpr float kLongPress = 0.5f;  // seconds of real time
@@ -67,4 +71,13 @@ private:
     float held_ = 0;
     engine::Vector2 pressAt_{};
     std::map<std::uint16_t, ChessID> marks_;
+    // What Sync last drew for each mark, so a frame in which nothing changed
+    // neither searches the piece's children nor builds the sprite's name.
+    struct Drawn {
+        engine::Ref<engine::GameObject> mark;
+        engine::Ref<engine::MeshRenderer> renderer;
+        ChessID kind = ChessID::None;
+        std::string sprite;
+    };
+    std::map<std::uint16_t, Drawn> drawn_;
 };
