@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/BattleFx.h"
@@ -40,6 +41,11 @@ constexpr float kAnnounceSeconds = 0.5f + 0.3f;
 constexpr float kPlaneBombDelay = 1.5f;
 
 bool IsBlast(ChessID id) { return id == ChessID::DiLei || id == ChessID::ZhaDan; }
+
+engine::Routine FireAfter(float seconds, engine::Signal signal) {
+    co_await engine::Wait(seconds);
+    signal.Fire();
+}
 
 }  // namespace
 
@@ -163,26 +169,30 @@ engine::Routine TurnFlow::Move() {
         b.FightCount(b.GetChessRoleByUid(fight->defender.uid), *fight);
         co_await engine::Wait(kFightWait);
     }
-    // 4. The skill phase, awaited: the choice (the player's page, the
-    // opponent's announcement) is carried out as it comes, until the phase
-    // ends with its pause.
+    // 4. The skill phase: the choice (the player's pick, the end of the
+    // opponent's announcement, or a "UseSkill" heard) is carried out as it
+    // comes, until a skill (or another component) ends the phase.
+    choice_ = SkillChoice::Open();
+    heard_.reset();
+    pause_.reset();
     inPhase_ = true;
-    chosen_.reset();
-    phaseEnd_.reset();
-    phaseStep_.Reset();
     SkillPhase();
-    while (!phaseEnd_) {
-        co_await phaseStep_;
-        phaseStep_.Reset();
-        if (chosen_) {
-            const int skillId = *chosen_;
-            chosen_.reset();
-            UseSkill(skillId);
+    while (!pause_) {
+        co_await choice_.Woken();
+        choice_.Rearm();
+        if (const std::optional<int> given = choice_.Take()) {
+            UseSkill(*given);
+            b.RaiseToOthers(CustomEventType::UseSkill, *given);
         }
+        if (const std::optional<int> heard = std::exchange(heard_, std::nullopt)) UseSkill(*heard);
     }
-    // 5. and 6. come after the pause, in a routine of their own started as
-    // the phase ended (after the charm attack's fights, which end with it).
+    choice_.Close();
     inPhase_ = false;
+    // 5. The pause: its timer was started as the phase ended, after the
+    // routines of the phase (the charm attack's fights due at the same
+    // instant), so it wakes this routine after them.
+    co_await *pause_;
+    NextTurn();
 }
 
 void TurnFlow::OnArrival() {
@@ -246,8 +256,7 @@ void TurnFlow::SkillPhase() {
     BattleScreen* screen = BattleScreen::On(b.canvas.Get());
     if (b.roundSide == ChessSide::Self) {
         if (screen != nullptr) {
-            // The player's choice comes back as "UseSkill".
-            screen->OpenSelectSkill(b.killRolePoint != nullptr);
+            screen->ChooseSkill(b.killRolePoint != nullptr, choice_);
             return;
         }
         engine::Log::Info(engine::Format("没有战斗界面，玩家不使用技能，{0}秒后进入下一回合",
@@ -257,19 +266,25 @@ void TurnFlow::SkillPhase() {
     }
     const SkillType skill = b.match.OpponentSkill(b.killRolePoint != nullptr);
     const int skillId = static_cast<int>(skill);
-    if (screen == nullptr) {
+    if (screen != nullptr) {
+        screen->AnnounceInto(choice_);
+    } else {
         // Scheduled before the announcement event, so the phase goes on even
         // if nobody can hear it.
         engine::Log::Info(engine::Format("没有战斗界面，敌人的技能{0}在{1}秒后使用",
                                          SkillTypeName(skill), kAnnounceSeconds));
-        b.StartCoroutine(AnnouncedSkillAfter(kAnnounceSeconds, skillId));
+        b.StartCoroutine(AnnouncedSkillAfter(kAnnounceSeconds, skillId, choice_));
     }
-    // The screen announces it and then raises "UseSkill".
     EventManager::Broadcast(CustomEventType::PlaySkillAni, skillId);
 }
 
-engine::Routine TurnFlow::AnnouncedSkillAfter(float seconds, int skillId) {
+engine::Routine TurnFlow::AnnouncedSkillAfter(float seconds, int skillId, SkillChoice choice) {
     co_await engine::Wait(seconds);
+    if (choice.IsOpen()) {
+        choice.Give(skillId);
+        co_return;
+    }
+    // A phase started from elsewhere: carried out here, heard by the others.
     OnUseSkill(skillId);
     board_.RaiseToOthers(CustomEventType::UseSkill, skillId);
 }
@@ -278,8 +293,8 @@ void TurnFlow::OnUseSkill(int skillId) {
     // The phase under way carries it out; outside a phase (a skill asked
     // for by another component) it is carried out here.
     if (inPhase_) {
-        chosen_ = skillId;
-        phaseStep_.Fire();
+        heard_ = skillId;
+        choice_.Wake();
         return;
     }
     UseSkill(skillId);
@@ -334,20 +349,25 @@ void TurnFlow::OnUseSkillFinish(float delay) {
 }
 
 void TurnFlow::EndPhase(float delay) {
-    board_.StartCoroutine(NextTurnAfter(delay));
-    if (inPhase_ && !phaseEnd_) {
-        phaseEnd_ = delay;
-        phaseStep_.Fire();
+    if (inPhase_ && !pause_) {
+        pause_ = engine::Signal{};
+        board_.StartCoroutine(FireAfter(delay, *pause_));
+        choice_.Wake();
+        return;
     }
+    // A phase ended from elsewhere: the next turn comes all the same.
+    board_.StartCoroutine(NextTurnAfter(delay));
 }
-
-// ---- 5. the pause and the end-of-turn test
 
 engine::Routine TurnFlow::NextTurnAfter(float delay) {
     co_await engine::Wait(delay);
+    NextTurn();
+}
+
+void TurnFlow::NextTurn() {
     // A match that ended meanwhile (a surrender during the pause) has had its
     // result page; testing it again could open a second, contrary one.
-    if (State() == GameState::End) co_return;
+    if (State() == GameState::End) return;
     EndOfTurn();
     if (State() != GameState::End && board_.roundSide == ChessSide::Enemy) OpponentMove();
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "battle/BattleScreen.h"
 #include "battle/ai/Policy.h"
 #include "battle/rules/ChessTypes.h"
 #include "battle/rules/MatchRecord.h"
@@ -17,11 +18,13 @@ class ChessBoard;
 struct ChessPoint;
 class ChessRole;
 
-// The one owner of a board's turn: each step calls the next itself, so a
-// turn reads top to bottom here. It still raises the events the screens
-// listen for ("UseSkill", "UseSkillFinish", "PlaySkillAni") for the others
-// only (ChessBoard::RaiseToOthers), and hears them from other components (the
-// skill pages choose with "UseSkill"), never its own.
+// The one owner of a board's turn: Move plays one move of either side top to
+// bottom, awaiting the walk, the skill page's choice (or the end of the
+// opponent's announcement) and the pause, then tests the end and starts the
+// opponent's answer. The events the screens listen for ("UseSkill",
+// "UseSkillFinish", "PlaySkillAni") are still raised, to the others only
+// (ChessBoard::RaiseToOthers); the same events from other components are
+// carried out as their listeners always did.
 //
 // The match state `ChessBoard::state` is set here only: the board's start
 // begins a match, the battle screen pauses and resumes it for its pages and
@@ -103,7 +106,9 @@ private:
     // False (a log line) when there is no walk to arrive.
     bool Arrive(std::optional<rules::MoveResult>& fight);
     engine::Routine NextTurnAfter(float delay);
-    engine::Routine AnnouncedSkillAfter(float seconds, int skillId);
+    // 5. and 6.: the end-of-turn test, then the opponent's move on its turn.
+    void NextTurn();
+    engine::Routine AnnouncedSkillAfter(float seconds, int skillId, SkillChoice choice);
     engine::Routine UseSkillAfter(float seconds, ChessSide side, SkillType skill, bool isFull);
     // The result pages and what a won match earns.
     void Won(int jiangli);
@@ -113,12 +118,12 @@ private:
     // The walk under way, awaited by Move.
     engine::Signal walked_;
     bool walking_ = false;
-    // The skill phase under way in Move: the choice not yet carried out,
-    // its end once it came, and what wakes it for either.
+    // The skill phase under way in Move: the choice it awaits, a "UseSkill"
+    // heard meanwhile, and once the phase ended, the pause before the test.
     bool inPhase_ = false;
-    std::optional<int> chosen_;
-    std::optional<float> phaseEnd_;
-    engine::Signal phaseStep_;
+    SkillChoice choice_;
+    std::optional<int> heard_;
+    std::optional<engine::Signal> pause_;
     bool thinking_ = false;
     bool opponentChose_ = false;  // the move under way was chosen by a level
     // Declared last: a board torn down mid-thought waits for the worker

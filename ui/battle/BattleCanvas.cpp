@@ -182,13 +182,15 @@ void BattleCanvas::ClosePage(const engine::Ref<engine::Animator>& ani) {
 
 void BattleCanvas::LoadBannerAd() { Game::JavaBridge::Instance().Call("LoadBannerAd"); }
 
-void BattleCanvas::OpenSelectSkill(bool haveChenHuo) {
+void BattleCanvas::OpenSelectSkill(bool haveChenHuo) { ChooseSkill(haveChenHuo, {}); }
+
+void BattleCanvas::ChooseSkill(bool haveChenHuo, const SkillChoice& choice) {
     if (!_uiSelectSkillPage) {
         engine::Log::Error("BattleCanvas: 没有技能选择页面，无法选择技能");
         return;
     }
     _uiSelectSkillPage->gameObject().SetActive(true);
-    _uiSelectSkillPage->OpenMe(haveChenHuo);
+    _uiSelectSkillPage->OpenMe(haveChenHuo, choice);
 }
 
 void BattleCanvas::OpenGameWin(int jianli) {
@@ -329,11 +331,15 @@ void BattleCanvas::OnShowBtnClick() {
     EventManager::Broadcast(CustomEventType::ShowRoleHead, _isShowHead);
 }
 
-void BattleCanvas::OnPlaySkillAni(int skillId) { StartCoroutine(WaitAni(skillId)); }
+void BattleCanvas::OnPlaySkillAni(int skillId) {
+    StartCoroutine(Announce(skillId, std::exchange(_announced, {})));
+}
 
-engine::Routine BattleCanvas::WaitAni(int skillId) {
+engine::Routine BattleCanvas::WaitAni(int skillId) { return Announce(skillId, {}); }
+
+engine::Routine BattleCanvas::Announce(int skillId, SkillChoice choice) {
     co_await engine::Wait(kAnnounceWait);
     SkillPlay(skillId);
     co_await engine::Wait(kUseWait);
-    EventManager::Broadcast(CustomEventType::UseSkill, skillId);
+    choice.Give(skillId);
 }

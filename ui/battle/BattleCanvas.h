@@ -36,6 +36,8 @@ public:
     static BattleCanvas* Instance();
 
     void OpenSelectSkill(bool haveChenHuo) override;
+    void ChooseSkill(bool haveChenHuo, const SkillChoice& choice) override;
+    void AnnounceInto(const SkillChoice& choice) override { _announced = choice; }
     void OpenGameWin(int jianli) override;
     void OpenGameLose() override;
     void OnWinNormalReceive();
@@ -59,6 +61,8 @@ public:
     void OnJavaCallBack(std::string posId);
 
     engine::Routine WaitAni(int skillId);
+    // The announcement, its end given to choice (a closed one raises "UseSkill").
+    engine::Routine Announce(int skillId, SkillChoice choice);
     engine::Routine LoadScene(std::string scenePath);
 
     void Awake() override;
@@ -100,6 +104,8 @@ private:
     // A win page is open whose reward has not been paid yet.
     bool _rewardPending = false;
     bool _leaving = false;
+    // What the next announcement ends in (AnnounceInto).
+    SkillChoice _announced;
 
     static engine::Ref<BattleCanvas> _instance;
 

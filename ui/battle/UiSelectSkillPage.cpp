@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "battle/GameRandom.h"
@@ -40,7 +41,10 @@ std::array<int, 3> UiSelectSkillPage::GetRandomSkillIdList(bool haveChenHuo) {
     return {static_cast<int>(cards[0]), static_cast<int>(cards[1]), static_cast<int>(cards[2])};
 }
 
-void UiSelectSkillPage::OpenMe(bool haveChenHuo) {
+void UiSelectSkillPage::OpenMe(bool haveChenHuo) { OpenMe(haveChenHuo, {}); }
+
+void UiSelectSkillPage::OpenMe(bool haveChenHuo, const SkillChoice& choice) {
+    _choice = choice;
     std::array<int, 3> ids = GetRandomSkillIdList(haveChenHuo);
     const Game::GameDataManager& match = Game::GameDataManager::Instance();
     if (match.isTrySkill && match.isMustTry &&
@@ -93,6 +97,6 @@ engine::Routine UiSelectSkillPage::WaitAni(int skillId) {
     co_await engine::Wait(kAnnounceWait);
     if (_battleCanvas) _battleCanvas->SkillPlay(skillId);
     co_await engine::Wait(kUseWait);
-    EventManager::Broadcast(CustomEventType::UseSkill, skillId);
+    std::exchange(_choice, {}).Give(skillId);
     gameObject().SetActive(false);
 }

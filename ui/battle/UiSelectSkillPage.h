@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/BattleScreen.h"
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
@@ -22,6 +23,8 @@ public:
     static constexpr float kUseWait = 0.3f;
 
     void OpenMe(bool haveChenHuo);
+    // The same, the pick given to choice once announced.
+    void OpenMe(bool haveChenHuo, const SkillChoice& choice);
     // Three different skill numbers; looting (3) exactly when haveChenHuo.
     static std::array<int, 3> GetRandomSkillIdList(bool haveChenHuo);
     // Bound to the three slots with 1, 2 and 3.
@@ -47,4 +50,5 @@ public:
 
 private:
     bool _picked = false;
+    SkillChoice _choice;
 };
