@@ -26,7 +26,7 @@
 #include "services/MatchEvents.h"
 #include "services/SoundManager.h"
 
-GameState ChessBoard::state = GameState::None;
+GameState& ChessBoard::state = TurnFlow::state;
 engine::Ref<ChessBoard> ChessBoard::m_Instance;
 
 namespace {

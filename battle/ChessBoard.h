@@ -16,6 +16,7 @@
 #include "battle/ChessRule.h"
 #include "battle/ChessSkill.h"
 #include "battle/GameRandom.h"
+#include "battle/TurnFlow.h"
 #include "battle/rules/BoardState.h"
 #include "battle/rules/ChessPos.h"
 #include "battle/rules/ChessTypes.h"
@@ -43,9 +44,11 @@
 // reads with its usual field names. Points are owned by the graph and stay
 // valid for the board's whole life.
 class BattleFx;
-class TurnFlow;
 
 class ChessBoard : public engine::Component {
+    // First: the turn's fields below are views of its state.
+    std::unique_ptr<TurnFlow> turnFlow_;
+
 public:
     using Layout = std::vector<std::vector<std::int32_t>>;
 
@@ -59,12 +62,11 @@ public:
     std::int32_t& width = graph.width;
     std::int32_t& height = graph.height;
     decltype(ChessBoardGraph::chessPointList)& chessPointList = graph.chessPointList;
-    // The source of the match's draws: the engine's match stream.
-    GameRandom gameRandom;
-    // The match as the rules see it (its state, its deciding stream, its
-    // record, the levels, the trial, the opponent's name). The scene's fields
-    // below that hold rule data are views of it.
-    rules::Match match{gameRandom};
+    // The source of the match's draws (the engine's match stream) and the
+    // match as the rules see it, the turn's; the fields below that hold rule
+    // or turn data are views of the turn's.
+    GameRandom& gameRandom = turnFlow_->gameRandom;
+    rules::Match& match = turnFlow_->match;
     rules::BoardState& boardState = match.state;
     // The actor of each cell, row y, entry x (weak handles).
     ChessRoleGrid chessRoleList = ChessRoleGrid(12, ChessRoleRow(5));
@@ -73,27 +75,26 @@ public:
     std::vector<ChessPos>& shellPosList = graph.shellPosList;
     // The skills executor, made at start on chessPointList and chessRoleList.
     std::unique_ptr<ChessSkill> chessSkill;
-    std::vector<ChessPoint*> canReachPointList;
-    std::vector<ChessPoint*> walkPointList;
+    std::vector<ChessPoint*>& canReachPointList = turnFlow_->canReachPointList;
+    std::vector<ChessPoint*>& walkPointList = turnFlow_->walkPointList;
     NodeMap nodeMap{};
     // The actors of the state's two flag records. A handle reads empty once
     // its flag was removed, which happens only after the flag died.
     engine::Ref<ChessRole> selfFlag;
     engine::Ref<ChessRole> enemyFlag;
-    ChessPoint* startPoint = nullptr;
-    ChessPoint* targetPoint = nullptr;
-    engine::Ref<ChessRole> selectRole;
-    // Shared by the whole program: it outlives a board, and a new board sets it.
-    static GameState state;
+    ChessPoint*& startPoint = turnFlow_->startPoint;
+    ChessPoint*& targetPoint = turnFlow_->targetPoint;
+    engine::Ref<ChessRole>& selectRole = turnFlow_->selectRole;
+    // The match state (TurnFlow::state), shared by the whole program.
+    static GameState& state;
     // The state's turn.
     ChessSide& roundSide = boardState.roundSide;
-    bool isRoundRunning = false;
+    bool& isRoundRunning = turnFlow_->isRoundRunning;
     // The element "BattleCanvas"; the battle screen controller is found on it.
     engine::Ref<engine::GameObject> canvas;
-    // The kill of this turn as shown (the looting skill reads it): set when
-    // the fight is shown, cleared when a move arrives.
-    ChessPoint* killRolePoint = nullptr;
-    ChessID killRoleId = ChessID::None;
+    // The kill of this turn as shown (the looting skill reads it).
+    ChessPoint*& killRolePoint = turnFlow_->killRolePoint;
+    ChessID& killRoleId = turnFlow_->killRoleId;
     // Every draw of the rules in this match goes through it (the match's
     // deciding stream).
     rules::RandomSource& matchRandom = match.Random();
@@ -325,7 +326,6 @@ private:
     BattleFx* Fx() const;
 
     std::vector<Subscription> subscriptions_;
-    std::unique_ptr<TurnFlow> turnFlow_;
     // Actors by the uid of their piece.
     std::vector<engine::Ref<ChessRole>> actors_;
     static engine::Ref<ChessBoard> m_Instance;

@@ -51,6 +51,8 @@ engine::Routine FireAfter(float seconds, engine::Signal signal) {
 
 // ---- the match state
 
+GameState TurnFlow::state = GameState::None;
+
 GameState TurnFlow::State() { return ChessBoard::state; }
 
 bool TurnFlow::IsPlaying() { return State() == GameState::Ready || State() == GameState::Start; }
@@ -73,16 +75,15 @@ void TurnFlow::EndMatch() { ChessBoard::state = GameState::End; }
 
 // ---- the record
 
-const rules::MatchRecord& TurnFlow::Record() const { return board_.match.record; }
-rules::MatchRecord& TurnFlow::Record() { return board_.match.record; }
+const rules::MatchRecord& TurnFlow::Record() const { return match.record; }
+rules::MatchRecord& TurnFlow::Record() { return match.record; }
 
 void TurnFlow::BeginRecord() {
     SyncMatch();
-    board_.match.BeginRecord();
+    match.BeginRecord();
 }
 
 void TurnFlow::SyncMatch() {
-    rules::Match& match = board_.match;
     const MatchProfile& profile = MatchProfile::Current();
     const std::vector<int>& selfLevels = profile.SkillLevels(ChessSide::Self);
     const std::vector<int>& enemyLevels = profile.SkillLevels(ChessSide::Enemy);
@@ -118,26 +119,25 @@ void TurnFlow::Tap(ChessPoint* point) {
     }
     // Named before the tap changes anything: a move empties the start point.
     const std::string occupantName = ChessRole::Describe(occupant);
-    if (point != b.startPoint && occupant != nullptr && occupant->side == ChessSide::Self) {
+    if (point != startPoint && occupant != nullptr && occupant->side == ChessSide::Self) {
         b.SetStartPoint(point);
         if (BattleFx* fx = b.Fx()) {
             // A piece that cannot go anywhere says so as it is picked up.
-            if (b.canReachPointList.empty()) {
-                fx->Refused(b.selectRole.Get());
+            if (canReachPointList.empty()) {
+                fx->Refused(selectRole.Get());
             } else {
                 fx->PickedUp();
             }
         }
-    } else if (std::find(b.canReachPointList.begin(), b.canReachPointList.end(), point) !=
-               b.canReachPointList.end()) {
+    } else if (std::find(canReachPointList.begin(), canReachPointList.end(), point) !=
+               canReachPointList.end()) {
         b.SetTargetPoint(point);
         b.UpdateWalkPointList();
         Walk();
     } else {
         // The selected piece again, or a point out of reach: the move is refused.
-        if (BattleFx* fx = b.Fx();
-            fx != nullptr && b.startPoint != nullptr && point != b.startPoint) {
-            fx->Refused(b.selectRole.Get());
+        if (BattleFx* fx = b.Fx(); fx != nullptr && startPoint != nullptr && point != startPoint) {
+            fx->Refused(selectRole.Get());
         }
         b.ClearStartPoint();
     }
@@ -149,16 +149,16 @@ void TurnFlow::Tap(ChessPoint* point) {
 
 void TurnFlow::Walk() {
     ChessBoard& b = board_;
-    if (b.isRoundRunning) return;
-    b.isRoundRunning = true;
+    if (isRoundRunning) return;
+    isRoundRunning = true;
     b.StartCoroutine(Move());
 }
 
 engine::Routine TurnFlow::Move() {
     ChessBoard& b = board_;
-    b.selectRole->SetUp(false);
-    b.selectRole->MoveByChessPointList(b.walkPointList, false);
-    walked_ = b.selectRole->Walked();
+    selectRole->SetUp(false);
+    selectRole->MoveByChessPointList(walkPointList, false);
+    walked_ = selectRole->Walked();
     walking_ = true;
     co_await walked_;
     walking_ = false;
@@ -204,33 +204,31 @@ void TurnFlow::OnArrival() {
     }
     // The piece of the move under way has arrived already (its walk was
     // awaited); anything else must not touch the grid.
-    if (board_.isRoundRunning) return;
+    if (isRoundRunning) return;
     engine::Log::Warn("MoveToLastPoint: 没有进行中的移动，忽略");
 }
 
 bool TurnFlow::Arrive(std::optional<rules::MoveResult>& fight) {
     ChessBoard& b = board_;
-    if (!b.selectRole || b.walkPointList.empty()) {
+    if (!selectRole || walkPointList.empty()) {
         engine::Log::Warn("MoveToLastPoint: 没有进行中的移动，忽略");
         return false;
     }
-    b.killRolePoint = nullptr;
-    b.killRoleId = ChessID::None;
-    ChessPoint* from = b.selectRole->point;
-    ChessPoint* last = b.walkPointList.back();
-    JUNQI_ASSERT(b.boardState.At(ChessBoard::IndexOf(from)).uid == b.selectRole->uid,
+    killRolePoint = nullptr;
+    killRoleId = ChessID::None;
+    ChessPoint* from = selectRole->point;
+    ChessPoint* last = walkPointList.back();
+    JUNQI_ASSERT(b.boardState.At(ChessBoard::IndexOf(from)).uid == selectRole->uid,
                  "the walking actor is the state's piece on its start");
     // The state has the move and its fight at once; the actors show the
     // fight after the waits.
-    const rules::MoveResult move =
-        b.match.Move(ChessBoard::IndexOf(from), ChessBoard::IndexOf(last));
+    const rules::MoveResult move = match.Move(ChessBoard::IndexOf(from), ChessBoard::IndexOf(last));
     // A level's move took no draws: the record says so, for its replay.
-    if (b.roundSide == ChessSide::Enemy && opponentChose_)
-        b.match.record.events.back().chosen = true;
+    if (b.roundSide == ChessSide::Enemy && opponentChose_) match.record.events.back().chosen = true;
     b.SetCell(from, nullptr);
     if (!move.fought) {
-        b.selectRole->point = last;
-        b.SetCell(last, b.selectRole.Get());
+        selectRole->point = last;
+        b.SetCell(last, selectRole.Get());
         b.AssertMirror();
         return true;
     }
@@ -243,7 +241,7 @@ bool TurnFlow::Arrive(std::optional<rules::MoveResult>& fight) {
         effect, last->vec3, blast ? kBoomEffectSeconds : kAttackEffectSeconds));
     ChessRole* defender = b.GetChessRoleByUid(move.defender.uid);
     if (BattleFx* fx = b.Fx(); fx != nullptr && defender != nullptr) {
-        fx->Clash(*b.selectRole, *defender);
+        fx->Clash(*selectRole, *defender);
     }
     fight = move;
     return true;
@@ -256,7 +254,7 @@ void TurnFlow::SkillPhase() {
     BattleScreen* screen = BattleScreen::On(b.canvas.Get());
     if (b.roundSide == ChessSide::Self) {
         if (screen != nullptr) {
-            screen->ChooseSkill(b.killRolePoint != nullptr, choice_);
+            screen->ChooseSkill(killRolePoint != nullptr, choice_);
             return;
         }
         engine::Log::Info(engine::Format("没有战斗界面，玩家不使用技能，{0}秒后进入下一回合",
@@ -264,7 +262,7 @@ void TurnFlow::SkillPhase() {
         SkillDone(kSkillFinishDelay);
         return;
     }
-    const SkillType skill = b.match.OpponentSkill(b.killRolePoint != nullptr);
+    const SkillType skill = match.OpponentSkill(killRolePoint != nullptr);
     const int skillId = static_cast<int>(skill);
     if (screen != nullptr) {
         screen->AnnounceInto(choice_);
@@ -311,8 +309,8 @@ void TurnFlow::UseSkill(int skillId) {
     }
     const auto skill = static_cast<SkillType>(skillId);
     SyncMatch();
-    Game::GameDataManager& match = Game::GameDataManager::Instance();
-    const bool isFull = match.isTrySkill && match.trySkillId == skillId;
+    Game::GameDataManager& data = Game::GameDataManager::Instance();
+    const bool isFull = data.isTrySkill && data.trySkillId == skillId;
     BattleFx* fx = b.Fx();
     if (fx != nullptr) fx->SkillStarted(b.roundSide, skill, b);
     if (skill == SkillType::ShaHuangZhaDan) {
@@ -322,11 +320,11 @@ void TurnFlow::UseSkill(int skillId) {
         const bool loot = skill == SkillType::ChenHuoDaJie;
         // Each skill ends the phase with SkillDone (the charm attack once its
         // pieces are on their way).
-        b.chessSkill->UseSkill(b.roundSide, skill, isFull, loot ? b.killRolePoint : nullptr,
-                               loot ? b.killRoleId : ChessID::None);
+        b.chessSkill->UseSkill(b.roundSide, skill, isFull, loot ? killRolePoint : nullptr,
+                               loot ? killRoleId : ChessID::None);
         if (fx != nullptr) fx->SkillApplied(b);
     }
-    match.isMustTry = false;
+    data.isMustTry = false;
     EventManager::Broadcast(CustomEventType::MatchSkillUsed, b.roundSide);
 }
 
@@ -375,7 +373,7 @@ void TurnFlow::NextTurn() {
 void TurnFlow::EndOfTurn() {
     ChessBoard& b = board_;
     b.AssertMirror();
-    const rules::TurnEnd end = b.match.EndTurn();
+    const rules::TurnEnd end = match.EndTurn();
     if (end == rules::TurnEnd::PlayerWins) {
         Won(engine::Random::Int(kWinRewardMin, kWinRewardMax));
     } else if (end == rules::TurnEnd::PlayerLoses) {
@@ -384,14 +382,14 @@ void TurnFlow::EndOfTurn() {
     // A turn is over and the match goes on: kept for a later start.
     if (end == rules::TurnEnd::None) {
         const RankMarks* marks = RankMarks::Instance();
-        MatchInProgress::Keep(b.match.ToText(), marks ? marks->ToText() : "");
+        MatchInProgress::Keep(match.ToText(), marks ? marks->ToText() : "");
     }
-    if (b.selectRole) b.selectRole->SetSelect(false);
-    b.selectRole.Reset();
-    b.startPoint = nullptr;
-    b.targetPoint = nullptr;
-    b.isRoundRunning = false;
-    b.walkPointList.clear();
+    if (selectRole) selectRole->SetSelect(false);
+    selectRole.Reset();
+    startPoint = nullptr;
+    targetPoint = nullptr;
+    isRoundRunning = false;
+    walkPointList.clear();
 }
 
 // ---- 6. the opponent
@@ -412,7 +410,7 @@ void TurnFlow::OpponentMove() {
     const ai::Level level = OpponentLevel();
     // The opponent decides here: at 普通 from the match's stream.
     if (level == ai::Level::Random) {
-        PlayOpponentMove(board_.match.OpponentMove(), false);
+        PlayOpponentMove(match.OpponentMove(), false);
         return;
     }
     board_.StartCoroutine(Think(level));
@@ -422,7 +420,7 @@ engine::Routine TurnFlow::Think(ai::Level level) {
     // What the opponent's seat has seen, from the record alone; the worker
     // gets its own copy and its own seeded stream (not the match's, whose
     // draws the record replays).
-    const ai::Observation seen = ai::ObserveRecord(board_.match.record, ChessSide::Enemy);
+    const ai::Observation seen = ai::ObserveRecord(match.record, ChessSide::Enemy);
     const auto seed = static_cast<std::uint64_t>(engine::Random::Int(0, 0x7fffffff));
     thinking_ = true;
     engine::Log::Info(engine::Format("对手思考中 ({0})", ai::LevelName(level)));
@@ -437,13 +435,13 @@ engine::Routine TurnFlow::Think(ai::Level level) {
     const rules::Move move = thought_.get();
     // A surrender while it thought has ended the match.
     if (State() == GameState::End) co_return;
-    const rules::BoardState& now = board_.match.state;
+    const rules::BoardState& now = match.state;
     if (!move || now.At(move.from).side != ChessSide::Enemy ||
         !rules::Reach(now, move.from).Contains(move.to)) {
         // The record did not replay to this position: the match goes on
         // with the uniform choice rather than stopping.
         engine::Log::Warn("对手的选择不合当前棋局，改为随机走子");
-        PlayOpponentMove(board_.match.OpponentMove(), false);
+        PlayOpponentMove(match.OpponentMove(), false);
         co_return;
     }
     PlayOpponentMove(move, true);
@@ -458,12 +456,12 @@ void TurnFlow::PlayOpponentMove(rules::Move move, bool chosen) {
         engine::Log::Error("敌人没有可以移动的棋子");
         return;
     }
-    b.selectRole = role;
-    b.startPoint = role->point;
+    selectRole = role;
+    startPoint = role->point;
     engine::Log::Info(engine::Format("敌人点击了棋盘点x:{0} y:{1} 上面的人物是{2}",
-                                     b.startPoint->pos.x, b.startPoint->pos.y,
+                                     startPoint->pos.x, startPoint->pos.y,
                                      ChessRole::Describe(role)));
-    b.canReachPointList = b.GetChessRoleCanReachPoint(*role);
+    canReachPointList = b.GetChessRoleCanReachPoint(*role);
     b.SetTargetPoint(b.PointOfIndex(move.to));
     b.UpdateAStarNodeIsObstacle();
     b.UpdateWalkPointList();
@@ -475,7 +473,7 @@ void TurnFlow::PlayOpponentMove(rules::Move move, bool chosen) {
 void TurnFlow::Won(int jiangli) {
     ChessBoard& b = board_;
     EndMatch();
-    const MatchEndEvent ended{true, b.match.ToText()};
+    const MatchEndEvent ended{true, match.ToText()};
     // The profile keeps the match and grows the opponent from these.
     EventManager::Broadcast(CustomEventType::MatchEnded, ended);
     b.OpenGameWin(jiangli);
@@ -484,7 +482,6 @@ void TurnFlow::Won(int jiangli) {
 
 void TurnFlow::Lost() {
     EndMatch();
-    EventManager::Broadcast(CustomEventType::MatchEnded,
-                            MatchEndEvent{false, board_.match.ToText()});
+    EventManager::Broadcast(CustomEventType::MatchEnded, MatchEndEvent{false, match.ToText()});
     board_.OpenGameLose();
 }

@@ -5,13 +5,17 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "battle/BattleScreen.h"
+#include "battle/GameRandom.h"
 #include "battle/ai/Policy.h"
 #include "battle/rules/ChessTypes.h"
+#include "battle/rules/Match.h"
 #include "battle/rules/MatchRecord.h"
 #include "battle/rules/Rules.h"
 #include "battle/rules/SkillType.h"
+#include "engine/Object.h"
 #include "engine/Routine.h"
 
 class ChessBoard;
@@ -36,6 +40,28 @@ public:
     explicit TurnFlow(ChessBoard& board) : board_(board) {}
     TurnFlow(const TurnFlow&) = delete;
     TurnFlow& operator=(const TurnFlow&) = delete;
+
+    // ---- the turn's state; the board's fields of the same names are views
+    // of it. The match as the rules see it (its position, its deciding
+    // stream, its record, the levels, the trial, the opponent's name).
+    GameRandom gameRandom;
+    rules::Match match{gameRandom};
+    // The piece making the current move, its start and target.
+    engine::Ref<ChessRole> selectRole;
+    ChessPoint* startPoint = nullptr;
+    ChessPoint* targetPoint = nullptr;
+    // From the moment a piece starts walking until the end-of-turn test.
+    bool isRoundRunning = false;
+    // The reach of the selected piece; the walk path of the move under way.
+    std::vector<ChessPoint*> canReachPointList;
+    std::vector<ChessPoint*> walkPointList;
+    // The kill of this turn as shown (the looting skill reads it): set when
+    // the fight is shown, cleared when a move arrives.
+    ChessPoint* killRolePoint = nullptr;
+    ChessID killRoleId = ChessID::None;
+    // The match state, one for the whole program: it outlives a board, and
+    // a new board sets it.
+    static GameState state;
 
     // ---- the match state
     static GameState State();
