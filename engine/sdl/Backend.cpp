@@ -55,10 +55,11 @@ public:
     }
     void Render() override {
         float density = Screen::width > 0 ? static_cast<float>(surface_->w) / Screen::width : 1;
-        scene_->Draw(surface_->w, surface_->h, density);
+        scene_->Draw(surface_->w, surface_->h, density, skipUnchanged_);
         SDL_RenderFlush(renderer_);
         drawn_ = true;
     }
+    void SetSkipUnchanged(bool on) { skipUnchanged_ = on; }
     bool SaveScreenshot(const std::string& path) override {
         if (!drawn_) Render();
         return SavePng(surface_, path);
@@ -71,6 +72,7 @@ private:
     SDL_Renderer* renderer_;
     std::unique_ptr<SceneRenderer> scene_;
     bool drawn_ = false;
+    bool skipUnchanged_ = false;
 };
 
 class SdlWindow final : public Window, public Counted {
@@ -273,12 +275,22 @@ RenderStats StatsOf(const FrameRenderer& renderer) {
         s.staticBuilds = sc.staticBuilds();
         s.spritesMade = sc.spritesMade();
         s.redrawnPixels = sc.redrawnPixels();
+        s.framesRecognised = sc.framesRecognised();
+        s.skipMisses = sc.skipMisses();
     }
     return s;
 }
 
 void SetCaching(FrameRenderer& renderer, bool on) {
     if (auto* c = dynamic_cast<Counted*>(&renderer)) c->scene().SetCaching(on);
+}
+
+void SetSkipUnchanged(FrameRenderer& renderer, bool on) {
+    if (auto* o = dynamic_cast<OffscreenRenderer*>(&renderer)) o->SetSkipUnchanged(on);
+}
+
+void SetVerifySkips(FrameRenderer& renderer, bool on) {
+    if (auto* c = dynamic_cast<Counted*>(&renderer)) c->scene().SetVerifySkips(on);
 }
 
 std::vector<std::uint32_t> PixelsOf(const FrameRenderer& renderer, int& width, int& height) {

@@ -34,12 +34,24 @@ struct RenderStats {
     size_t staticBuilds = 0;      // times the static ground was drawn into its picture
     size_t spritesMade = 0;       // commands turned into sprites of their on-screen size
     long long redrawnPixels = 0;  // pixels the last frame drew again
+    // Frames told unchanged from what they read, without gathering their
+    // commands; of those, frames whose commands differed after all (counted
+    // only where they are verified).
+    size_t framesRecognised = 0;
+    size_t skipMisses = 0;
 };
 RenderStats StatsOf(const FrameRenderer& renderer);
 
 // Off: the renderer draws everything afresh each frame (no static picture, no
 // sprites), the same commands in the same order. For tests that compare.
 void SetCaching(FrameRenderer& renderer, bool on);
+
+// An offscreen renderer that leaves a frame equal to the last one undrawn, as
+// the window does (off by default: each frame is drawn). With verify, every
+// frame recognised as unchanged is gathered anyway and compared (see
+// RenderStats::skipMisses); verification is on by default in Debug builds.
+void SetSkipUnchanged(FrameRenderer& renderer, bool on);
+void SetVerifySkips(FrameRenderer& renderer, bool on);
 
 // Told of each text drawn from now on: the string and its glyph size in
 // drawable pixels, after the layout scale and any shrink to fit. An empty

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Sprites.h"
 #include "engine/Time.h"
 #include "engine/Ui.h"
 #include "engine/World3D.h"
@@ -193,6 +196,21 @@ bool SceneRenderer::Draw(int outW, int outH, float density, bool skipUnchanged) 
     now_ = Time::realtimeSinceStartup();
     pixelScale_ = Screen::Scale() * density;
     ++frame_;
+    // A window's frame whose inputs equal the last gathered frame's has the
+    // same commands: nothing to gather, nothing to draw.
+    const bool tracked = skipUnchanged && caching_;
+    bool recognised = false;
+    if (tracked) {
+        RecordInputs(outW, outH);
+        recognised = builtInputsValid_ && havePrev_ && !repaint_ && inputs_ == builtInputs_;
+        if (recognised) {
+            ++recognised_;
+            if (!verifySkips_) {
+                redrawn_ = 0;
+                return false;
+            }
+        }
+    }
     cmds_.clear();
     verts_.clear();
     idx_.clear();
@@ -216,6 +234,18 @@ bool SceneRenderer::Draw(int outW, int outH, float density, bool skipUnchanged) 
     std::vector<SDL_Rect> dirty;
     bool full = !caching_ || !sameOutput || repaint_;
     if (!full) full = !DirtyRects(outW, outH, dirty);
+    if (tracked) {
+        builtInputs_.swap(inputs_);
+        builtInputsValid_ = true;
+    } else {
+        // Gathered from values nobody recorded: no record stands for it.
+        builtInputsValid_ = false;
+    }
+    if (recognised && (full || !dirty.empty())) {
+        ++skipMisses_;
+        Log::Error("renderer: a frame recognised as unchanged drew other commands");
+        JUNQI_ASSERT(false, "a value the renderer reads is missing from its input record");
+    }
     redrawn_ = 0;
     if (!full && dirty.empty() && skipUnchanged) {
         Remember(outW, outH);
@@ -679,6 +709,168 @@ void SceneRenderer::Draw3D() {
         Emit(it.tex, quadVerts_.data() + it.firstVertex, 4, kIdx, 6);
         if (it.isStatic) staticCount_ = cmds_.size();
     }
+}
+
+// ---- the record of a frame's inputs
+
+template <class T>
+void SceneRenderer::Put(const T& v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    inputs_.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+void SceneRenderer::PutString(const std::string& s) {
+    Put(s.size());
+    inputs_.append(s);
+}
+
+void SceneRenderer::RecordInputs(int outW, int outH) {
+    inputs_.clear();
+    Put(outW);
+    Put(outH);
+    Put(density_);
+    Put(pixelScale_);
+    Put(Screen::Offset());
+    // A sprite registered anew makes the sprite cache drop its textures.
+    Put(Sprites::Generation());
+    Camera* cam = Camera::main();
+    Put(cam != nullptr);
+    if (cam) RecordWorld(*cam);
+    for (GameObject* canvas : EventSystem::CanvasRootsInDrawOrder()) {
+        Put('C');
+        RecordWalk(*canvas, 1);
+    }
+    Put('E');
+}
+
+// Every object from o up: what AnimatedWorld and AnimatedScale read.
+void SceneRenderer::RecordChain(const GameObject& o) {
+    for (const GameObject* q = &o; q; q = q->parent()) {
+        Put('P');
+        Put(q->transform);
+        Put(q->anim.scale);
+        Put(q->anim.rotation);
+        Put(q->anim.offset);
+    }
+    Put('E');
+}
+
+void SceneRenderer::RecordWorld(Camera& cam) {
+    Put(cam.background);
+    Put(cam.nearClip);
+    Put(cam.farClip);
+    const ViewProjection view = cam.View();
+    Put(view.position);
+    Put(view.forward);
+    Put(view.right);
+    Put(view.up);
+    Put(view.focal);
+    Put(view.cx);
+    Put(view.cy);
+    for (MeshRenderer* mr : ActiveComponents<MeshRenderer>()) {
+        Put('M');
+        Put(mr->enabled);
+        if (!mr->enabled) continue;
+        const GameObject& o = mr->gameObject();
+        const float alpha = o.HierarchyAlpha();
+        Put(alpha);
+        if (alpha <= 0.002f || mr->materials.empty()) continue;
+        Put(mr->shape);
+        Put(mr->size);
+        Put(mr->sortingBias);
+        Put(mr->isStatic);
+        RecordChain(o);
+        Put(mr->materials.size());
+        for (size_t i = 0; i < mr->materials.size(); ++i) {
+            const Material& m = mr->materials[i];
+            PutString(m.sprite);
+            Put(m.color);
+            if (i > 0) Put(m.GetFloat("_OutLine"));
+        }
+    }
+    Put('E');
+    for (LineRenderer* lr : ActiveComponents<LineRenderer>()) {
+        Put('L');
+        Put(lr->enabled);
+        if (!lr->enabled) continue;
+        const float alpha = lr->gameObject().HierarchyAlpha();
+        Put(alpha);
+        if (alpha <= 0.002f) continue;
+        Put(lr->color);
+        Put(lr->width);
+        Put(lr->dashed);
+        Put(lr->isStatic);
+        Put(lr->points.size());
+        for (const Vector3& p : lr->points) Put(p);
+    }
+    Put('E');
+}
+
+void SceneRenderer::RecordWalk(GameObject& o, float alpha) {
+    const bool shown = o.activeSelf() && !o.IsPendingDestroy();
+    Put(shown);
+    if (!shown) return;
+    Put(o.HasRect());
+    if (o.HasRect()) {
+        const RectTransform& r = o.rect();
+        Put(r.anchorMin);
+        Put(r.anchorMax);
+        Put(r.pivot);
+        Put(r.anchoredPosition);
+        Put(r.sizeDelta);
+    }
+    const AnimatedValues& a = o.anim;
+    Put(a.offset.x);
+    Put(a.offset.y);
+    Put(a.alpha);
+    alpha *= a.alpha;
+    if (alpha <= 0.002f) return;
+    Put(a.scale.x);
+    Put(a.scale.y);
+    Put(a.rotation.z);
+    for (auto& c : o.components()) {
+        const uint8_t kinds = uint8_t((c->IsKind(ComponentKind::Image) ? 1 : 0) |
+                                      (c->IsKind(ComponentKind::Text) ? 2 : 0) |
+                                      (c->IsKind(ComponentKind::InputField) ? 4 : 0) |
+                                      (c->IsKind(ComponentKind::ScrollList) ? 8 : 0));
+        if (!kinds) continue;
+        Put(kinds);
+        Put(c->enabled);
+        if (!c->enabled) continue;
+        if (kinds & 1) {
+            const auto& img = *static_cast<const Image*>(c.get());
+            PutString(img.sprite);
+            Put(img.color);
+            Put(img.fillAmount);
+            Put(img.fillMethod);
+        } else if (kinds & 2) {
+            const auto& t = *static_cast<const Text*>(c.get());
+            PutString(t.text);
+            Put(t.fontSize);
+            Put(t.color);
+            Put(t.alignment);
+            Put(t.bold);
+            Put(t.outline);
+            Put(t.resizeTextForBestFit);
+            Put(t.resizeTextMinSize);
+            Put(t.oneLine);
+        } else if (kinds & 4) {
+            const auto& f = *static_cast<const InputField*>(c.get());
+            PutString(f.text);
+            PutString(f.placeholder);
+            Put(f.fontSize);
+            Put(f.color);
+            const bool focused = f.focused();
+            Put(focused);
+            if (focused) {
+                PutString(composition_);
+                Put(std::fmod(now_, 1.0) < 0.5);  // the caret blinks
+            }
+        }
+    }
+    Put(uint8_t{0});
+    Put(o.children().size());
+    for (auto& ch : o.children()) RecordWalk(*ch, alpha);
 }
 
 void SceneRenderer::Walk(GameObject& o, const Affine& parentM, Rect parent, float alpha,

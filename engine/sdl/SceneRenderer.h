@@ -17,6 +17,14 @@
 //  - only the parts of the output where the commands differ from the last
 //    frame's are drawn again; a frame whose commands all equal the last one's
 //    draws nothing, so a window can leave the last picture on screen.
+// A window's frame is first told apart without gathering its commands: every
+// value the gathering reads (output size, camera, 3D renderers with their
+// objects' chains, the canvases' trees, sprite generation, composition,
+// caret phase) is written to a record, and a record equal to the one of the
+// last frame gathered means the same commands. Reading the values rather than
+// counting their writers leaves no writer to miss; a value read by the
+// gathering but not recorded is the one way to go wrong, hence the check
+// (on in Debug builds) that gathers anyway and compares.
 #include <SDL.h>
 
 #include <cstdint>
@@ -26,8 +34,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Assert.h"
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
+#include "engine/World3D.h"
 #include "engine/sdl/Textures.h"
 
 namespace engine::sdl {
@@ -40,8 +50,17 @@ public:
     ~SceneRenderer();
     // Draws a frame into the renderer's target of outW x outH pixels; density
     // is drawable pixels per window pixel (HiDPI). With skipUnchanged, a frame
-    // equal to the last one is not drawn and false is returned.
+    // equal to the last one is not drawn and false is returned; one whose
+    // inputs equal those of the last frame gathered is not even gathered.
     bool Draw(int outW, int outH, float density, bool skipUnchanged = false);
+    // On: a frame recognised as unchanged from its inputs is gathered anyway
+    // and must give the last frame's commands; a frame that does not counts
+    // as a miss and fails an assertion. On by default where assertions are.
+    void SetVerifySkips(bool on) { verifySkips_ = on; }
+    // Frames recognised as unchanged from their inputs; of those, frames
+    // whose commands nevertheless differed (verified ones only).
+    size_t framesRecognised() const { return recognised_; }
+    size_t skipMisses() const { return skipMisses_; }
     // Off: everything is drawn afresh each frame, the same commands in the
     // same order (tests compare the two).
     void SetCaching(bool on) { caching_ = on; }
@@ -135,6 +154,15 @@ private:
     // A texture of the sprite or text cache is going away.
     void Forget(SDL_Texture* source);
     void Walk(GameObject& o, const Affine& m, Rect parent, float alpha, SDL_Rect clip);
+    // The record of what the gathering reads (see the top of this file);
+    // each mirrors the walk of the same name and must read what it reads.
+    void RecordInputs(int outW, int outH);
+    void RecordWorld(Camera& cam);
+    void RecordWalk(GameObject& o, float alpha);
+    void RecordChain(const GameObject& o);
+    template <class T>
+    void Put(const T& v);
+    void PutString(const std::string& s);
     void DrawImage(const Image& img, const Affine& m, Rect r, float alpha);
     void DrawText(const std::string& s, int fontSize, Color color, int anchor, bool bold,
                   bool outline, const Affine& m, Rect r, float alpha, float* endX = nullptr,
@@ -188,6 +216,12 @@ private:
     bool havePrev_ = false;
     int prevW_ = 0, prevH_ = 0;
     uint32_t prevBackground_ = 0;
+
+    std::string inputs_, builtInputs_;
+    bool builtInputsValid_ = false;
+    bool verifySkips_ = JUNQI_ASSERTS_ON != 0;
+    size_t recognised_ = 0;
+    size_t skipMisses_ = 0;
 };
 
 }  // namespace engine::sdl
