@@ -6,6 +6,9 @@
 //   BM_EmptyFrame/W/H          the engine with nothing loaded
 //   BM_BattleSceneReach/W/H    the battle, 50 pieces, a piece lifted with its reach lit
 //   BM_BattleSceneMove/W/H     the same while a piece walks across the board
+//   BM_BattleSceneIdle/W/H     the battle waiting for the player: an unchanged
+//                              frame told from what it reads, nothing gathered
+//   BM_BattleSceneIdleGathered/W/H  the same told from its gathered commands
 //   BM_MainScene/W/H           the main screen
 //   BM_BoardFrame              a synthetic board: 60 tiles, 60 markers, 100 labels
 //   BM_HeadlessFrame           the battle's frame loop with no drawing
@@ -123,9 +126,9 @@ GameObject* Shown(const char* path) {
     return o && o->activeInHierarchy() ? o : nullptr;
 }
 
-// The seeded match, past the pairing page and the skill trial, with the
-// piece in the middle of the player's front row lifted and its reach lit.
-bool OpenBattleWithReach() {
+// The seeded match, past the pairing page and the skill trial, waiting for
+// the player's first move.
+bool OpenBattle() {
     engine::Random::Seed(3);
     if (!engine::SceneManager::LoadSceneNow("Scenes/BattleScene")) return false;
     Headless::Step(30);
@@ -134,6 +137,13 @@ bool OpenBattleWithReach() {
         if (GameObject* b = Shown(path)) Headless::Tap(*b);
         Headless::Step(30);
     }
+    return ChessBoard::Instance() != nullptr;
+}
+
+// The same with the piece in the middle of the player's front row lifted and
+// its reach lit.
+bool OpenBattleWithReach() {
+    if (!OpenBattle()) return false;
     GameObject* point = GameObject::FindGlobalOrNull("/Point/Point_2_6");
     if (!point || !Headless::TapWorld(point->WorldPosition())) return false;
     Headless::Step(30);
@@ -179,6 +189,33 @@ void BM_BattleSceneReach(benchmark::State& state) {
     EndWorld();
 }
 BENCHMARK(BM_BattleSceneReach)->Args({540, 960})->Args({720, 1280})->Unit(benchmark::kMicrosecond);
+
+// A whole frame of the idle board as the window draws it: a frame equal to
+// the last is left undrawn, told from the values it reads (skip) or from its
+// gathered commands (gathered, as before).
+void IdleBoard(benchmark::State& state, bool skip) {
+    FreshWorld();
+    auto r = Renderer(state, W(state), H(state));
+    if (!r) return;
+    engine::sdl::SetSkipUnchanged(*r, skip);
+    engine::sdl::SetVerifySkips(*r, false);
+    engine::App::SetRenderer(r.get());
+    if (!OpenBattle()) state.SkipWithError("the battle did not open");
+    Headless::Step(120);
+    const size_t before = engine::sdl::StatsOf(*r).framesRecognised;
+    for (auto _ : state) Headless::Step();
+    state.counters["recognised"] =
+        benchmark::Counter(static_cast<double>(engine::sdl::StatsOf(*r).framesRecognised - before),
+                           benchmark::Counter::kAvgIterations);
+    EndWorld();
+}
+void BM_BattleSceneIdle(benchmark::State& state) { IdleBoard(state, true); }
+BENCHMARK(BM_BattleSceneIdle)->Args({540, 960})->Args({720, 1280})->Unit(benchmark::kMicrosecond);
+void BM_BattleSceneIdleGathered(benchmark::State& state) { IdleBoard(state, false); }
+BENCHMARK(BM_BattleSceneIdleGathered)
+    ->Args({540, 960})
+    ->Args({720, 1280})
+    ->Unit(benchmark::kMicrosecond);
 
 // The same while a piece walks: one of the opponent's tiles circles over the
 // board, so it is drawn afresh every frame.

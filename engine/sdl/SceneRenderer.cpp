@@ -202,7 +202,8 @@ bool SceneRenderer::Draw(int outW, int outH, float density, bool skipUnchanged) 
     bool recognised = false;
     if (tracked) {
         RecordInputs(outW, outH);
-        recognised = builtInputsValid_ && havePrev_ && !repaint_ && inputs_ == builtInputs_;
+        recognised = builtInputsValid_ && havePrev_ && !repaint_ && inputsUsed_ == builtUsed_ &&
+                     std::memcmp(inputs_.data(), builtInputs_.data(), inputsUsed_) == 0;
         if (recognised) {
             ++recognised_;
             if (!verifySkips_) {
@@ -236,6 +237,7 @@ bool SceneRenderer::Draw(int outW, int outH, float density, bool skipUnchanged) 
     if (!full) full = !DirtyRects(outW, outH, dirty);
     if (tracked) {
         builtInputs_.swap(inputs_);
+        builtUsed_ = inputsUsed_;
         builtInputsValid_ = true;
     } else {
         // Gathered from values nobody recorded: no record stands for it.
@@ -713,19 +715,32 @@ void SceneRenderer::Draw3D() {
 
 // ---- the record of a frame's inputs
 
+void SceneRenderer::PutBytes(const void* p, size_t n) {
+    if (inputsUsed_ + n > inputs_.size())
+        inputs_.resize(std::max(2 * inputs_.size(), inputsUsed_ + n + 4096));
+    std::memcpy(inputs_.data() + inputsUsed_, p, n);
+    inputsUsed_ += n;
+}
+
 template <class T>
 void SceneRenderer::Put(const T& v) {
     static_assert(std::is_trivially_copyable_v<T>);
-    inputs_.append(reinterpret_cast<const char*>(&v), sizeof v);
+    // A copy of a known size, not a call: the record is most of an idle frame.
+    if (inputsUsed_ + sizeof v > inputs_.size()) {
+        PutBytes(&v, sizeof v);
+        return;
+    }
+    std::memcpy(inputs_.data() + inputsUsed_, &v, sizeof v);
+    inputsUsed_ += sizeof v;
 }
 
 void SceneRenderer::PutString(const std::string& s) {
     Put(s.size());
-    inputs_.append(s);
+    PutBytes(s.data(), s.size());
 }
 
 void SceneRenderer::RecordInputs(int outW, int outH) {
-    inputs_.clear();
+    inputsUsed_ = 0;
     Put(outW);
     Put(outH);
     Put(density_);

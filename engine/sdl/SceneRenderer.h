@@ -160,6 +160,7 @@ private:
     void RecordWorld(Camera& cam);
     void RecordWalk(GameObject& o, float alpha);
     void RecordChain(const GameObject& o);
+    void PutBytes(const void* p, size_t n);
     template <class T>
     void Put(const T& v);
     void PutString(const std::string& s);
@@ -217,7 +218,8 @@ private:
     int prevW_ = 0, prevH_ = 0;
     uint32_t prevBackground_ = 0;
 
-    std::string inputs_, builtInputs_;
+    std::vector<unsigned char> inputs_, builtInputs_;  // grown, never shrunk
+    size_t inputsUsed_ = 0, builtUsed_ = 0;
     bool builtInputsValid_ = false;
     bool verifySkips_ = JUNQI_ASSERTS_ON != 0;
     size_t recognised_ = 0;
