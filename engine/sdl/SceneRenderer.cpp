@@ -243,7 +243,16 @@ bool SceneRenderer::Draw(int outW, int outH, float density, bool skipUnchanged) 
         // Gathered from values nobody recorded: no record stands for it.
         builtInputsValid_ = false;
     }
-    if (recognised && (full || !dirty.empty())) {
+    // Compared command by command: a cache dropping a texture while this
+    // frame was gathered asks for a full redraw without any command changing.
+    auto sameCommands = [this] {
+        if (prev_.size() != cmds_.size()) return false;
+        for (size_t i = 0; i < cmds_.size(); ++i)
+            if (prev_[i].key != cmds_[i].key || prev_[i].place != CmdPlaceKey(cmds_[i]))
+                return false;
+        return true;
+    };
+    if (recognised && !sameCommands()) {
         ++skipMisses_;
         Log::Error("renderer: a frame recognised as unchanged drew other commands");
         JUNQI_ASSERT(false, "a value the renderer reads is missing from its input record");
