@@ -61,3 +61,25 @@ Node* AStar::GetMinFOfList(const std::vector<Node*>& list) {
     }
     return best;
 }
+
+namespace {
+constexpr std::int32_t kGapRow = 6;
+}
+
+void AStar::InitNodeMap(NodeMap& map) {
+    for (std::size_t r = 0; r < map.size(); ++r) {
+        for (std::size_t c = 0; c < map[r].size(); ++c) {
+            map[r][c] = Node(static_cast<std::int32_t>(r), static_cast<std::int32_t>(c));
+        }
+    }
+}
+
+Node& AStar::NodeOfPos(NodeMap& map, const ChessPos& pos) {
+    const std::int32_t row = pos.y < kGapRow ? pos.y : pos.y + 1;
+    return map[static_cast<std::size_t>(row)][static_cast<std::size_t>(pos.x)];
+}
+
+std::optional<ChessPos> AStar::PosOfNode(const Node& node) {
+    if (node.X == kGapRow) return std::nullopt;
+    return ChessPos{node.Y, node.X < kGapRow ? node.X : node.X - 1};
+}

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "battle/rules/ChessPos.h"
+
 // A cell of the path grid. Nodes live in a NodeMap and are reused by every
 // search; a search reads only their obstacle flags.
 class Node {
@@ -53,4 +55,11 @@ public:
 
     // The first node of list with the smallest F; null for an empty list.
     static Node* GetMinFOfList(const std::vector<Node*>& list);
+
+    // The board's path grid: board rows 0-5 are grid rows 0-5, rows 6-11 grid
+    // rows 7-12; grid row 6 is the gap between the halves.
+    static void InitNodeMap(NodeMap& map);
+    static Node& NodeOfPos(NodeMap& map, const ChessPos& pos);
+    // The board position of a node; nothing for the gap.
+    static std::optional<ChessPos> PosOfNode(const Node& node);
 };

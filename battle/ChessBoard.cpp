@@ -12,6 +12,7 @@
 #include "battle/BattleScreen.h"
 #include "battle/ChessRule.h"
 #include "battle/MouseEvent.h"
+#include "battle/MouseManager.h"
 #include "battle/rules/Rules.h"
 #include "engine/Assert.h"
 #include "engine/Format.h"
@@ -33,13 +34,10 @@ namespace {
 
 constexpr std::int32_t kLayoutRows = 6;
 constexpr float kSelfYaw = 180.0f;
-constexpr const char* kPoolNodeName = "PoolNode";
+constexpr const char* kPlaneName = "/Ani_Boom2";
+constexpr const char* kPlaneState = "Attack";
 constexpr float kBornEffectSeconds = 2.0f;
 constexpr float kBoomEffectSeconds = 2.0f;
-
-bool Contains(const std::vector<ChessPoint*>& list, const ChessPoint* point) {
-    return std::find(list.begin(), list.end(), point) != list.end();
-}
 
 // The face of a piece shows its side's picture and is turned back towards the
 // player whatever the piece's own heading, so ranks always read upright.
@@ -64,6 +62,70 @@ void DressPiece(engine::GameObject& piece, ChessID id, ChessSide side, bool isHi
 }
 
 }  // namespace
+
+// ---- the board in its match
+
+ChessBoard::ChessBoard() : turnFlow_(std::make_unique<TurnFlow>(*this)) {}
+
+ChessBoard::~ChessBoard() = default;
+
+void ChessBoard::Start() {
+    InitPool();
+    MouseManager::Instance();
+    RegisterListeners();
+
+    if (engine::GameObject* boom = engine::GameObject::FindGlobal("/Ani_Boom2")) {
+        planeAnimator = boom->GetComponentInChildren<engine::Animator>(true);
+        boom->SetActive(false);
+    }
+    // The battle screen controller is looked up on this element.
+    canvas = engine::GameObject::FindGlobal("/BattleCanvas");
+    selectPointParent = engine::GameObject::FindGlobal("/Point");
+    chessSkill = std::make_unique<ChessSkill>(*this);
+
+    TurnFlow::BeginMatch();
+    roundSide = ChessSide::Self;
+
+    InitAStarNodeArray();
+    BuildChessPoints();
+    PlaceChessRole();
+    Flow().BeginRecord();
+    DrawCanReachPoint(canReachPointList);
+}
+
+void ChessBoard::RegisterListeners() {
+    subscriptions_.clear();
+    auto& subs = subscriptions_;
+    subs.push_back(EventManager::Subscribe(MouseEvent::Mouse_Click,
+                                           CallBack(this, &ChessBoard::OnMouseClick)));
+    subs.push_back(
+        EventManager::Subscribe(MouseEvent::Mouse_Down, CallBack(this, &ChessBoard::OnMouseDown)));
+    subs.push_back(
+        EventManager::Subscribe(MouseEvent::Mouse_Up, CallBack(this, &ChessBoard::OnMouseUp)));
+    subs.push_back(
+        EventManager::Subscribe(MouseEvent::Mouse_Move, CallBack(this, &ChessBoard::OnMouseMove)));
+    // The piece's arrival, the skill pages' choice, and a skill phase, a
+    // charm attack or an effect asked for by another component; what the
+    // board raises itself goes to the others only (RaiseToOthers).
+    subs.push_back(EventManager::Subscribe(CustomEventType::MoveToLastPoint,
+                                           CallBack(this, &ChessBoard::OnMoveToLastPoint)));
+    subs.push_back(EventManager::Subscribe(CustomEventType::UseSkillFinish,
+                                           CallBack(this, &ChessBoard::OnUseSkillFinish)));
+    subs.push_back(EventManager::Subscribe(CustomEventType::UseSkill,
+                                           CallBack(this, &ChessBoard::OnUseSkill)));
+    subs.push_back(EventManager::Subscribe(
+        CustomEventType::StartMeiRenGongXin,
+        CallBack<std::vector<ChessRole*>>(
+            this, [this](const std::vector<ChessRole*>& roles) { OnStartMeiRenGongXin(roles); })));
+    subs.push_back(EventManager::Subscribe(
+        CustomEventType::PlayBornEffect,
+        CallBack<engine::Vector3>(
+            this, [this](const engine::Vector3& position) { OnPlayBornEffect(position); })));
+    subs.push_back(EventManager::Subscribe(
+        CustomEventType::PlayBoomEffect,
+        CallBack<engine::Vector3>(
+            this, [this](const engine::Vector3& position) { OnPlayBoomEffect(position); })));
+}
 
 ChessBoard* ChessBoard::Instance() { return m_Instance.Get(); }
 
@@ -184,6 +246,14 @@ void ChessBoard::Register(ChessRole* role) {
     actors_[role->uid] = role;
 }
 
+ChessRole* ChessBoard::MakeActor(const rules::Piece& piece, ChessPoint* point) {
+    ChessRole* role = PlaceChessRoleOnChessPoint(piece.id, piece.side, point, piece.isHide);
+    if (role == nullptr) return nullptr;
+    role->uid = piece.uid;
+    Register(role);
+    return role;
+}
+
 ChessRole* ChessBoard::GetChessRoleByUid(std::uint16_t uid) const {
     return uid != 0 && uid < actors_.size() ? actors_[uid].Get() : nullptr;
 }
@@ -218,11 +288,8 @@ void ChessBoard::ShowChanges(const rules::SkillChanges& changes, int step) {
         ChessPoint* point = PointOfIndex(change.point);
         switch (change.kind) {
             case Kind::Born: {
-                ChessRole* role = PlaceChessRoleOnChessPoint(change.piece.id, change.piece.side,
-                                                             point, change.piece.isHide);
+                ChessRole* role = MakeActor(change.piece, point);
                 if (role == nullptr) break;
-                role->uid = change.piece.uid;
-                Register(role);
                 OnPlayBornEffect(point->vec3);
                 RaiseToOthers(CustomEventType::PlayBornEffect, point->vec3);
                 SetCell(point, role);
@@ -376,62 +443,6 @@ std::vector<ChessPoint*> ChessBoard::GetChessRoleCanReachPoint(const ChessRole& 
     return PointsOf(rules::Reach(boardState, point));
 }
 
-// ---- walk path
-
-void ChessBoard::InitAStarNodeArray() {
-    for (std::size_t r = 0; r < nodeMap.size(); ++r) {
-        for (std::size_t c = 0; c < nodeMap[r].size(); ++c) {
-            nodeMap[r][c] = Node(static_cast<std::int32_t>(r), static_cast<std::int32_t>(c));
-        }
-    }
-}
-
-Node& ChessBoard::NodeOfPoint(const ChessPoint& point) {
-    const std::int32_t row = point.pos.y < kLayoutRows ? point.pos.y : point.pos.y + 1;
-    return nodeMap[static_cast<std::size_t>(row)][static_cast<std::size_t>(point.pos.x)];
-}
-
-ChessPoint* ChessBoard::PointOfNode(const Node& node) const {
-    if (node.X == kLayoutRows) return nullptr;  // the gap
-    const std::int32_t y = node.X < kLayoutRows ? node.X : node.X - 1;
-    return GetChessPointByPos({node.Y, y});
-}
-
-void ChessBoard::UpdateAStarNodeIsObstacle() {
-    for (auto& row : nodeMap) {
-        for (Node& node : row) {
-            if (node.X == kLayoutRows) {
-                // Only the three crossing columns join the halves.
-                node.isObstacle = node.Y == 1 || node.Y == 3;
-                continue;
-            }
-            const ChessPoint* point = PointOfNode(node);
-            const bool passable =
-                point != nullptr && (point == startPoint || point == targetPoint ||
-                                     (point->isTrainPoint && Contains(canReachPointList, point) &&
-                                      GetChessRoleOnPoint(point) == nullptr));
-            node.isObstacle = !passable;
-        }
-    }
-}
-
-void ChessBoard::UpdateWalkPointList() {
-    walkPointList.clear();
-    if (startPoint != nullptr && targetPoint != nullptr && startPoint->isTrainPoint &&
-        targetPoint->isTrainPoint) {
-        const auto path =
-            AStar::FindPath(nodeMap, &NodeOfPoint(*startPoint), &NodeOfPoint(*targetPoint));
-        if (path) {
-            for (auto it = path->rbegin(); it != path->rend(); ++it) {
-                if (ChessPoint* p = PointOfNode(**it)) walkPointList.push_back(p);
-            }
-        }
-    }
-    if (targetPoint != nullptr) walkPointList.push_back(targetPoint);
-    canReachPointList.clear();
-    DrawCanReachPoint(canReachPointList);
-}
-
 // ---- pointer events
 
 void ChessBoard::OnMouseDown() { engine::Log::Info(MouseEvent::Mouse_Down); }
@@ -465,204 +476,36 @@ bool ChessBoard::PickChessPoint(engine::Vector2 pixel, ChessPoint*& point) const
     return true;
 }
 
-// ---- reach markers and the pool
-
-void ChessBoard::InitPool() {
-    poolDict.clear();
-    engine::GameObject& node = engine::SceneManager::Active().CreateObject(kPoolNodeName);
-    node.SetActive(false);
-    poolNode = &node;
-}
-
-engine::GameObject* ChessBoard::GetItemInPool(const std::string& sign) {
-    auto it = poolDict.find(sign);
-    if (it == poolDict.end()) return nullptr;
-    auto& items = it->second;
-    // Parked objects that were destroyed meanwhile are dropped on the way.
-    while (!items.empty()) {
-        engine::GameObject* item = items.front().Get();
-        items.erase(items.begin());
-        if (item != nullptr && !item->IsPendingDestroy()) return item;
-    }
-    return nullptr;
-}
-
-void ChessBoard::RecoveryItemInPool(const std::string& sign, engine::GameObject* item) {
-    if (item == nullptr) return;
-    poolDict[sign].emplace_back(item);
-    if (poolNode) item->SetParent(poolNode.Get());
-}
-
-engine::GameObject* ChessBoard::GetEffectByName(const std::string& effectName) {
-    if (engine::GameObject* parked = GetItemInPool(effectName)) {
-        // Out of the inactive pool holder, or it would stay hidden.
-        parked->SetParent(nullptr);
-        return parked;
-    }
-    return &engine::SceneManager::Instantiate("Effects/" + effectName);
-}
-
-engine::Routine ChessBoard::PlayEffectAndDeleteAfterDelay(std::string effectName,
-                                                          engine::Vector3 position, float delay,
-                                                          engine::GameObject* parent) {
-    engine::Ref<engine::GameObject> effect = GetEffectByName(effectName);
-    if (parent != nullptr) effect->SetParent(parent);
-    // Placed after attaching, so it lands on position whatever the parent's
-    // transform; from then on it follows the parent.
-    effect->SetWorldPosition(position);
-    co_await engine::Wait(delay);
-    if (effect) engine::Destroy(effect.Get());
-}
-
 void ChessBoard::OnPlayBornEffect(engine::Vector3 position) {
-    StartCoroutine(PlayEffectAndDeleteAfterDelay("PlayerBorn", position, kBornEffectSeconds));
+    pool_.Play("PlayerBorn", position, kBornEffectSeconds);
 }
 
 void ChessBoard::OnPlayBoomEffect(engine::Vector3 position) {
     Game::SoundManager::Instance().PlaySound("explode", 0.0f);
-    StartCoroutine(PlayEffectAndDeleteAfterDelay("Boom2", position, kBoomEffectSeconds));
+    pool_.Play("Boom2", position, kBoomEffectSeconds);
 }
 
-engine::GameObject* ChessBoard::GetSelectPoint(bool haveRole) {
-    const std::string name = haveRole ? "Touch2" : "Touch";
-    engine::GameObject* parent = selectPointParent.Get();
-    if (engine::GameObject* parked = GetItemInPool(name)) {
-        // Out of the inactive pool holder, or it would stay hidden.
-        parked->SetParent(parent);
-        return parked;
+void ChessBoard::OnPlayPlaneFlyAnimation() {
+    if (engine::GameObject* plane = engine::GameObject::FindGlobalOrNull(kPlaneName)) {
+        plane->SetActive(true);
     }
-    return &engine::SceneManager::Instantiate("Effects/" + name, parent);
-}
-
-void ChessBoard::DrawCanReachPoint(const std::vector<ChessPoint*>& pointList) {
-    engine::Log::Info(engine::Format("可走的点数量{0}", pointList.size()));
-    // Markers destroyed from elsewhere are forgotten first.
-    std::erase_if(showSelectPoint, [](const engine::Ref<engine::GameObject>& m) {
-        return !m || m->IsPendingDestroy();
-    });
-    const std::size_t n = pointList.size();
-    const std::size_t m = showSelectPoint.size();
-    for (std::size_t i = 0; i < std::min(n, m); ++i) {
-        showSelectPoint[i]->SetWorldPosition(pointList[i]->vec3);
-    }
-    for (std::size_t i = m; i < n; ++i) {
-        engine::GameObject* marker = GetSelectPoint(GetChessRoleOnPoint(pointList[i]) != nullptr);
-        marker->SetWorldPosition({pointList[i]->vec3.x, 0.0f, pointList[i]->vec3.z});
-        showSelectPoint.emplace_back(marker);
-    }
-    for (std::size_t i = n; i < m; ++i) engine::Destroy(showSelectPoint[i].Get());
-    if (m > n) showSelectPoint.resize(n);
-}
-
-// ---- the selection, the fight as the state resolved it, the results
-
-void ChessBoard::SetStartPoint(ChessPoint* point) {
-    startPoint = point;
-    if (selectRole) {
-        selectRole->SetSelect(false);
-        selectRole->SetUp(false);
-    }
-    selectRole = GetChessRoleOnPoint(point);
-    if (selectRole) {
-        selectRole->SetSelect(true);
-        selectRole->SetUp(true);
-        canReachPointList = GetChessRoleCanReachPoint(*selectRole);
+    if (planeAnimator) {
+        planeAnimator->Play(kPlaneState);
     } else {
-        canReachPointList.clear();
+        engine::Log::Warn("没有 Ani_Boom2 的动画，不播放飞机");
     }
-    DrawCanReachPoint(canReachPointList);
+    Game::SoundManager::Instance().PlaySound("planeSound", 0.0f);
 }
 
-void ChessBoard::ClearStartPoint() {
-    if (startPoint == nullptr) return;
-    if (selectRole) {
-        selectRole->SetSelect(false);
-        selectRole->SetUp(false);
-    }
-    startPoint = nullptr;
-    selectRole.Reset();
-    canReachPointList.clear();
-    DrawCanReachPoint(canReachPointList);
-}
+// ---- the player's taps
 
-void ChessBoard::SetTargetPoint(ChessPoint* point) {
-    targetPoint = point;
-    UpdateAStarNodeIsObstacle();
-    engine::Log::Info(engine::Format("走向目标棋盘点x:{0} y:{1} 上面的人物是{2}", point->pos.x,
-                                     point->pos.y,
-                                     ChessRole::Describe(GetChessRoleOnPoint(point))));
-}
-
-// ---- the fight, as the state resolved it
-
-void ChessBoard::FightCount(ChessRole* lastRole, const rules::MoveResult& move) {
-    ChessPoint* target = PointOfIndex(move.to);
-    ChessRole* mover = selectRole.Get();
-    // Says the fight in the log as the rule core resolved it.
-    const ChessFightResult result = ChessRule::GetChessFightResult(move.mover.id, move.defender.id);
-    JUNQI_ASSERT(result.left == move.fight.left && result.right == move.fight.right,
-                 "the fight shown is the state's");
-    if (result.right == ChessState::Die) {
-        if (lastRole != nullptr) {
-            ClearCellOf(target, lastRole);
-            lastRole->SetDie();
-        }
-        killRolePoint = target;
-        killRoleId = move.defender.id;
-    }
-    if (mover != nullptr) {
-        if (result.left == ChessState::Die) {
-            // Its grid cell was emptied on arrival.
-            mover->SetDie();
-        } else {
-            mover->point = target;
-            SetCell(target, mover);
-        }
-    }
-    if (BattleFx* fx = Fx(); fx != nullptr && target != nullptr) {
-        fx->Outcome(move.mover.id, move.defender.id, result, *target);
-    }
-    MirrorFlags();
-    AssertMirror();
-    FinishKillTask(result, move.mover.id, move.defender.id);
-}
-
-void ChessBoard::FinishKillTask(const ChessFightResult& result, ChessID left, ChessID right) {
-    // Whichever side attacked: the opponent's kills count as well.
-    if (result.right == ChessState::Die) {
-        EventManager::Broadcast(CustomEventType::MatchKill, MatchKillEvent{left, right});
-    }
-}
-
-// ---- the end of a turn
-
-std::vector<ChessRole*> ChessBoard::GetCanMoveChessRoleList(ChessSide side,
-                                                            bool stopOnceFind) const {
-    std::vector<ChessRole*> result;
-    for (int p : rules::MovablePieces(boardState, side)) {
-        if (ChessRole* role = GetChessRoleOnPoint(PointOfIndex(p))) result.push_back(role);
-        if (stopOnceFind && !result.empty()) break;
-    }
-    return result;
-}
-
-// ---- results
-
-void ChessBoard::OpenGameWin(int jiangli) {
-    engine::Log::Info(engine::Format("玩家胜利，获得金币{0}", jiangli));
-    // The battle screen's win page pays the reward.
-    if (BattleScreen* screen = BattleScreen::On(canvas.Get())) {
-        screen->OpenGameWin(jiangli);
-    } else {
-        engine::Log::Warn("没有战斗界面，不显示结算页面");
-    }
-}
-
-void ChessBoard::OpenGameLose() {
-    engine::Log::Info("玩家失败");
-    if (BattleScreen* screen = BattleScreen::On(canvas.Get())) {
-        screen->OpenGameLose();
-    } else {
-        engine::Log::Warn("没有战斗界面，不显示结算页面");
-    }
+void ChessBoard::OnMouseClick() {
+    engine::Log::Info(MouseEvent::Mouse_Click);
+    if (isRoundRunning || roundSide != ChessSide::Self || !TurnFlow::IsPlaying()) return;
+    // A tap on a button of the screen (closing a page, say) is the screen's,
+    // not also a tap on the board point beneath it.
+    if (engine::EventSystem::IsPointerOverUi()) return;
+    ChessPoint* point = nullptr;
+    if (!RaycastChessPoint(point)) return;
+    Flow().Tap(point);
 }

@@ -40,6 +40,10 @@ constexpr float kSkillFinishDelay = 2.0f;
 constexpr float kAnnounceSeconds = 0.5f + 0.3f;
 constexpr float kPlaneBombDelay = 1.5f;
 
+bool Contains(const std::vector<ChessPoint*>& list, const ChessPoint* point) {
+    return std::find(list.begin(), list.end(), point) != list.end();
+}
+
 bool IsBlast(ChessID id) { return id == ChessID::DiLei || id == ChessID::ZhaDan; }
 
 engine::Routine FireAfter(float seconds, engine::Signal signal) {
@@ -107,7 +111,7 @@ void TurnFlow::Tap(ChessPoint* point) {
     ChessBoard& b = board_;
     if (point == nullptr) {
         engine::Log::Info("点击了空白区域");
-        b.ClearStartPoint();
+        ClearStartPoint();
         return;
     }
     ChessRole* occupant = b.GetChessRoleOnPoint(point);
@@ -120,7 +124,7 @@ void TurnFlow::Tap(ChessPoint* point) {
     // Named before the tap changes anything: a move empties the start point.
     const std::string occupantName = ChessRole::Describe(occupant);
     if (point != startPoint && occupant != nullptr && occupant->side == ChessSide::Self) {
-        b.SetStartPoint(point);
+        SetStartPoint(point);
         if (BattleFx* fx = b.Fx()) {
             // A piece that cannot go anywhere says so as it is picked up.
             if (canReachPointList.empty()) {
@@ -131,18 +135,92 @@ void TurnFlow::Tap(ChessPoint* point) {
         }
     } else if (std::find(canReachPointList.begin(), canReachPointList.end(), point) !=
                canReachPointList.end()) {
-        b.SetTargetPoint(point);
-        b.UpdateWalkPointList();
+        SetTargetPoint(point);
+        UpdateWalk();
         Walk();
     } else {
         // The selected piece again, or a point out of reach: the move is refused.
         if (BattleFx* fx = b.Fx(); fx != nullptr && startPoint != nullptr && point != startPoint) {
             fx->Refused(selectRole.Get());
         }
-        b.ClearStartPoint();
+        ClearStartPoint();
     }
     engine::Log::Info(engine::Format("点击了棋盘点x:{0} y:{1} 上面的人物是{2}", point->pos.x,
                                      point->pos.y, occupantName));
+}
+
+void TurnFlow::SetStartPoint(ChessPoint* point) {
+    startPoint = point;
+    if (selectRole) {
+        selectRole->SetSelect(false);
+        selectRole->SetUp(false);
+    }
+    selectRole = board_.GetChessRoleOnPoint(point);
+    if (selectRole) {
+        selectRole->SetSelect(true);
+        selectRole->SetUp(true);
+        canReachPointList = board_.GetChessRoleCanReachPoint(*selectRole);
+    } else {
+        canReachPointList.clear();
+    }
+    board_.DrawCanReachPoint(canReachPointList);
+}
+
+void TurnFlow::ClearStartPoint() {
+    if (startPoint == nullptr) return;
+    if (selectRole) {
+        selectRole->SetSelect(false);
+        selectRole->SetUp(false);
+    }
+    startPoint = nullptr;
+    selectRole.Reset();
+    canReachPointList.clear();
+    board_.DrawCanReachPoint(canReachPointList);
+}
+
+void TurnFlow::SetTargetPoint(ChessPoint* point) {
+    targetPoint = point;
+    UpdateObstacles();
+    engine::Log::Info(engine::Format("走向目标棋盘点x:{0} y:{1} 上面的人物是{2}", point->pos.x,
+                                     point->pos.y,
+                                     ChessRole::Describe(board_.GetChessRoleOnPoint(point))));
+}
+
+void TurnFlow::UpdateObstacles() {
+    for (auto& row : nodeMap) {
+        for (Node& node : row) {
+            if (!AStar::PosOfNode(node)) {
+                // Only the three crossing columns join the halves.
+                node.isObstacle = node.Y == 1 || node.Y == 3;
+                continue;
+            }
+            const std::optional<ChessPos> pos = AStar::PosOfNode(node);
+            const ChessPoint* point = pos ? board_.GetChessPointByPos(*pos) : nullptr;
+            const bool passable =
+                point != nullptr && (point == startPoint || point == targetPoint ||
+                                     (point->isTrainPoint && Contains(canReachPointList, point) &&
+                                      board_.GetChessRoleOnPoint(point) == nullptr));
+            node.isObstacle = !passable;
+        }
+    }
+}
+
+void TurnFlow::UpdateWalk() {
+    walkPointList.clear();
+    if (startPoint != nullptr && targetPoint != nullptr && startPoint->isTrainPoint &&
+        targetPoint->isTrainPoint) {
+        const auto path = AStar::FindPath(nodeMap, &AStar::NodeOfPos(nodeMap, startPoint->pos),
+                                          &AStar::NodeOfPos(nodeMap, targetPoint->pos));
+        if (path) {
+            for (auto it = path->rbegin(); it != path->rend(); ++it) {
+                if (const std::optional<ChessPos> pos = AStar::PosOfNode(**it))
+                    walkPointList.push_back(board_.GetChessPointByPos(*pos));
+            }
+        }
+    }
+    if (targetPoint != nullptr) walkPointList.push_back(targetPoint);
+    canReachPointList.clear();
+    board_.DrawCanReachPoint(canReachPointList);
 }
 
 // ---- 2. the walk, 3. its arrival and the fight
@@ -166,7 +244,7 @@ engine::Routine TurnFlow::Move() {
     if (!Arrive(fight)) co_return;
     if (fight) {
         co_await engine::Wait(kFightWait);
-        b.FightCount(b.GetChessRoleByUid(fight->defender.uid), *fight);
+        FightCount(b.GetChessRoleByUid(fight->defender.uid), *fight);
         co_await engine::Wait(kFightWait);
     }
     // 4. The skill phase: the choice (the player's pick, the end of the
@@ -245,6 +323,45 @@ bool TurnFlow::Arrive(std::optional<rules::MoveResult>& fight) {
     }
     fight = move;
     return true;
+}
+
+void TurnFlow::FightCount(ChessRole* lastRole, const rules::MoveResult& move) {
+    ChessPoint* target = board_.PointOfIndex(move.to);
+    ChessRole* mover = selectRole.Get();
+    // Says the fight in the log as the rule core resolved it.
+    const ChessFightResult result = ChessRule::GetChessFightResult(move.mover.id, move.defender.id);
+    JUNQI_ASSERT(result.left == move.fight.left && result.right == move.fight.right,
+                 "the fight shown is the state's");
+    if (result.right == ChessState::Die) {
+        if (lastRole != nullptr) {
+            board_.ClearCellOf(target, lastRole);
+            lastRole->SetDie();
+        }
+        killRolePoint = target;
+        killRoleId = move.defender.id;
+    }
+    if (mover != nullptr) {
+        if (result.left == ChessState::Die) {
+            // Its grid cell was emptied on arrival.
+            mover->SetDie();
+        } else {
+            mover->point = target;
+            board_.SetCell(target, mover);
+        }
+    }
+    if (BattleFx* fx = board_.Fx(); fx != nullptr && target != nullptr) {
+        fx->Outcome(move.mover.id, move.defender.id, result, *target);
+    }
+    board_.MirrorFlags();
+    board_.AssertMirror();
+    FinishKillTask(result, move.mover.id, move.defender.id);
+}
+
+void TurnFlow::FinishKillTask(const ChessFightResult& result, ChessID left, ChessID right) {
+    // Whichever side attacked: the opponent's kills count as well.
+    if (result.right == ChessState::Die) {
+        EventManager::Broadcast(CustomEventType::MatchKill, MatchKillEvent{left, right});
+    }
 }
 
 // ---- 4. the skill phase
@@ -392,6 +509,16 @@ void TurnFlow::EndOfTurn() {
     walkPointList.clear();
 }
 
+std::vector<ChessRole*> TurnFlow::GetCanMoveChessRoleList(ChessSide side, bool stopOnceFind) const {
+    std::vector<ChessRole*> result;
+    for (int p : rules::MovablePieces(match.state, side)) {
+        if (ChessRole* role = board_.GetChessRoleOnPoint(board_.PointOfIndex(p)))
+            result.push_back(role);
+        if (stopOnceFind && !result.empty()) break;
+    }
+    return result;
+}
+
 // ---- 6. the opponent
 
 ai::Level TurnFlow::OpponentLevel() {
@@ -462,26 +589,44 @@ void TurnFlow::PlayOpponentMove(rules::Move move, bool chosen) {
                                      startPoint->pos.x, startPoint->pos.y,
                                      ChessRole::Describe(role)));
     canReachPointList = b.GetChessRoleCanReachPoint(*role);
-    b.SetTargetPoint(b.PointOfIndex(move.to));
-    b.UpdateAStarNodeIsObstacle();
-    b.UpdateWalkPointList();
+    SetTargetPoint(b.PointOfIndex(move.to));
+    UpdateObstacles();
+    UpdateWalk();
     Walk();
 }
 
 // ---- results
 
 void TurnFlow::Won(int jiangli) {
-    ChessBoard& b = board_;
     EndMatch();
     const MatchEndEvent ended{true, match.ToText()};
     // The profile keeps the match and grows the opponent from these.
     EventManager::Broadcast(CustomEventType::MatchEnded, ended);
-    b.OpenGameWin(jiangli);
+    OpenGameWin(jiangli);
     EventManager::Broadcast(CustomEventType::MatchWon, ended);
 }
 
 void TurnFlow::Lost() {
     EndMatch();
     EventManager::Broadcast(CustomEventType::MatchEnded, MatchEndEvent{false, match.ToText()});
-    board_.OpenGameLose();
+    OpenGameLose();
+}
+
+void TurnFlow::OpenGameWin(int jiangli) {
+    engine::Log::Info(engine::Format("玩家胜利，获得金币{0}", jiangli));
+    // The battle screen's win page pays the reward.
+    if (BattleScreen* screen = BattleScreen::On(board_.canvas.Get())) {
+        screen->OpenGameWin(jiangli);
+    } else {
+        engine::Log::Warn("没有战斗界面，不显示结算页面");
+    }
+}
+
+void TurnFlow::OpenGameLose() {
+    engine::Log::Info("玩家失败");
+    if (BattleScreen* screen = BattleScreen::On(board_.canvas.Get())) {
+        screen->OpenGameLose();
+    } else {
+        engine::Log::Warn("没有战斗界面，不显示结算页面");
+    }
 }

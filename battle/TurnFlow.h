@@ -7,14 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "battle/AStar.h"
 #include "battle/BattleScreen.h"
+#include "battle/ChessRule.h"
 #include "battle/GameRandom.h"
 #include "battle/ai/Policy.h"
+#include "battle/rules/Arrangement.h"
+#include "battle/rules/BoardState.h"
 #include "battle/rules/ChessTypes.h"
 #include "battle/rules/Match.h"
 #include "battle/rules/MatchRecord.h"
 #include "battle/rules/Rules.h"
 #include "battle/rules/SkillType.h"
+#include "battle/rules/Skills.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
 
@@ -55,6 +60,8 @@ public:
     // The reach of the selected piece; the walk path of the move under way.
     std::vector<ChessPoint*> canReachPointList;
     std::vector<ChessPoint*> walkPointList;
+    // The path grid the walk path is found on.
+    NodeMap nodeMap{};
     // The kill of this turn as shown (the looting skill reads it): set when
     // the fight is shown, cleared when a move arrives.
     ChessPoint* killRolePoint = nullptr;
@@ -78,12 +85,26 @@ public:
     // ---- one turn, in order
     // 1. The player's tap on point (null: beside every point).
     void Tap(ChessPoint* point);
+    //    The selection: the piece on point picked up, its reach shown; the
+    //    selection dropped; the target, with the path grid's obstacles for
+    //    the move from startPoint to it.
+    void SetStartPoint(ChessPoint* point);
+    void ClearStartPoint();
+    void SetTargetPoint(ChessPoint* point);
+    //    The path grid for the move under way (only the start, the target
+    //    and free railway points of the reach pass), and the walk path on it;
+    //    the reach is then used up.
+    void UpdateObstacles();
+    void UpdateWalk();
     // 2. The walk of the selected piece along the walk path, awaited; then
     // 3. a plain move, or a fight shown after its waits; then the skill phase.
     void Walk();
     // "MoveToLastPoint" heard: ends the awaited walk early; a stray one
     // (no move under way) is ignored with a log line.
     void OnArrival();
+    //    The fight shown as the state resolved it; the credits of a fight.
+    void FightCount(ChessRole* lastRole, const rules::MoveResult& move);
+    static void FinishKillTask(const ChessFightResult& result, ChessID left, ChessID right);
     // 4. The skill phase of the side that moved: the player chooses on the
     //    battle screen, the opponent draws one (announced by the screen).
     void SkillPhase();
@@ -91,8 +112,17 @@ public:
     void UseSkill(int skillId);
     //    The skill is over: the pause of delay seconds before the test.
     void SkillDone(float delay);
+    //    The charm attack on roleList: each charmed piece steps forward and
+    //    fights; the phase then ends.
+    void Charm(const std::vector<ChessRole*>& roleList);
     // 5. The end-of-turn test for the side that moved.
     void EndOfTurn();
+    // The pieces of side with a non-empty reach, in grid order; only the
+    // first with stopOnceFind.
+    std::vector<ChessRole*> GetCanMoveChessRoleList(ChessSide side, bool stopOnceFind) const;
+    // The result pages (the battle screen's, which pay the reward).
+    void OpenGameWin(int jiangli);
+    void OpenGameLose();
     // 6. The opponent's move: at 普通 a random piece to a random point of its
     //    reach; at the other levels the level's choice from what the
     //    opponent's seat knows, thought out on a worker thread.
@@ -118,6 +148,19 @@ public:
     // screens and the profile hold now.
     void SyncMatch();
 
+    // ---- before the first move, and for watching
+    // The player's army stands as layout says (the same pieces, placed anew
+    // in grid order as an opening is) and the record opens there. False,
+    // changing nothing, once a move was made or for another army.
+    bool ArrangeSelf(const rules::SideLayout& layout);
+    // A finished match's position, every actor made anew, the opponent's
+    // shown by kind when reveal.
+    void ShowPosition(const rules::BoardState& position, bool reveal);
+    // The match of a saved text (rules::Match::ToText) in place of the drawn
+    // one. False with error, changing nothing, for a text that does not
+    // restore or once a move was made.
+    bool Resume(const std::string& matchText, std::string& error);
+
     // Events heard from other components.
     void OnUseSkill(int skillId);
     void OnUseSkillFinish(float delay);
@@ -139,6 +182,11 @@ private:
     // The result pages and what a won match earns.
     void Won(int jiangli);
     void Lost();
+    // One charmed piece: its walk lands, then (unless it took a free point)
+    // its clash, and when the pause ends its part of the fights.
+    engine::Routine CharmFight(engine::Ref<ChessRole> role, engine::Ref<ChessRole> frontRole,
+                               ChessPoint* frontPoint, std::vector<rules::BoardChange> arrival,
+                               std::vector<rules::BoardChange> fights, double resolveAt);
 
     ChessBoard& board_;
     // The walk under way, awaited by Move.

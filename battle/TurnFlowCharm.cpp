@@ -1,31 +1,20 @@
-// What the board shows of the skills: the tsar bomb's plane and the charm
-// attack's walks and fights (the phase itself is battle/TurnFlow).
-#include <array>
+// The charm attack as the board shows it: each charmed piece walks one step
+// forward and fights there; the state resolved the whole attack at once.
 #include <cstddef>
-#include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/BattleFx.h"
-#include "battle/BattleScreen.h"
 #include "battle/ChessBoard.h"
 #include "battle/ChessRule.h"
-#include "battle/ChessSkill.h"
 #include "battle/RankMarks.h"
 #include "battle/TurnFlow.h"
-#include "engine/Format.h"
-#include "engine/Log.h"
-#include "engine/Random.h"
 #include "engine/Time.h"
-#include "services/CustomEventType.h"
-#include "services/EventManager.h"
-#include "services/SkillType.h"
 #include "services/SoundManager.h"
 
 namespace {
 
 constexpr float kSkillFinishDelay = 2.0f;
-constexpr const char* kPlaneName = "/Ani_Boom2";
-constexpr const char* kPlaneState = "Attack";
 constexpr float kCharmEffectSeconds = 2.0f;
 constexpr float kCharmWalkSeconds = 1.0f;
 // The fight is resolved when the skill's pause ends, so the next turn sees it.
@@ -38,43 +27,28 @@ using Kind = rules::BoardChange::Kind;
 
 }  // namespace
 
-// ---- the tsar bomb's plane
-
-void ChessBoard::OnPlayPlaneFlyAnimation() {
-    if (engine::GameObject* plane = engine::GameObject::FindGlobalOrNull(kPlaneName)) {
-        plane->SetActive(true);
-    }
-    if (planeAnimator) {
-        planeAnimator->Play(kPlaneState);
-    } else {
-        engine::Log::Warn("没有 Ani_Boom2 的动画，不播放飞机");
-    }
-    Game::SoundManager::Instance().PlaySound("planeSound", 0.0f);
-}
-
-// ---- the charm attack
-
-void ChessBoard::OnStartMeiRenGongXin(std::vector<ChessRole*> roleList) {
+void TurnFlow::Charm(const std::vector<ChessRole*>& roleList) {
+    ChessBoard& b = board_;
     const double resolveAt = engine::Time::time() + kCharmResolveSeconds;
-    if (BattleFx* fx = Fx()) fx->Charmed(roundSide, roleList);
+    if (BattleFx* fx = b.Fx()) fx->Charmed(b.roundSide, roleList);
     // The state resolves the whole attack now; the actors show it at its
     // three moments (the start, the walk's end, the pause's end).
     rules::PointList points;
     std::vector<engine::Ref<ChessRole>> fronts;
     for (ChessRole* role : roleList) {
         if (role == nullptr || role->point == nullptr) continue;
-        const int p = IndexOf(role->point);
-        if (boardState.At(p).uid != role->uid || role->uid == 0 || points.Contains(p)) continue;
+        const int p = ChessBoard::IndexOf(role->point);
+        if (b.boardState.At(p).uid != role->uid || role->uid == 0 || points.Contains(p)) continue;
         points.Push(p);
     }
     rules::SkillChanges changes;
-    rules::CharmAttack(boardState, points, changes);
+    rules::CharmAttack(b.boardState, points, changes);
     // What each charmed piece meets, as the board shows it before the walks.
     std::vector<std::pair<engine::Ref<ChessRole>, ChessPoint*>> walks;
     for (const rules::BoardChange& change : changes) {
         if (change.kind != Kind::Charm) continue;
-        ChessPoint* front = PointOfIndex(change.to);
-        walks.emplace_back(GetChessRoleOnPoint(front), front);
+        ChessPoint* front = b.PointOfIndex(change.to);
+        walks.emplace_back(b.GetChessRoleOnPoint(front), front);
     }
     // The fights at the pause's end, one part per charmed piece: its fight
     // with the deaths and the move that follow, or a free point taken.
@@ -92,12 +66,12 @@ void ChessBoard::OnStartMeiRenGongXin(std::vector<ChessRole*> roleList) {
     std::size_t walk = 0;
     for (const rules::BoardChange& change : changes) {
         if (change.step != 0) continue;
-        ChessRole* role = GetChessRoleByUid(change.piece.uid);
+        ChessRole* role = b.GetChessRoleByUid(change.piece.uid);
         const std::size_t walkIndex = change.kind == Kind::Charm ? walk++ : 0;
         if (role == nullptr) continue;
-        ClearCellOf(role->point, role);
+        b.ClearCellOf(role->point, role);
         if (change.kind == Kind::Die) {
-            if (BattleFx* fx = Fx()) fx->Fell(*role);
+            if (BattleFx* fx = b.Fx()) fx->Fell(*role);
             role->SetDie();
             continue;
         }
@@ -110,21 +84,20 @@ void ChessBoard::OnStartMeiRenGongXin(std::vector<ChessRole*> roleList) {
             if (part.front().piece.uid == change.piece.uid) fights = part;
         }
         const auto& [frontRole, front] = walks[walkIndex];
-        StartCoroutine(PlayEffectAndDeleteAfterDelay("MiHuo", role->gameObject().WorldPosition(),
+        b.StartCoroutine(b.PlayEffectAndDeleteAfterDelay("MiHuo", role->gameObject().WorldPosition(),
                                                      kCharmEffectSeconds, &role->gameObject()));
         role->MoveByChessPointList({front}, true);
-        StartCoroutine(MeiRenGongXinFight(role, frontRole, front, std::move(arrival),
+        b.StartCoroutine(CharmFight(role, frontRole, front, std::move(arrival),
                                           std::move(fights), resolveAt));
     }
-    Flow().SkillDone(kSkillFinishDelay);
+    SkillDone(kSkillFinishDelay);
 }
 
-engine::Routine ChessBoard::MeiRenGongXinFight(engine::Ref<ChessRole> role,
-                                               engine::Ref<ChessRole> frontRole,
-                                               ChessPoint* frontPoint,
-                                               std::vector<rules::BoardChange> arrival,
-                                               std::vector<rules::BoardChange> fights,
-                                               double resolveAt) {
+engine::Routine TurnFlow::CharmFight(engine::Ref<ChessRole> role, engine::Ref<ChessRole> frontRole,
+                                     ChessPoint* frontPoint,
+                                     std::vector<rules::BoardChange> arrival,
+                                     std::vector<rules::BoardChange> fights, double resolveAt) {
+    ChessBoard& b = board_;
     co_await engine::Wait(kCharmWalkSeconds);
     // The walk started a frame after it was ordered; let it land first.
     // By reference: a handle copied into a lambda inside this co_await was
@@ -136,18 +109,18 @@ engine::Routine ChessBoard::MeiRenGongXinFight(engine::Ref<ChessRole> role,
     if (!arrival.empty()) {
         for (const rules::BoardChange& change : arrival) {
             if (change.kind != Kind::Move) continue;
-            ClearCellOf(role->point, role.Get());
-            role->point = PointOfIndex(change.to);
-            SetCell(role->point, role.Get());
+            b.ClearCellOf(role->point, role.Get());
+            role->point = b.PointOfIndex(change.to);
+            b.SetCell(role->point, role.Get());
             role->gameObject().SetWorldPosition(role->point->vec3);
         }
         co_return;
     }
     if (!Gone(frontRole)) {
         Game::SoundManager::Instance().PlaySound("chessFight", 0.0f);
-        StartCoroutine(
-            PlayEffectAndDeleteAfterDelay("Attack", frontPoint->vec3, kCharmAttackEffectSeconds));
-        if (BattleFx* fx = Fx()) fx->Clash(*role, *frontRole);
+        b.StartCoroutine(
+            b.PlayEffectAndDeleteAfterDelay("Attack", frontPoint->vec3, kCharmAttackEffectSeconds));
+        if (BattleFx* fx = b.Fx()) fx->Clash(*role, *frontRole);
     }
     // The same due time as the skill's pause, and this routine runs first.
     co_await engine::WaitUntil([resolveAt] { return engine::Time::time() + 1e-6 >= resolveAt; });
@@ -155,28 +128,28 @@ engine::Routine ChessBoard::MeiRenGongXinFight(engine::Ref<ChessRole> role,
     ChessID left = ChessID::None;
     ChessID right = ChessID::None;
     for (const rules::BoardChange& change : fights) {
-        ChessPoint* at = PointOfIndex(change.to);
+        ChessPoint* at = b.PointOfIndex(change.to);
         if (change.kind == Kind::Fight) {
             result = ChessRule::GetChessFightResult(change.piece.id, change.other.id);
             left = change.piece.id;
             right = change.other.id;
-            if (BattleFx* fx = Fx(); fx != nullptr && at != nullptr) {
+            if (BattleFx* fx = b.Fx(); fx != nullptr && at != nullptr) {
                 fx->Outcome(left, right, result, *at);
             }
         } else if (change.kind == Kind::Die) {
-            if (ChessRole* dying = GetChessRoleByUid(change.piece.uid)) {
-                ClearCellOf(dying->point, dying);
+            if (ChessRole* dying = b.GetChessRoleByUid(change.piece.uid)) {
+                b.ClearCellOf(dying->point, dying);
                 dying->SetDie();
             }
         } else if (change.kind == Kind::Move) {
-            if (ChessRole* mover = GetChessRoleByUid(change.piece.uid)) {
-                ClearCellOf(mover->point, mover);
+            if (ChessRole* mover = b.GetChessRoleByUid(change.piece.uid)) {
+                b.ClearCellOf(mover->point, mover);
                 mover->point = at;
-                SetCell(at, mover);
+                b.SetCell(at, mover);
             }
         }
     }
-    MirrorFlags();
+    b.MirrorFlags();
     if (RankMarks* marks = RankMarks::Instance())
         for (const rules::BoardChange& change : fights)
             if (change.kind == Kind::Fight) marks->MarkFight(change.piece, change.other);

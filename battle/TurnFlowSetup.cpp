@@ -1,5 +1,5 @@
-// The player's own arrangement, laid on the board before the match begins,
-// and a position shown for watching a match again.
+// Before the first move: the player's own arrangement and a saved match in
+// place of the drawn one; and a position shown for watching a match again.
 #include <array>
 
 #include "battle/ChessBoard.h"
@@ -7,16 +7,16 @@
 #include "battle/rules/Arrangement.h"
 #include "engine/Log.h"
 
-bool ChessBoard::ArrangeSelf(const rules::SideLayout& layout) {
-    if (!Flow().Record().events.empty()) return false;
-    if (!rules::SameArmy(layout, rules::SelfLayoutOf(boardState))) {
+bool TurnFlow::ArrangeSelf(const rules::SideLayout& layout) {
+    if (!Record().events.empty()) return false;
+    if (!rules::SameArmy(layout, rules::SelfLayoutOf(match.state))) {
         engine::Log::Warn("布阵: 与本局棋子不同，未使用");
         return false;
     }
     std::array<rules::Piece, rules::kPoints> before{};
-    for (int i = 0; i < rules::kPoints; ++i) before[static_cast<std::size_t>(i)] = boardState.At(i);
+    for (int i = 0; i < rules::kPoints; ++i) before[static_cast<std::size_t>(i)] = match.state.At(i);
     ClearStartPoint();
-    ClearChessRoles();
+    board_.ClearChessRoles();
     // In grid order, as an opening places its pieces: the position equals
     // the one the layouts would have given, numbers included.
     for (int y = 0; y < rules::kHeight; ++y) {
@@ -30,51 +30,47 @@ bool ChessBoard::ArrangeSelf(const rules::SideLayout& layout) {
                 if (k != 0) piece = {static_cast<ChessID>(k), ChessSide::Self, false, 0};
             }
             if (!piece) continue;
-            ChessPoint* point = GetChessPointByPos({x, y});
-            ChessRole* role = AddChessRole(piece.id, piece.side, point, piece.isHide);
-            if (role != nullptr && piece.id == ChessID::JunQi) RecordFlag(point);
+            ChessPoint* point = board_.GetChessPointByPos({x, y});
+            ChessRole* role = board_.AddChessRole(piece.id, piece.side, point, piece.isHide);
+            if (role != nullptr && piece.id == ChessID::JunQi) board_.RecordFlag(point);
         }
     }
-    Flow().Record().opening = boardState;
+    Record().opening = match.state;
     engine::Log::Info("布阵: 已按所选布阵摆好");
     return true;
 }
 
-void ChessBoard::ShowPosition(const rules::BoardState& position, bool reveal) {
+void TurnFlow::ShowPosition(const rules::BoardState& position, bool reveal) {
     ClearStartPoint();
-    ClearChessRoles();
+    board_.ClearChessRoles();
     for (int i = 0; i < rules::kPoints; ++i) {
         const rules::Piece& piece = position.At(i);
         if (!piece) continue;
-        ChessPoint* point = PointOfIndex(i);
-        AddChessRole(piece.id, piece.side, point, piece.isHide && !reveal);
+        ChessPoint* point = board_.PointOfIndex(i);
+        board_.AddChessRole(piece.id, piece.side, point, piece.isHide && !reveal);
         for (const rules::FlagRecord& flag : position.flags)
-            if (flag.alive && flag.uid == piece.uid) RecordFlag(point);
+            if (flag.alive && flag.uid == piece.uid) board_.RecordFlag(point);
     }
-    boardState.roundSide = position.roundSide;
+    match.state.roundSide = position.roundSide;
 }
 
-bool ChessBoard::Resume(const std::string& matchText, std::string& error) {
-    if (!Flow().Record().events.empty()) {
+bool TurnFlow::Resume(const std::string& matchText, std::string& error) {
+    if (!Record().events.empty()) {
         error = "a move was made already";
         return false;
     }
     if (!match.FromText(matchText, error)) return false;
-    const rules::BoardState restored = boardState;
+    const rules::BoardState restored = match.state;
     ClearStartPoint();
-    ClearChessRoles();
-    boardState = restored;
+    board_.ClearChessRoles();
+    match.state = restored;
     for (int i = 0; i < rules::kPoints; ++i) {
-        const rules::Piece& piece = boardState.At(i);
+        const rules::Piece& piece = match.state.At(i);
         if (!piece) continue;
-        ChessPoint* point = PointOfIndex(i);
-        ChessRole* role = PlaceChessRoleOnChessPoint(piece.id, piece.side, point, piece.isHide);
-        if (role == nullptr) continue;
-        role->uid = piece.uid;
-        Register(role);
-        SetCell(point, role);
+        ChessPoint* point = board_.PointOfIndex(i);
+        board_.SetCell(point, board_.MakeActor(piece, point));
     }
-    MirrorFlags();
+    board_.MirrorFlags();
     engine::Log::Info("继续对局: 已恢复到保存时的局面");
     return true;
 }
