@@ -60,8 +60,10 @@ Army StandardArmy() {
     return army;
 }
 
-Observer::Observer(const BoardState& opening, ChessSide viewer, const Army& otherArmy) {
+Observer::Observer(const BoardState& opening, ChessSide viewer, const Army& otherArmy,
+                   bool skills) {
     obs_.me = viewer;
+    obs_.skills = skills;
     obs_.toMove = opening.roundSide;
     obs_.unaccounted = otherArmy;
     for (int p = 0; p < kPoints; ++p) {

@@ -61,6 +61,9 @@ struct Observation {
     std::int32_t diedUnseen = 0;
     std::array<rules::FlagRecord, 2> ownFlag{};  // the own flag's record at SideIndex(me)
     std::int32_t plies = 0;                      // moves made so far, both sides
+    // Both sides use a skill after each move (the game always does; classic
+    // self-play does not).
+    bool skills = true;
 
     bool IsOther(int point) const { return other[static_cast<unsigned>(point)].uid != 0; }
     friend bool operator==(const Observation&, const Observation&) = default;
@@ -82,7 +85,7 @@ public:
     // viewer's knowledge at the opening: its own army; the other side's
     // pieces by place; otherArmy is what the other side is known to hold.
     Observer(const rules::BoardState& opening, ChessSide viewer,
-             const Army& otherArmy = StandardArmy());
+             const Army& otherArmy = StandardArmy(), bool skills = true);
 
     // A move made by either side (`result` as ApplyMove returned it) and the
     // position after it. A fight shows both kinds to both sides.

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdlib>
 
+#include "battle/ai/HardLevel.h"
+
 namespace ai {
 namespace {
 
@@ -293,7 +295,8 @@ Move Decide(Level level, const Observation& obs, rules::RandomSource& random) {
         case Level::Greedy:
             return Greedy(obs, random);
         case Level::Hard:
-            return Search(obs, random, 6, 1, kHardWeights);
+            // Without skills nothing lands beside the flag: the plain search.
+            return obs.skills ? DecideHard(obs, random) : Search(obs, random, 6, 1, kHardWeights);
         case Level::Master:
             return Search(obs, random, 24, 2, kMasterWeights);
     }

@@ -8,7 +8,9 @@
 //           known to be stronger, else random
 //   hard    determinized search: a few samples of the hidden kinds that fit
 //           what was seen, each searched two plies deep (the other side's
-//           captures), the moves' scores summed over the samples
+//           captures), the moves' scores summed over the samples; with
+//           the skills, HardLevel.h's search, which guards the flag's
+//           neighbours
 //   master  more samples, captures two replies deep, a score that keeps
 //           pieces beside its own flag rather than pushing them forward
 #include <optional>

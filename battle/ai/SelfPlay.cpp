@@ -81,6 +81,22 @@ std::string_view WinnerName(Winner winner) {
     return "none";
 }
 
+std::string EndName(MatchEnd end, SkillType skill) {
+    switch (end) {
+        case MatchEnd::Cap:
+            return "cap";
+        case MatchEnd::Move:
+            return "move";
+        case MatchEnd::SkillPieceMove:
+            return "skill-piece";
+        case MatchEnd::Skill:
+            return std::string(SkillTypeName(skill));
+        case MatchEnd::Stuck:
+            break;
+    }
+    return "stuck";
+}
+
 std::uint64_t MatchSeed(std::uint64_t seed, int index) {
     return SplitMix(SplitMix(seed) + static_cast<std::uint64_t>(index));
 }
@@ -121,10 +137,13 @@ MatchSummary PlayMatch(const SelfPlayOptions& options, std::uint64_t matchSeed,
     std::optional<Observer> observers[2];
     for (int i = 0; i < 2; ++i) {
         if (levels[i] != Level::Random) {
-            observers[i].emplace(state, i == 0 ? ChessSide::Self : ChessSide::Enemy);
+            observers[i].emplace(state, i == 0 ? ChessSide::Self : ChessSide::Enemy, StandardArmy(),
+                                 options.skills);
         }
     }
 
+    // Pieces a skill puts on the board get numbers past the opening's.
+    const std::uint16_t openingUids = state.NextUid();
     rules::SkillChanges changes;
     while (out.moves < options.moveCap) {
         const ChessSide side = state.roundSide;
@@ -136,10 +155,15 @@ MatchSummary PlayMatch(const SelfPlayOptions& options, std::uint64_t matchSeed,
         if (!move) {
             // Cannot happen after a sound end-of-turn test; the side loses.
             out.winner = side == ChessSide::Self ? Winner::Opponent : Winner::Player;
+            out.end = MatchEnd::Stuck;
             break;
         }
         const rules::MoveResult result = rules::ApplyMove(state, move.from, move.to);
         ++out.moves;
+        const bool flagTaken = state.FlagDied(ChessSide::Self) || state.FlagDied(ChessSide::Enemy);
+        out.end = !flagTaken                        ? MatchEnd::Stuck
+                  : result.mover.uid >= openingUids ? MatchEnd::SkillPieceMove
+                                                    : MatchEnd::Move;
         if (result.fought) {
             ++out.fights;
             CountFight(fights, result.mover.id, result.defender.id);
@@ -161,6 +185,11 @@ MatchSummary PlayMatch(const SelfPlayOptions& options, std::uint64_t matchSeed,
             }
             changes.size = 0;
             rules::ApplySkill(state, skill, level, side, match, changes);
+            if (!flagTaken &&
+                (state.FlagDied(ChessSide::Self) || state.FlagDied(ChessSide::Enemy))) {
+                out.end = MatchEnd::Skill;
+                out.endSkill = skill;
+            }
             ++out.uses[static_cast<unsigned>(index)][static_cast<unsigned>(skill)];
             for (const rules::BoardChange& change : changes) {
                 if (change.kind == rules::BoardChange::Kind::Fight)
@@ -174,6 +203,7 @@ MatchSummary PlayMatch(const SelfPlayOptions& options, std::uint64_t matchSeed,
         for (auto& observer : observers) {
             if (observer) observer->SeeTurn(state);
         }
+        if (end == rules::TurnEnd::None) out.end = MatchEnd::Cap;
         if (end == rules::TurnEnd::PlayerWins) {
             out.winner = Winner::Player;
             out.gold = match.Int(290, 309);
@@ -320,10 +350,10 @@ std::string SelfPlayTable(const SelfPlayResult& result) {
 }
 
 void WriteSelfPlayCsv(const SelfPlayResult& result, std::ostream& out) {
-    out << "seed,winner,moves,fights,gold\n";
+    out << "seed,winner,moves,fights,gold,end\n";
     for (const MatchSummary& m : result.matches) {
         out << m.seed << ',' << WinnerName(m.winner) << ',' << m.moves << ',' << m.fights << ','
-            << m.gold << '\n';
+            << m.gold << ',' << EndName(m.end, m.endSkill) << '\n';
     }
 }
 

@@ -35,6 +35,13 @@ struct SelfPlayOptions {
 enum class Winner : std::uint8_t { None = 0, Player = 1, Opponent = 2 };
 std::string_view WinnerName(Winner winner);  // "none", "player", "opponent"
 
+// How a match ended: a move took a flag (made by a piece of the opening or by
+// one a skill put or copied onto the board), a skill's own effect killed one (which
+// skill is in MatchSummary::endSkill), a side could not move, or the cap.
+enum class MatchEnd : std::uint8_t { Cap = 0, Move, SkillPieceMove, Skill, Stuck };
+// "cap", "move", "skill-piece", the skill's name, "stuck".
+std::string EndName(MatchEnd end, SkillType skill);
+
 // Fights by the attacker's and the defender's kind (ChessID).
 using FightTable = std::array<std::array<std::int64_t, 13>, 13>;
 
@@ -44,6 +51,8 @@ struct MatchSummary {
     std::int32_t moves = 0;
     std::int32_t fights = 0;
     std::int32_t gold = 0;  // the win page's reward when the player won
+    MatchEnd end = MatchEnd::Cap;
+    SkillType endSkill = SkillType::GaoCengJianDie;  // with MatchEnd::Skill
     // Skill uses by side (0 the player, 1 the opponent) and skill.
     std::array<std::array<std::uint16_t, SkillTypeCount>, 2> uses{};
 };

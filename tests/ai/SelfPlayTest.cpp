@@ -3,7 +3,9 @@
 // small seeded run.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
+#include <string>
 
 #include "battle/ai/SelfPlay.h"
 #include "battle/rules/Perft.h"
@@ -96,14 +98,68 @@ TEST(SelfPlayRunTest, EveryMatchEndsAndTheCsvHasOneRowEach) {
     }
 }
 
+// The csv's last column tells how each match ended, so a loss can be put
+// down to a move or to a skill's draw.
+TEST(SelfPlayRunTest, TheCsvSaysHowEachMatchEnded) {
+    for (const bool skills : {true, false}) {
+        SCOPED_TRACE(skills ? "skills" : "classic");
+        SelfPlayOptions o = Config(Level::Random, Level::Random, 200, skills);
+        o.moveCap = skills ? 120 : 400;  // a few matches reach it
+        const SelfPlayResult r = RunSelfPlay(o);
+        std::ostringstream csv;
+        WriteSelfPlayCsv(r, csv);
+        std::istringstream lines(csv.str());
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line, "seed,winner,moves,fights,gold,end");
+        std::map<std::string, int> ends;
+        for (const MatchSummary& m : r.matches) {
+            ASSERT_TRUE(std::getline(lines, line));
+            const std::string end = line.substr(line.rfind(',') + 1);
+            EXPECT_EQ(end, EndName(m.end, m.endSkill));
+            ++ends[end];
+            EXPECT_EQ(m.winner == Winner::None, m.end == MatchEnd::Cap) << line;
+            if (m.end == MatchEnd::Cap) {
+                EXPECT_EQ(m.moves, o.moveCap) << line;
+            }
+            if (!skills) {
+                EXPECT_TRUE(m.end != MatchEnd::Skill && m.end != MatchEnd::SkillPieceMove) << line;
+            }
+        }
+        // Two random sides mostly end when one has nothing left that moves.
+        EXPECT_GT(ends["cap"], 0);
+        EXPECT_GT(ends["stuck"], 0);
+        if (skills) {
+            // The tsar bomb's blasts and the pieces skills put down end matches.
+            EXPECT_GT(ends["ShaHuangZhaDan"], 0);
+            EXPECT_GT(ends["skill-piece"], 0);
+        }
+    }
+}
+
 // Seeded small runs: 困难 beats the random opponent clearly, in classic play
 // and with the skills (whose draws decide many matches on their own), from
 // either seat.
 TEST(SelfPlayRunTest, HardBeatsRandom) {
     const SelfPlayResult classic = RunSelfPlay(Config(Level::Random, Level::Hard, 30, false));
     EXPECT_GE(Wins(classic, Winner::Opponent), 27);
+    // 34 of these 40 (the search before the skills were weighed: 29).
     const SelfPlayResult skills = RunSelfPlay(Config(Level::Hard, Level::Random, 40, true));
-    EXPECT_GE(Wins(skills, Winner::Player), 26);
+    EXPECT_GE(Wins(skills, Winner::Player), 32);
+}
+
+// With the skills, in the computer's seat against greedy: 253 of these 300,
+// and 16 lost to a piece a skill put on the board; the search that did not
+// weigh the skills won 230 and lost 32 that way.
+TEST(SelfPlayRunTest, HardHoldsItsFlagAgainstTheSkills) {
+    SelfPlayOptions o = Config(Level::Greedy, Level::Hard, 300, true, 11);
+    o.jobs = 4;
+    const SelfPlayResult r = RunSelfPlay(o);
+    int lostToSkillPieces = 0;
+    for (const MatchSummary& m : r.matches)
+        lostToSkillPieces += m.winner == Winner::Player && m.end == MatchEnd::SkillPieceMove;
+    EXPECT_GE(Wins(r, Winner::Opponent), 245);
+    EXPECT_LE(lostToSkillPieces, 24);
 }
 
 // Seeded runs in classic play: 大师 in the computer's seat beats 困难 by a
