@@ -43,7 +43,8 @@ ai::Observation AfterDrop(BoardState& state, int point, ChessID id, SkillType sk
     if (const Piece old = state.At(point)) {
         state.Take(point);
         state.Kill(old);
-        changes.Add({BoardChange::Kind::Die, 0, static_cast<std::int8_t>(point), kNoPoint, old, {}});
+        changes.Add(
+            {BoardChange::Kind::Die, 0, static_cast<std::int8_t>(point), kNoPoint, old, {}});
     }
     const Piece born = state.Place(point, id, ChessSide::Self, false);
     changes.Add({BoardChange::Kind::Born, 0, static_cast<std::int8_t>(point), kNoPoint, born, {}});
