@@ -8,7 +8,8 @@
 #include "engine/Log.h"
 
 bool TurnFlow::ArrangeSelf(const rules::SideLayout& layout) {
-    if (!Record().events.empty()) return false;
+    // Until the first move (an offer before it changes no position).
+    if (Record().Begun()) return false;
     if (!rules::SameArmy(layout, rules::SelfLayoutOf(match.state))) {
         engine::Log::Warn("布阵: 与本局棋子不同，未使用");
         return false;
@@ -55,7 +56,7 @@ void TurnFlow::ShowPosition(const rules::BoardState& position, bool reveal) {
 }
 
 bool TurnFlow::Resume(const std::string& matchText, std::string& error) {
-    if (!Record().events.empty()) {
+    if (Record().Begun()) {
         error = "a move was made already";
         return false;
     }

@@ -1,7 +1,8 @@
 // The stored match texts: any text is read into a record or refused with a
 // reason, never a crash. A record that was read replays on its opening with
 // its own draws to a sound position, writes back to a text that reads as the
-// same record, and its replay does not depend on anything but the record.
+// same record, and its replay does not depend on anything but the record; its
+// steps (offers among them) play through to the same position.
 // The same for the whole match text, whose restore replays its record into
 // the match and leaves a refused match as it was.
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "battle/rules/Match.h"
 #include "battle/rules/MatchRecord.h"
+#include "battle/rules/ReplaySteps.h"
 #include "fuzz/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const rules::ReplayResult replay = rules::Replay(*record);
         FUZZ_CHECK(replay.fault.empty());
         FUZZ_CHECK(rules::Validate(replay.state).empty());
+        const rules::ReplaySteps steps = rules::StepsOf(*record);
+        FUZZ_CHECK(steps.fault.empty());
+        FUZZ_CHECK(steps.steps.back().state == replay.state);
         std::string again;
         const auto back = rules::MatchRecord::FromText(record->ToText(), again);
         FUZZ_CHECK(back.has_value());

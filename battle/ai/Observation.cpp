@@ -359,6 +359,11 @@ Observation ObserveRecord(const rules::MatchRecord& record, ChessSide viewer,
             changes.size = 0;
             rules::ApplySkill(state, e.skill, e.level, e.side, random, changes);
             observer.SeeSkill(e.side, e.skill, changes, state);
+        } else if (e.kind == rules::MatchEvent::Kind::Offer ||
+                   e.kind == rules::MatchEvent::Kind::Trial) {
+            // The player's own cards: only the skill then used is seen (its
+            // Skill event); the offer's draws are passed over.
+            if (!rules::RedrawOffer(state, e, random).empty()) break;
         } else {
             if (rules::EndOfTurn(state) != rules::TurnEnd::None) break;
             observer.SeeTurn(state);

@@ -1,5 +1,6 @@
 #include "battle/rules/Match.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace rules {
@@ -57,6 +58,27 @@ TurnEnd Match::EndTurn() {
 rules::Move Match::OpponentMove() { return RandomMove(state, ChessSide::Enemy, random_); }
 
 SkillType Match::OpponentSkill(bool haveKill) { return DrawEnemySkill(haveKill, random_); }
+
+std::array<SkillType, 3> Match::OfferCards(bool haveKill, std::optional<SkillType> mustShow) {
+    const bool recorded = random_.Recording() && state.roundSide == ChessSide::Self &&
+                          haveKill == (state.killPoint != kNoPoint);
+    std::array<SkillType, 3> cards = DrawOffer(haveKill, recorded ? random_ : random_.Source());
+    const bool forced = mustShow && SkillRowOf(*mustShow) != nullptr &&
+                        std::find(cards.begin(), cards.end(), *mustShow) == cards.end();
+    if (forced) cards[0] = *mustShow;
+    if (recorded) record.Offer(ChessSide::Self, cards, forced);
+    return cards;
+}
+
+SkillType Match::OfferTrial() {
+    const bool recorded =
+        random_.Recording() && state.roundSide == ChessSide::Self && !record.Begun();
+    const SkillType skill = DrawTrialSkill(recorded ? random_ : random_.Source());
+    if (recorded) record.Trial(ChessSide::Self, skill);
+    return skill;
+}
+
+void Match::AnswerTrial(bool tried) { record.AnswerTrial(tried); }
 
 // ---- text
 

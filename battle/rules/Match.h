@@ -29,6 +29,7 @@
 // the position after the last event.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ class RecordingRandom final : public RandomSource {
 public:
     explicit RecordingRandom(RandomSource& source) : source_(&source) {}
     void SetSource(RandomSource& source) { source_ = &source; }
+    // The source itself: its draws are not written down.
+    RandomSource& Source() { return *source_; }
+    bool Recording() const { return log_ != nullptr; }
     // Draws are appended to log from now on (null: not written down).
     void RecordInto(std::vector<RecordedDraw>* log) { log_ = log; }
 
@@ -101,6 +105,19 @@ public:
     // ---- the opponent's decisions, drawn from the match's stream
     rules::Move OpponentMove();
     SkillType OpponentSkill(bool haveKill);
+
+    // ---- the player's offers, drawn from the match's stream and recorded
+    // The three cards (the looting in one after a kill); mustShow, a tried
+    // skill not yet used, takes the first card when the draws did not offer
+    // it. The card the player takes is recorded with its skill (Skill). An
+    // offer the position does not call for (haveKill without the state's
+    // kill, not the player's turn, or no record begun) is drawn from the
+    // source unrecorded.
+    std::array<SkillType, 3> OfferCards(bool haveKill, std::optional<SkillType> mustShow);
+    // The skill a trial offers, before the first move (unrecorded otherwise,
+    // as above); AnswerTrial records whether it was tried.
+    SkillType OfferTrial();
+    void AnswerTrial(bool tried);
 
     // ---- save and restore
     // "junqi-matchstate <version>", the name, the three level rows, the

@@ -46,6 +46,16 @@ void MatchRecord::Move(ChessSide side, int from, int to, bool chosen) {
 }
 
 void MatchRecord::Skill(ChessSide side, SkillType skill, int level) {
+    if (!events.empty() && events.back().kind == MatchEvent::Kind::Offer &&
+        events.back().side == side && events.back().taken < 0) {
+        MatchEvent& offer = events.back();
+        for (std::size_t i = 0; i < offer.cards.size(); ++i) {
+            if (offer.cards[i] == skill) {
+                offer.taken = static_cast<std::int8_t>(i);
+                break;
+            }
+        }
+    }
     MatchEvent e;
     e.kind = MatchEvent::Kind::Skill;
     e.side = side;
@@ -59,6 +69,37 @@ void MatchRecord::EndTurn(ChessSide side) {
     e.kind = MatchEvent::Kind::EndTurn;
     e.side = side;
     events.push_back(e);
+}
+
+void MatchRecord::Offer(ChessSide side, const std::array<SkillType, 3>& cards, bool forced) {
+    MatchEvent e;
+    e.kind = MatchEvent::Kind::Offer;
+    e.side = side;
+    e.cards = cards;
+    e.forced = forced;
+    events.push_back(e);
+}
+
+void MatchRecord::Trial(ChessSide side, SkillType skill) {
+    MatchEvent e;
+    e.kind = MatchEvent::Kind::Trial;
+    e.side = side;
+    e.skill = skill;
+    events.push_back(e);
+}
+
+void MatchRecord::AnswerTrial(bool tried) {
+    for (auto e = events.rbegin(); e != events.rend(); ++e) {
+        if (e->kind != MatchEvent::Kind::Trial) continue;
+        if (e->taken < 0) e->taken = tried ? 1 : 0;
+        return;
+    }
+}
+
+bool MatchRecord::Begun() const {
+    return std::any_of(events.begin(), events.end(), [](const MatchEvent& e) {
+        return e.kind == MatchEvent::Kind::Move || e.kind == MatchEvent::Kind::Skill;
+    });
 }
 
 // ---- text
@@ -101,6 +142,15 @@ std::string MatchRecord::ToText() const {
             case MatchEvent::Kind::EndTurn:
                 out << "end " << SideCode(e.side) << "\n";
                 break;
+            case MatchEvent::Kind::Offer:
+                out << "offer " << SideCode(e.side);
+                for (SkillType card : e.cards) out << " " << static_cast<int>(card);
+                out << " " << int{e.taken} << " " << (e.forced ? 1 : 0) << "\n";
+                break;
+            case MatchEvent::Kind::Trial:
+                out << "trial " << SideCode(e.side) << " " << static_cast<int>(e.skill) << " "
+                    << int{e.taken} << "\n";
+                break;
         }
     }
     out << "draws " << draws.size() << "\n";
@@ -136,9 +186,9 @@ std::optional<MatchRecord> MatchRecord::FromText(const std::string& text, std::s
     if (!next(f) || !(f >> word >> version) || word != "junqi-match") {
         return fail("not a match record");
     }
-    if (version != kVersion) {
-        return fail("version " + std::to_string(version) + ", this game reads version " +
-                    std::to_string(kVersion));
+    if (version < kOldestVersion || version > kVersion) {
+        return fail("version " + std::to_string(version) + ", this game reads versions " +
+                    std::to_string(kOldestVersion) + " to " + std::to_string(kVersion));
     }
     MatchRecord record;
     int count = 0;
@@ -199,6 +249,31 @@ std::optional<MatchRecord> MatchRecord::FromText(const std::string& text, std::s
             e.skill = static_cast<SkillType>(skill);
         } else if (word == "end") {
             e.kind = MatchEvent::Kind::EndTurn;
+        } else if (word == "offer" && version >= 2) {
+            std::array<int, 3> cards{};
+            int taken = 0;
+            int forced = 0;
+            if (!(f >> cards[0] >> cards[1] >> cards[2] >> taken >> forced) || taken < -1 ||
+                taken > 2 || (forced != 0 && forced != 1) ||
+                std::any_of(cards.begin(), cards.end(),
+                            [](int c) { return c < 0 || c >= SkillTypeCount; })) {
+                return fail("bad offer");
+            }
+            e.kind = MatchEvent::Kind::Offer;
+            for (std::size_t c = 0; c < cards.size(); ++c)
+                e.cards[c] = static_cast<SkillType>(cards[c]);
+            e.taken = static_cast<std::int8_t>(taken);
+            e.forced = forced == 1;
+        } else if (word == "trial" && version >= 2) {
+            int skill = 0;
+            int taken = 0;
+            if (!(f >> skill >> taken) || skill < 0 || skill >= SkillTypeCount || taken < -1 ||
+                taken > 1) {
+                return fail("bad trial");
+            }
+            e.kind = MatchEvent::Kind::Trial;
+            e.skill = static_cast<SkillType>(skill);
+            e.taken = static_cast<std::int8_t>(taken);
         } else {
             return fail("unknown event \"" + word + "\"");
         }
@@ -260,6 +335,88 @@ float PlaybackRandom::Value() {
     return draws_[next_++].value;
 }
 
+std::string RedrawOffer(const BoardState& state, const MatchEvent& offer, RandomSource& random) {
+    if (offer.kind == MatchEvent::Kind::Trial) {
+        return DrawTrialSkill(random) == offer.skill ? "" : "the draws offer another trial skill";
+    }
+    const std::array<SkillType, 3> drawn = DrawOffer(state.killPoint != kNoPoint, random);
+    const auto& cards = offer.cards;
+    // A tried skill the draws did not offer is shown as the first card.
+    const bool fits = offer.forced
+                          ? cards[1] == drawn[1] && cards[2] == drawn[2] &&
+                                std::find(drawn.begin(), drawn.end(), cards[0]) == drawn.end()
+                          : cards == drawn;
+    return fits ? "" : "the draws offer other cards";
+}
+
+namespace {
+
+// The checks of an offer beyond its draws: only the player is offered
+// skills, a card shown for a trial was tried, and the card taken is the
+// skill used next.
+std::string CheckOffer(const MatchRecord& record, std::size_t i) {
+    const MatchEvent& e = record.events[i];
+    if (e.side != ChessSide::Self) return "only the player is offered skills";
+    if (e.kind == MatchEvent::Kind::Trial) return "";
+    if (e.forced &&
+        std::none_of(record.events.begin(), record.events.begin() + static_cast<long>(i),
+                     [&](const MatchEvent& t) {
+                         return t.kind == MatchEvent::Kind::Trial && t.taken == 1 &&
+                                t.skill == e.cards[0];
+                     })) {
+        return "a card shown for a trial that was not tried";
+    }
+    if (e.taken >= 0) {
+        const MatchEvent* next = i + 1 < record.events.size() ? &record.events[i + 1] : nullptr;
+        if (next == nullptr || next->kind != MatchEvent::Kind::Skill || next->side != e.side ||
+            next->skill != e.cards[static_cast<std::size_t>(e.taken)]) {
+            return "the card taken is not the skill used";
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string PlayEvent(const MatchRecord& record, std::size_t i, BoardState& state,
+                      PlaybackRandom& random, TurnEnd& end) {
+    const MatchEvent& e = record.events[i];
+    if (e.side != state.roundSide) return "not the turn of that side";
+    switch (e.kind) {
+        case MatchEvent::Kind::Move: {
+            if (e.side == ChessSide::Enemy && !e.chosen) {
+                const rules::Move drawn = RandomMove(state, e.side, random);
+                if (drawn.from != e.from || drawn.to != e.to) {
+                    return "the opponent's draws choose another move";
+                }
+            }
+            if (!OnBoard(e.from) || state.At(e.from).side != e.side ||
+                !Reach(state, e.from).Contains(e.to)) {
+                return "not a move of that side";
+            }
+            ApplyMove(state, e.from, e.to);
+            return "";
+        }
+        case MatchEvent::Kind::Skill: {
+            if (e.side == ChessSide::Enemy &&
+                DrawEnemySkill(state.killPoint != kNoPoint, random) != e.skill) {
+                return "the opponent's draws choose another skill";
+            }
+            SkillChanges changes;
+            ApplySkill(state, e.skill, e.level, e.side, random, changes);
+            return "";
+        }
+        case MatchEvent::Kind::EndTurn:
+            end = EndOfTurn(state);
+            return "";
+        case MatchEvent::Kind::Offer:
+        case MatchEvent::Kind::Trial:
+            if (std::string fault = CheckOffer(record, i); !fault.empty()) return fault;
+            return RedrawOffer(state, e, random);
+    }
+    return "an unknown event";
+}
+
 ReplayResult Replay(const MatchRecord& record) {
     ReplayResult result;
     BoardState& state = result.state;
@@ -270,53 +427,20 @@ ReplayResult Replay(const MatchRecord& record) {
         return result;
     }
     for (std::size_t i = 0; i < record.events.size() && result.fault.empty(); ++i) {
-        const MatchEvent& e = record.events[i];
         const std::string at = "event " + std::to_string(i) + ": ";
         if (result.end != TurnEnd::None) {
             result.fault = at + "after the end of the match";
             break;
         }
-        if (e.side != state.roundSide) {
-            result.fault = at + "not the turn of that side";
+        if (std::string fault = PlayEvent(record, i, state, random, result.end); !fault.empty()) {
+            result.fault = at + fault;
             break;
         }
-        switch (e.kind) {
-            case MatchEvent::Kind::Move: {
-                if (e.side == ChessSide::Enemy && !e.chosen) {
-                    const rules::Move drawn = RandomMove(state, e.side, random);
-                    if (drawn.from != e.from || drawn.to != e.to) {
-                        result.fault = at + "the opponent's draws choose another move";
-                        break;
-                    }
-                }
-                if (!OnBoard(e.from) || state.At(e.from).side != e.side ||
-                    !Reach(state, e.from).Contains(e.to)) {
-                    result.fault = at + "not a move of that side";
-                    break;
-                }
-                ApplyMove(state, e.from, e.to);
-                break;
-            }
-            case MatchEvent::Kind::Skill: {
-                if (e.side == ChessSide::Enemy &&
-                    DrawEnemySkill(state.killPoint != kNoPoint, random) != e.skill) {
-                    result.fault = at + "the opponent's draws choose another skill";
-                    break;
-                }
-                SkillChanges changes;
-                ApplySkill(state, e.skill, e.level, e.side, random, changes);
-                break;
-            }
-            case MatchEvent::Kind::EndTurn:
-                result.end = EndOfTurn(state);
-                break;
+        if (!random.Fault().empty()) {
+            result.fault = at + random.Fault();
+            break;
         }
-        if (result.fault.empty() && !random.Fault().empty()) result.fault = at + random.Fault();
-        if (result.fault.empty()) {
-            if (std::string broken = Validate(state); !broken.empty()) {
-                result.fault = at + broken;
-            }
-        }
+        if (std::string broken = Validate(state); !broken.empty()) result.fault = at + broken;
     }
     if (result.fault.empty() && random.Used() != record.draws.size()) {
         result.fault = std::to_string(record.draws.size() - random.Used()) + " draws left over";

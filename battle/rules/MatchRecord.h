@@ -2,6 +2,7 @@
 // The record of a match: its opening, every move and skill in order, and the
 // draws the rules made, so the match can be played again on a board state
 // alone (a replay of the last match, a resumed match, a test).
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,18 +15,28 @@
 namespace rules {
 
 // One step of a match. A turn is a Move, the Skill of the side that moved
-// (none when it used none) and the EndTurn test.
+// (none when it used none) and the EndTurn test. The player's offers are
+// steps too, drawn from the match's stream but changing no position: the
+// three cards before its skill (Offer) and, before the first move, the
+// skill a trial offers (Trial).
 struct MatchEvent {
-    enum class Kind : std::uint8_t { Move, Skill, EndTurn };
+    enum class Kind : std::uint8_t { Move, Skill, EndTurn, Offer, Trial };
     Kind kind = Kind::Move;
     ChessSide side = ChessSide::None;
     std::int8_t from = kNoPoint;                  // Move
     std::int8_t to = kNoPoint;                    // Move
-    SkillType skill = SkillType::GaoCengJianDie;  // Skill
+    SkillType skill = SkillType::GaoCengJianDie;  // Skill; Trial: the skill offered
     std::int32_t level = 0;                       // Skill: the level it acted at
     // Move of the opponent chosen by a level of the computer rather than
     // drawn: it took no draws ("chose" in the text form).
     bool chosen = false;
+    std::array<SkillType, 3> cards{};  // Offer: the cards as shown
+    // Offer: the card taken (-1: none). Trial: 1 tried, 0 turned away, -1
+    // not answered.
+    std::int8_t taken = -1;
+    // Offer: the first card is the tried skill, shown in place of the card
+    // drawn (the draws did not offer it).
+    bool forced = false;
     friend bool operator==(const MatchEvent&, const MatchEvent&) = default;
 };
 
@@ -46,16 +57,26 @@ struct RecordedDraw {
 // opponent's move (piece, target), the opponent's skill choice (a value, an
 // index), then each skill's own draws.
 struct MatchRecord {
-    // The version of the text form; a text of another version is refused.
-    static constexpr int kVersion = 1;
+    // The version of the text form ToText writes. FromText also reads the
+    // versions before it back to kOldestVersion (1: no offers); a text of
+    // any other version is refused.
+    static constexpr int kVersion = 2;
+    static constexpr int kOldestVersion = 1;
 
     BoardState opening;
     std::vector<MatchEvent> events;
     std::vector<RecordedDraw> draws;
 
     void Move(ChessSide side, int from, int to, bool chosen = false);
+    // Also takes the card of an offer just made to side that shows skill.
     void Skill(ChessSide side, SkillType skill, int level);
     void EndTurn(ChessSide side);
+    void Offer(ChessSide side, const std::array<SkillType, 3>& cards, bool forced);
+    void Trial(ChessSide side, SkillType skill);
+    // The answer to the last trial offered, if it has none yet.
+    void AnswerTrial(bool tried);
+    // Whether a move or a skill was recorded (offers change no position).
+    bool Begun() const;
 
     // A line-based text: "junqi-match <version>", the opening's pieces, the
     // events, the draws.
@@ -95,5 +116,15 @@ struct ReplayResult {
 // Plays the record on its opening (which must be a sound position) with the
 // rules alone.
 ReplayResult Replay(const MatchRecord& record);
+
+// Plays event i of record on state with the recorded draws, in the order
+// the match made them: the fault when it does not fit, else empty. An
+// EndTurn sets end to the end-of-turn test's answer.
+std::string PlayEvent(const MatchRecord& record, std::size_t i, BoardState& state,
+                      PlaybackRandom& random, TurnEnd& end);
+
+// Draws an offer event's cards (or its trial skill) again, as the match drew
+// them on state; the fault when the draws offer something else.
+std::string RedrawOffer(const BoardState& state, const MatchEvent& offer, RandomSource& random);
 
 }  // namespace rules

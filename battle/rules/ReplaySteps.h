@@ -1,8 +1,9 @@
 #pragma once
 // A recorded match laid out step by step for watching it again: the
-// opening, then the position after each move and after each skill (an end
-// of turn folds into the step before it), so a viewer can go to any step,
-// forward and back. Plays the record with the rules alone, as Replay does.
+// opening, then the position after each move and after each skill, and at
+// each offer to the player (an end of turn folds into the step before it),
+// so a viewer can go to any step, forward and back. Plays the record with the rules alone, as
+// Replay does.
 #include <string>
 #include <vector>
 

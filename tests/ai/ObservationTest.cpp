@@ -9,6 +9,7 @@
 
 #include "battle/ai/Observation.h"
 #include "battle/ai/Policy.h"
+#include "battle/rules/Match.h"
 #include "battle/rules/MatchRecord.h"
 #include "battle/rules/Perft.h"
 #include "battle/rules/Rules.h"
@@ -300,5 +301,47 @@ TEST(ObserveRecordTest, TheRecordGivesWhatTheMatchShowed) {
             if (end != TurnEnd::None) break;
             ASSERT_EQ(ai::ObserveRecord(record, ChessSide::Enemy), seen.Get()) << "ply " << ply;
         }
+    }
+}
+
+// The player's offers are its own: the opponent's seat learns from them only
+// the skill then used, and their draws do not disturb the rest of the replay.
+TEST(ObserveRecordTest, ThePlayersOffersShowOnlyTheSkillThenUsed) {
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(seed);
+        SeededRandom stream(seed);
+        Match match(stream);
+        match.state = PerftOpenings()[seed % 3];
+        match.BeginRecord();
+        match.AnswerTrial(match.OfferTrial() != SkillType::GaoCengJianDie);
+        Observer seen(match.state, ChessSide::Enemy);
+        SeededRandom player(seed * 7), level(seed * 11);
+        int offers = 0;
+        for (int ply = 0; ply < 60; ++ply) {
+            const ChessSide side = match.state.roundSide;
+            const Move move = side == ChessSide::Self
+                                  ? RandomMove(match.state, side, player)
+                                  : ai::Decide(ai::Level::Hard, seen.Get(), level);
+            ASSERT_TRUE(move);
+            seen.SeeMove(match.Move(move.from, move.to), match.state);
+            if (side == ChessSide::Enemy) match.record.events.back().chosen = true;
+            const bool kill = match.state.killPoint != kNoPoint;
+            SkillType skill = SkillType::GaoCengJianDie;
+            if (side == ChessSide::Self) {
+                skill = match.OfferCards(kill, std::nullopt)[static_cast<unsigned>(ply) % 3];
+                ++offers;
+            } else {
+                skill = match.OpponentSkill(kill);
+            }
+            SkillChanges changes;
+            match.Skill(side, skill, changes);
+            seen.SeeSkill(side, skill, changes, match.state);
+            const TurnEnd end = match.EndTurn();
+            seen.SeeTurn(match.state);
+            if (end != TurnEnd::None) break;
+            ASSERT_EQ(ai::ObserveRecord(match.record, ChessSide::Enemy), seen.Get())
+                << "ply " << ply;
+        }
+        EXPECT_GT(offers, 3);
     }
 }

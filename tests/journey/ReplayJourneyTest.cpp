@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "battle/ChessBoard.h"
@@ -15,10 +17,13 @@
 #include "battle/rules/ReplaySteps.h"
 #include "engine/App.h"
 #include "engine/Clock.h"
+#include "engine/Format.h"
 #include "engine/Log.h"
+#include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/Ui.h"
 #include "playtest/ScriptedPlayer.h"
 #include "scenes/Scenes.h"
 #include "services/GameBoot.h"
@@ -30,6 +35,12 @@ using playtest::MatchPlan;
 using playtest::ScriptedPlayer;
 
 namespace {
+
+class NoDraws final : public rules::RandomSource {
+public:
+    int Int(int lo, int) override { return lo; }
+    float Value() override { return 0; }
+};
 
 // The kinds and sides the actors show, point by point.
 std::string Shown(const ChessBoard& board) {
@@ -147,4 +158,52 @@ TEST_F(ReplayJourneyTest, TheReplayStepsThroughEveryPositionAndEndsOnTheMatchsLa
     ASSERT_TRUE(engine::Headless::StepUntil(
         [] { return engine::GameObject::FindGlobalOrNull("/MainCanvas/MainPage/Extras/Replay"); },
         600));
+}
+
+// A profile kept by a game that did not yet record the player's offers: its
+// last match still opens from the main screen's 回放 and steps through every
+// move and skill to the position it ended in.
+TEST_F(ReplayJourneyTest, ALastMatchKeptBeforeOffersWereRecordedStillPlaysBack) {
+    std::ifstream in(std::string(JUNQI_TEST_DIR) + "/../rules/fixtures/last_match_v1.txt");
+    std::ostringstream kept;
+    kept << in.rdbuf();
+    ASSERT_NE(kept.str().find("junqi-match 1\n"), std::string::npos);
+    const std::string path = (scratch.path / "profile.db").string();
+    std::string error;
+    ASSERT_TRUE(engine::Preferences::Open(path, error)) << error;
+    ASSERT_TRUE(engine::Preferences::SetString("lastMatch", kept.str()));
+    engine::Preferences::Close();
+    gameworld::StartFromLoadingScene(5);
+    ScriptedPlayer player(9);
+    ASSERT_EQ(player.ReachMainScreen(), "");
+    engine::Headless::Step(20);
+    Tap("/MainCanvas/MainPage/Extras/Replay");
+    UiReplayPage* replay = nullptr;
+    ASSERT_TRUE(engine::Headless::StepUntil(
+        [&] {
+            engine::GameObject* o =
+                engine::GameObject::FindGlobalOrNull("/BattleCanvas/ReplayPage");
+            replay = o ? o->GetComponent<UiReplayPage>() : nullptr;
+            return replay && replay->count() > 0;
+        },
+        600));
+    NoDraws none;
+    rules::Match match(none);
+    ASSERT_TRUE(match.FromText(kept.str(), error)) << error;
+    const rules::ReplaySteps& steps = replay->steps();
+    EXPECT_EQ(steps.fault, "");
+    std::size_t ends = 0;
+    for (const rules::MatchEvent& e : match.record.events)
+        ends += e.kind == rules::MatchEvent::Kind::EndTurn;
+    EXPECT_EQ(static_cast<std::size_t>(replay->count()), 1 + match.record.events.size() - ends);
+    Tap("/BattleCanvas/ReplayPage/Bar/Forward");
+    Tap("/BattleCanvas/ReplayPage/Bar/Forward");
+    EXPECT_EQ(engine::GameObject::FindGlobal("/BattleCanvas/ReplayPage/Step")
+                  ->GetComponent<engine::Text>()
+                  ->text,
+              engine::Format("第 2 / {0} 步 · 我方发动趁火打劫 Lv.1", replay->count() - 1));
+    const ChessBoard& board = *ChessBoard::Instance();
+    while (replay->index() + 1 < replay->count()) Tap("/BattleCanvas/ReplayPage/Bar/Forward");
+    EXPECT_EQ(Shown(board), Expected(match.state, false));
+    EXPECT_EQ(player.FirstNewError(), "");
 }

@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "battle/ChessBoard.h"
 #include "battle/ChessRole.h"
 #include "battle/RankMarks.h"
 #include "battle/TurnFlow.h"
+#include "battle/rules/Match.h"
 #include "engine/App.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
@@ -33,6 +36,16 @@
 using playtest::MatchPlan;
 using playtest::MatchReport;
 using playtest::ScriptedPlayer;
+
+namespace {
+
+class NoDraws final : public rules::RandomSource {
+public:
+    int Int(int lo, int) override { return lo; }
+    float Value() override { return 0; }
+};
+
+}  // namespace
 
 class ResumeJourneyTest : public ::testing::Test {
 protected:
@@ -235,4 +248,57 @@ TEST_F(ResumeJourneyTest, TheKeptMatchIsWatchedSoFarWithItsPiecesHiddenAndStaysK
         },
         600));
     EXPECT_TRUE(ChessBoard::Instance()->boardState == reached);
+}
+
+// A match kept by a game that did not yet record the player's offers goes
+// on where it stood: the opponent's move and skill are the ones that match
+// played next (its finished record shows them), and from then on the
+// player's offers are recorded with the rest.
+TEST_F(ResumeJourneyTest, AMatchKeptBeforeOffersWereRecordedGoesOnAsItWould) {
+    const auto fixture = [](const char* name) {
+        std::ifstream in(std::string(JUNQI_TEST_DIR) + "/../rules/fixtures/" + name);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string kept = fixture("kept_match_v1.txt");
+    ASSERT_NE(kept.find("junqi-match 1\n"), std::string::npos);
+    NoDraws none;
+    rules::Match finished(none);
+    std::string error;
+    ASSERT_TRUE(finished.FromText(fixture("last_match_v1.txt"), error)) << error;
+
+    Start("a.db", 977, kept);
+    ScriptedPlayer player(6);
+    ASSERT_EQ(player.ReachMainScreen(), "");
+    ASSERT_TRUE(engine::GameObject::FindGlobal("/MainCanvas/ResumePage")->activeSelf());
+    engine::Headless::Step(20);
+    Tap("/MainCanvas/ResumePage/Frame/Continue");
+    ASSERT_TRUE(engine::Headless::StepUntil(
+        [] {
+            engine::GameObject* c = engine::GameObject::FindGlobalOrNull("/BattleCanvas");
+            auto* resume = c ? c->GetComponent<MatchResume>() : nullptr;
+            return resume && resume->resumed();
+        },
+        600));
+    ChessBoard& board = *ChessBoard::Instance();
+    EXPECT_EQ(board.CheckAgainstState(), "");
+    const std::size_t events = board.match.record.events.size();
+    MatchReport report;
+    ASSERT_EQ(player.PlayMoves(1, report), "");  // the opponent's move and skill
+    const rules::MatchRecord& record = board.match.record;
+    ASSERT_EQ(record.events.size(), events + 3);
+    for (std::size_t i = 0; i < record.events.size(); ++i)
+        EXPECT_EQ(record.events[i], finished.record.events[i]) << "event " << i;
+    ASSERT_LE(record.draws.size(), finished.record.draws.size());
+    for (std::size_t i = 0; i < record.draws.size(); ++i)
+        EXPECT_EQ(record.draws[i], finished.record.draws[i]) << "draw " << i;
+
+    // The player's move with its cards, and the opponent's answer.
+    ASSERT_EQ(player.PlayMoves(2, report), "");
+    ASSERT_GE(record.events.size(), events + 10);
+    EXPECT_EQ(record.events[events + 4].kind, rules::MatchEvent::Kind::Offer);
+    EXPECT_EQ(rules::Replay(record).fault, "");
+    EXPECT_EQ(board.CheckAgainstState(), "");
+    EXPECT_EQ(player.FirstNewError(), "");
 }

@@ -226,8 +226,10 @@ TEST(MatchRecordTest, AnotherVersionOrADamagedTextIsRefusedWithItsLine) {
                         "move S " + std::to_string(from) + " " + std::to_string(from));
     }
     const std::vector<Case> cases = {
-        {"a later version", "junqi-match 2\n" + text.substr(text.find('\n') + 1),
-         "line 1: version 2, this game reads version 1"},
+        {"a later version", "junqi-match 3\n" + text.substr(text.find('\n') + 1),
+         "line 1: version 3, this game reads versions 1 to 2"},
+        {"no version before the first", "junqi-match 0\n" + text.substr(text.find('\n') + 1),
+         "line 1: version 0, this game reads versions 1 to 2"},
         {"not a record", "hello\n", "line 1: not a match record"},
         {"empty", "", "line 1: not a match record"},
         {"a piece off the board", badPiece, "line 3: expected a piece on a free point"},

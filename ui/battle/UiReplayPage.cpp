@@ -24,14 +24,34 @@ void Hide(const char* path) {
     if (engine::GameObject* o = engine::GameObject::FindGlobalOrNull(path)) o->SetActive(false);
 }
 
+std::string SkillName(SkillType skill) {
+    const auto& skills = DataManager::Instance().skillDataList;
+    const auto i = static_cast<std::size_t>(skill);
+    return i < skills.size() ? skills[i].name : "技能";
+}
+
 std::string Describe(const rules::MatchEvent& e, int index) {
+    using Kind = rules::MatchEvent::Kind;
     if (index == 0) return "开局";
     const std::string who = e.side == ChessSide::Self ? "我方" : "对手";
-    if (e.kind == rules::MatchEvent::Kind::Move) return who + "走子";
-    const auto& skills = DataManager::Instance().skillDataList;
-    const auto i = static_cast<std::size_t>(e.skill);
-    const std::string name = i < skills.size() ? skills[i].name : "技能";
-    return engine::Format("{0}发动{1} Lv.{2}", who, name, e.level);
+    switch (e.kind) {
+        case Kind::Move:
+            return who + "走子";
+        case Kind::Offer: {
+            const std::string taken =
+                e.taken >= 0 ? "选了" + SkillName(e.cards[static_cast<std::size_t>(e.taken)])
+                             : std::string("未选");
+            return engine::Format("{0}抽到{1}、{2}、{3}，{4}", who, SkillName(e.cards[0]),
+                                  SkillName(e.cards[1]), SkillName(e.cards[2]), taken);
+        }
+        case Kind::Trial:
+            return engine::Format("{0}获得试用{1}，{2}", who, SkillName(e.skill),
+                                  e.taken == 1   ? "已试用"
+                                  : e.taken == 0 ? "未试用"
+                                                 : "未作答");
+        default:
+            return engine::Format("{0}发动{1} Lv.{2}", who, SkillName(e.skill), e.level);
+    }
 }
 
 }  // namespace

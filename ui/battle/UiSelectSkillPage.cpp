@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "battle/ChessBoard.h"
 #include "battle/GameRandom.h"
 #include "battle/rules/Skills.h"
 #include "engine/Format.h"
@@ -45,11 +47,20 @@ void UiSelectSkillPage::OpenMe(bool haveChenHuo) { OpenMe(haveChenHuo, {}); }
 
 void UiSelectSkillPage::OpenMe(bool haveChenHuo, const SkillChoice& choice) {
     _choice = choice;
-    std::array<int, 3> ids = GetRandomSkillIdList(haveChenHuo);
     const Game::GameDataManager& match = Game::GameDataManager::Instance();
-    if (match.isTrySkill && match.isMustTry &&
-        std::find(ids.begin(), ids.end(), match.trySkillId) == ids.end()) {
-        ids[0] = match.trySkillId;
+    const bool mustTry = match.isTrySkill && match.isMustTry;
+    std::array<int, 3> ids{};
+    if (ChessBoard* board = ChessBoard::Instance()) {
+        // The match's own draw, recorded with the card that is taken.
+        const std::optional<SkillType> mustShow =
+            mustTry ? std::optional(static_cast<SkillType>(match.trySkillId)) : std::nullopt;
+        const std::array<SkillType, 3> cards = board->match.OfferCards(haveChenHuo, mustShow);
+        for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<int>(cards[i]);
+    } else {
+        ids = GetRandomSkillIdList(haveChenHuo);
+        if (mustTry && std::find(ids.begin(), ids.end(), match.trySkillId) == ids.end()) {
+            ids[0] = match.trySkillId;
+        }
     }
 
     const std::vector<int>& levels = PlayerDataManager::Instance().curSkillLevel;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "battle/ChessBoard.h"
 #include "battle/GameRandom.h"
 #include "battle/rules/Skills.h"
 #include "compliance/PlayTimeGuard.h"
@@ -58,8 +59,12 @@ void UiSkillTryPage::Awake() {
 }
 
 void UiSkillTryPage::SetSkillId() {
-    GameRandom random;
-    _skillId = static_cast<int>(rules::DrawTrialSkill(random));
+    if (ChessBoard* board = ChessBoard::Instance()) {
+        _skillId = static_cast<int>(board->match.OfferTrial());
+    } else {
+        GameRandom random;
+        _skillId = static_cast<int>(rules::DrawTrialSkill(random));
+    }
     const auto& rows = DataManager::Instance().skillDataList;
     const SkillData* row = static_cast<std::size_t>(_skillId) < rows.size()
                                ? &rows[static_cast<std::size_t>(_skillId)]
@@ -78,6 +83,7 @@ void UiSkillTryPage::OnTryBtnClick() {
 void UiSkillTryPage::OnCloseBtnClick() {
     if (TurnedAway(_battleCanvas.Get())) return;
     if (_battleCanvas) _battleCanvas->OpenSkillTry(false);
+    if (ChessBoard* board = ChessBoard::Instance()) board->match.AnswerTrial(false);
     Game::GameDataManager& match = Game::GameDataManager::Instance();
     match.isMustTry = false;
     match.isTrySkill = false;
@@ -88,6 +94,7 @@ void UiSkillTryPage::OnJavaCallBack(std::string posId) {
     if (posId != "SkillTry") return;
     if (TurnedAway(_battleCanvas.Get())) return;
     if (_battleCanvas) _battleCanvas->OpenSkillTry(false);
+    if (ChessBoard* board = ChessBoard::Instance()) board->match.AnswerTrial(true);
     Game::GameDataManager& match = Game::GameDataManager::Instance();
     match.isMustTry = true;
     match.isTrySkill = true;
