@@ -60,8 +60,8 @@ void Play(Match& match, std::uint32_t seed, int turns) {
                                                       return e.kind == Kind::Skill &&
                                                              e.side == ChessSide::Self;
                                                   });
-            const auto cards = match.OfferCards(
-                kill, mustTry ? std::optional(match.trialSkill) : std::nullopt);
+            const auto cards =
+                match.OfferCards(kill, mustTry ? std::optional(match.trialSkill) : std::nullopt);
             skill = cards[player() % 3];
         }
         SkillChanges changes;
@@ -197,8 +197,7 @@ TEST(MatchOfferTest, AnOfferThePositionDoesNotCallForIsDrawnButNotRecorded) {
         g.match.state.roundSide = c.turn;
         const auto cards = g.match.OfferCards(c.haveKill, std::nullopt);
         if (c.haveKill) {
-            EXPECT_NE(std::find(cards.begin(), cards.end(), SkillType::ChenHuoDaJie),
-                      cards.end());
+            EXPECT_NE(std::find(cards.begin(), cards.end(), SkillType::ChenHuoDaJie), cards.end());
         }
         g.match.state.roundSide = ChessSide::Self;
         EXPECT_EQ(g.match.record, before);
@@ -253,8 +252,7 @@ TEST(MatchOfferTest, OffersTheDrawsDoNotGiveAreRefusedWithTheirReason) {
          "not the turn of that side"},
         {WithLine(text, "trial S ", "trial S " + std::to_string(otherTrial) + " 1"),
          "the draws offer another trial skill"},
-        {WithLine(text, "trial S ", "trial S " + std::to_string(trialSkill) + " 2"),
-         "bad trial"},
+        {WithLine(text, "trial S ", "trial S " + std::to_string(trialSkill) + " 2"), "bad trial"},
         // A text of the version before offers has none.
         {"junqi-match 1" + text.substr(text.find('\n')), "unknown event \"trial\""},
     };
