@@ -15,7 +15,8 @@ bool TurnFlow::ArrangeSelf(const rules::SideLayout& layout) {
         return false;
     }
     std::array<rules::Piece, rules::kPoints> before{};
-    for (int i = 0; i < rules::kPoints; ++i) before[static_cast<std::size_t>(i)] = match.state.At(i);
+    for (int i = 0; i < rules::kPoints; ++i)
+        before[static_cast<std::size_t>(i)] = match.state.At(i);
     ClearStartPoint();
     board_.ClearChessRoles();
     // In grid order, as an opening places its pieces: the position equals
