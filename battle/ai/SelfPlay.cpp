@@ -27,22 +27,9 @@ std::uint64_t SplitMix(std::uint64_t x) {
 }
 
 // The three cards of the player's skill phase, drawn as the choice page
-// draws them: looting in a random slot after a kill, the other slots from the
-// remaining skills without repeats.
+// draws them.
 std::array<SkillType, 3> OfferedSkills(bool haveKill, rules::RandomSource& random) {
-    std::array<int, 7> pool = {0, 1, 2, 4, 5, 6, 7};
-    int poolSize = 7;
-    std::array<int, 3> slots = {-1, -1, -1};
-    if (haveKill) slots[static_cast<unsigned>(random.Int(0, 2))] = 3;
-    for (int& slot : slots) {
-        if (slot != -1) continue;
-        const int i = random.Int(0, poolSize - 1);
-        slot = pool[static_cast<unsigned>(i)];
-        std::copy(pool.begin() + i + 1, pool.begin() + poolSize, pool.begin() + i);
-        --poolSize;
-    }
-    return {static_cast<SkillType>(slots[0]), static_cast<SkillType>(slots[1]),
-            static_cast<SkillType>(slots[2])};
+    return rules::DrawOffer(haveKill, random);
 }
 
 void CountFight(FightTable* fights, ChessID attacker, ChessID defender) {

@@ -77,6 +77,21 @@ protected:
         gameworld::StartFromLoadingScene(seed);
     }
 
+    // The main screen's offer of the kept match taken: 继续对局, until the
+    // battle scene has it back.
+    static void Continue() {
+        ASSERT_TRUE(engine::GameObject::FindGlobal("/MainCanvas/ResumePage")->activeSelf());
+        engine::Headless::Step(20);
+        Tap("/MainCanvas/ResumePage/Frame/Continue");
+        ASSERT_TRUE(engine::Headless::StepUntil(
+            [] {
+                engine::GameObject* c = engine::GameObject::FindGlobalOrNull("/BattleCanvas");
+                auto* resume = c ? c->GetComponent<MatchResume>() : nullptr;
+                return resume && resume->resumed();
+            },
+            600));
+    }
+
     static void Tap(const char* path) {
         engine::GameObject* o = engine::GameObject::FindGlobalOrNull(path);
         ASSERT_NE(o, nullptr) << path;
@@ -111,16 +126,7 @@ TEST_F(ResumeJourneyTest, ALeftMatchGoesOnAsIfItHadNeverBeenLeftOrIsGivenUpAsALo
     Start("b.db", 977, kept);
     ScriptedPlayer second(6);
     ASSERT_EQ(second.ReachMainScreen(), "");
-    ASSERT_TRUE(engine::GameObject::FindGlobal("/MainCanvas/ResumePage")->activeSelf());
-    engine::Headless::Step(20);
-    Tap("/MainCanvas/ResumePage/Frame/Continue");
-    ASSERT_TRUE(engine::Headless::StepUntil(
-        [] {
-            engine::GameObject* c = engine::GameObject::FindGlobalOrNull("/BattleCanvas");
-            auto* resume = c ? c->GetComponent<MatchResume>() : nullptr;
-            return resume && resume->resumed();
-        },
-        600));
+    ASSERT_NO_FATAL_FAILURE(Continue());
     ChessBoard& board = *ChessBoard::Instance();
     EXPECT_EQ(board.CheckAgainstState(), "");
     EXPECT_FALSE(engine::GameObject::FindGlobal("/BattleCanvas/MatePage")->activeSelf());
@@ -271,16 +277,7 @@ TEST_F(ResumeJourneyTest, AMatchKeptBeforeOffersWereRecordedGoesOnAsItWould) {
     Start("a.db", 977, kept);
     ScriptedPlayer player(6);
     ASSERT_EQ(player.ReachMainScreen(), "");
-    ASSERT_TRUE(engine::GameObject::FindGlobal("/MainCanvas/ResumePage")->activeSelf());
-    engine::Headless::Step(20);
-    Tap("/MainCanvas/ResumePage/Frame/Continue");
-    ASSERT_TRUE(engine::Headless::StepUntil(
-        [] {
-            engine::GameObject* c = engine::GameObject::FindGlobalOrNull("/BattleCanvas");
-            auto* resume = c ? c->GetComponent<MatchResume>() : nullptr;
-            return resume && resume->resumed();
-        },
-        600));
+    ASSERT_NO_FATAL_FAILURE(Continue());
     ChessBoard& board = *ChessBoard::Instance();
     EXPECT_EQ(board.CheckAgainstState(), "");
     const std::size_t events = board.match.record.events.size();
