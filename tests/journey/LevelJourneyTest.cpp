@@ -165,3 +165,37 @@ TEST_F(LevelJourneyTest, AWholeMatchAgainstTheMasterPlaysThroughTheScreens) {
     EXPECT_EQ(report.fault, "") << report.Summary();
     std::cout << "against 大师: " << report.Summary() << "\n";
 }
+
+// 困难 with the skills decides from the match's record in the game too: a
+// whole match from the loading screen, every opponent move its choice, the
+// record replaying to the board on the screen.
+TEST_F(LevelJourneyTest, AWholeMatchAgainstTheHardLevelPlaysThroughTheScreens) {
+    StartGame(9);
+    ScriptedPlayer player(909);
+    ASSERT_EQ(player.ReachMainScreen(), "");
+    ASSERT_EQ(player.EnterMatch(1), "");
+    EXPECT_EQ(PlayerDataManager::Instance().opponentLevel, 1);
+    EXPECT_EQ(TextAt("/BattleCanvas/MatePage/Mate/Level"), "对手难度：困难");
+    MatchPlan plan;
+    plan.turnCap = kSanitized ? 40 : 300;
+    ASSERT_EQ(player.OpenMatch(plan), "");
+    playtest::MatchReport report = player.PlayToResult(plan);
+    ASSERT_EQ(report.fault, "") << report.Summary() << LogTail();
+    EXPECT_GT(report.turns, 4) << report.Summary();
+    const ChessBoard* board = ChessBoard::Instance();
+    ASSERT_NE(board, nullptr);
+    int chosen = 0, enemyMoves = 0;
+    for (const rules::MatchEvent& e : board->Flow().Record().events) {
+        if (e.kind != rules::MatchEvent::Kind::Move || e.side != ChessSide::Enemy) continue;
+        ++enemyMoves;
+        chosen += e.chosen;
+    }
+    EXPECT_GT(enemyMoves, 0);
+    EXPECT_EQ(chosen, enemyMoves);
+    const rules::ReplayResult replay = rules::Replay(board->Flow().Record());
+    EXPECT_EQ(replay.fault, "");
+    EXPECT_TRUE(replay.state == board->boardState);
+    if (report.result != "surrender") player.LeaveResult(plan, report);
+    EXPECT_EQ(report.fault, "") << report.Summary();
+    std::cout << "against 困难: " << report.Summary() << "\n";
+}
