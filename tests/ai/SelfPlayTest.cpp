@@ -9,6 +9,7 @@
 
 #include "battle/ai/SelfPlay.h"
 #include "battle/rules/Perft.h"
+#include "tests/Sanitized.h"
 
 using namespace ai;
 
@@ -150,16 +151,17 @@ TEST(SelfPlayRunTest, HardBeatsRandom) {
 
 // With the skills, in the computer's seat against greedy: 253 of these 300,
 // and 16 lost to a piece a skill put on the board; the search that did not
-// weigh the skills won 230 and lost 32 that way.
+// weigh the skills won 230 and lost 32 that way. Under the sanitizers (some
+// fifty times slower) the first 60 of them: 48 won, 4 lost that way.
 TEST(SelfPlayRunTest, HardHoldsItsFlagAgainstTheSkills) {
-    SelfPlayOptions o = Config(Level::Greedy, Level::Hard, 300, true, 11);
+    SelfPlayOptions o = Config(Level::Greedy, Level::Hard, kSanitized ? 60 : 300, true, 11);
     o.jobs = 4;
     const SelfPlayResult r = RunSelfPlay(o);
     int lostToSkillPieces = 0;
     for (const MatchSummary& m : r.matches)
         lostToSkillPieces += m.winner == Winner::Player && m.end == MatchEnd::SkillPieceMove;
-    EXPECT_GE(Wins(r, Winner::Opponent), 245);
-    EXPECT_LE(lostToSkillPieces, 24);
+    EXPECT_GE(Wins(r, Winner::Opponent), kSanitized ? 45 : 245);
+    EXPECT_LE(lostToSkillPieces, kSanitized ? 6 : 24);
 }
 
 // Seeded runs in classic play: 大师 in the computer's seat beats 困难 by a
