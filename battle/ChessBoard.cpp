@@ -33,33 +33,10 @@ engine::Ref<ChessBoard> ChessBoard::m_Instance;
 namespace {
 
 constexpr std::int32_t kLayoutRows = 6;
-constexpr float kSelfYaw = 180.0f;
 constexpr const char* kPlaneName = "/Ani_Boom2";
 constexpr const char* kPlaneState = "Attack";
 constexpr float kBornEffectSeconds = 2.0f;
 constexpr float kBoomEffectSeconds = 2.0f;
-
-// The face of a piece shows its side's picture and is turned back towards the
-// player whatever the piece's own heading, so ranks always read upright.
-void DressPiece(engine::GameObject& piece, ChessID id, ChessSide side, bool isHide) {
-    const std::string sideName = side == ChessSide::Enemy ? "Enemy" : "Self";
-    const float yaw = piece.transform.localEulerAngles.y;
-    if (engine::GameObject* role = piece.FindOrNull("Role")) {
-        role->transform.localEulerAngles.y = -yaw;
-    }
-    // The badge floats above the face, so it turns back with it.
-    if (engine::GameObject* badge = piece.FindOrNull("JunXian")) {
-        const float c = std::cos(yaw * engine::kDeg2Rad);
-        const float s = std::sin(yaw * engine::kDeg2Rad);
-        engine::Vector3& p = badge->transform.localPosition;
-        p = {c * p.x - s * p.z, p.y, s * p.x + c * p.z};
-    }
-    engine::GameObject* face = piece.FindOrNull("Role/Role");
-    auto* renderer = face ? face->GetComponent<engine::MeshRenderer>() : nullptr;
-    if (renderer == nullptr || renderer->materials.empty()) return;
-    renderer->materials.front().sprite =
-        isHide ? "chess_back_" + sideName : std::string("chess_") + ToString(id) + "_" + sideName;
-}
 
 }  // namespace
 
@@ -188,97 +165,12 @@ void ChessBoard::PlaceChessRole() {
 // ---- the state and its actors
 
 void ChessBoard::ClearChessRoles() {
-    for (auto& row : chessRoleList) {
-        for (auto& cell : row) {
-            if (cell) engine::DestroyImmediate(&cell->gameObject());
-            cell.Reset();
-        }
-    }
-    chessRoleList.assign(static_cast<std::size_t>(rules::kHeight),
-                         ChessRoleRow(static_cast<std::size_t>(rules::kWidth)));
+    actors_.Clear();
     const ChessSide side = boardState.roundSide;
     boardState = rules::BoardState{};
     boardState.roundSide = side;
-    actors_.clear();
     killRolePoint = nullptr;
     killRoleId = ChessID::None;
-    selfFlag.Reset();
-    enemyFlag.Reset();
-}
-
-ChessRole* ChessBoard::AddChessRole(ChessID id, ChessSide side, ChessPoint* point, bool isHide) {
-    const bool realKind = id >= ChessID::GongBing && id <= ChessID::ZhaDan;
-    const bool realSide = side == ChessSide::Self || side == ChessSide::Enemy;
-    if (point == nullptr || !realKind || !realSide || boardState.At(IndexOf(point))) {
-        engine::Log::Error(
-            engine::Format("AddChessRole: {0} 不能放在{1}", ToString(id),
-                           point ? engine::Format("({0},{1})", point->pos.x, point->pos.y)
-                                 : std::string("没有的点")));
-        return nullptr;
-    }
-    ChessRole* role = PlaceChessRoleOnChessPoint(id, side, point, isHide);
-    if (role == nullptr) return nullptr;
-    role->uid = boardState.Place(IndexOf(point), id, side, isHide).uid;
-    Register(role);
-    SetCell(point, role);
-    return role;
-}
-
-void ChessBoard::RecordFlag(const ChessPoint* point) {
-    if (point == nullptr || !boardState.At(IndexOf(point))) return;
-    boardState.RecordFlag(IndexOf(point));
-    MirrorFlags();
-}
-
-void ChessBoard::KillChessRole(const ChessPoint* point) {
-    if (point == nullptr) return;
-    const rules::Piece piece = boardState.Take(IndexOf(point));
-    if (!piece) return;
-    boardState.Kill(piece);
-    if (ChessRole* role = GetChessRoleByUid(piece.uid)) {
-        ClearCellOf(point, role);
-        role->SetDie();
-    }
-}
-
-void ChessBoard::Register(ChessRole* role) {
-    if (role->uid >= actors_.size()) actors_.resize(role->uid + 1u);
-    actors_[role->uid] = role;
-}
-
-ChessRole* ChessBoard::MakeActor(const rules::Piece& piece, ChessPoint* point) {
-    ChessRole* role = PlaceChessRoleOnChessPoint(piece.id, piece.side, point, piece.isHide);
-    if (role == nullptr) return nullptr;
-    role->uid = piece.uid;
-    Register(role);
-    return role;
-}
-
-ChessRole* ChessBoard::GetChessRoleByUid(std::uint16_t uid) const {
-    return uid != 0 && uid < actors_.size() ? actors_[uid].Get() : nullptr;
-}
-
-void ChessBoard::SetCell(const ChessPoint* point, ChessRole* role) {
-    if (point == nullptr) return;
-    const auto y = static_cast<std::size_t>(point->pos.y);
-    const auto x = static_cast<std::size_t>(point->pos.x);
-    if (y < chessRoleList.size() && x < chessRoleList[y].size()) chessRoleList[y][x] = role;
-}
-
-void ChessBoard::ClearCellOf(const ChessPoint* point, const ChessRole* role) {
-    if (role != nullptr && GetChessRoleOnPoint(point) == role) SetCell(point, nullptr);
-}
-
-void ChessBoard::MirrorFlags() {
-    for (ChessSide side : {ChessSide::Self, ChessSide::Enemy}) {
-        engine::Ref<ChessRole>& flag = side == ChessSide::Self ? selfFlag : enemyFlag;
-        const std::uint16_t uid = boardState.Flag(side).uid;
-        if (uid == 0) {
-            flag.Reset();
-        } else if (flag.Get() == nullptr || flag->uid != uid) {
-            flag = GetChessRoleByUid(uid);
-        }
-    }
 }
 
 void ChessBoard::ShowChanges(const rules::SkillChanges& changes, int step) {
@@ -327,76 +219,6 @@ void ChessBoard::ShowChanges(const rules::SkillChanges& changes, int step) {
     MirrorFlags();
 }
 
-std::string ChessBoard::CheckAgainstState() const {
-    std::string fault = rules::Validate(boardState);
-    if (!fault.empty()) return "state: " + fault;
-    std::vector<const ChessRole*> seen;
-    for (int p = 0; p < rules::kPoints; ++p) {
-        const ChessPos pos = rules::PosOf(p);
-        // Named only for a fault: this runs after every move of a soak.
-        const auto at = [&] { return engine::Format("({0},{1})", pos.x, pos.y); };
-        const rules::Piece& piece = boardState.At(p);
-        const ChessRole* role = GetChessRoleOnPoint(GetChessPointByPos(pos));
-        if (!piece) {
-            if (role != nullptr) return "an actor stands on the empty point " + at();
-            continue;
-        }
-        if (role == nullptr) return "the piece on " + at() + " has no actor";
-        if (role->uid != piece.uid) return "the actor on " + at() + " shows another piece";
-        if (role->isDie) return "the actor on " + at() + " is dead";
-        if (role->point == nullptr || role->point->pos != pos) {
-            return "the actor of " + at() + " stands elsewhere";
-        }
-        if (role->id != piece.id || role->side != piece.side || role->isHide != piece.isHide) {
-            return "the actor on " + at() + " shows another kind, side or face";
-        }
-        if (std::find(seen.begin(), seen.end(), role) != seen.end()) {
-            return "an actor in two cells, again on " + at();
-        }
-        seen.push_back(role);
-    }
-    for (ChessSide side : {ChessSide::Self, ChessSide::Enemy}) {
-        const rules::FlagRecord& record = boardState.Flag(side);
-        const engine::Ref<ChessRole>& flag = side == ChessSide::Self ? selfFlag : enemyFlag;
-        if (record.alive && flag.Get() != GetChessRoleByUid(record.uid)) {
-            return std::string("the flag handle of ") + ToString(side) + " is not its flag";
-        }
-    }
-    return {};
-}
-
-void ChessBoard::AssertMirror() const {
-#if JUNQI_ASSERTS_ON
-    const std::string fault = CheckAgainstState();
-    if (!fault.empty()) engine::Log::Error("棋盘与状态不一致: " + fault);
-    JUNQI_ASSERT(fault.empty(), "the actors show the board state");
-#endif
-}
-
-ChessRole* ChessBoard::PlaceChessRoleOnChessPoint(ChessID id, ChessSide side, ChessPoint* point,
-                                                  bool isHide) {
-    if (point == nullptr) {
-        engine::Log::Error(
-            engine::Format("PlaceChessRoleOnChessPoint: {0} 没有棋盘点", ToString(id)));
-        return nullptr;
-    }
-    engine::GameObject& piece = engine::SceneManager::Instantiate(GetTemplateName(id, isHide));
-    piece.transform.localPosition = point->vec3;
-    piece.transform.localEulerAngles = {0, side == ChessSide::Self ? kSelfYaw : 0.0f, 0};
-    DressPiece(piece, id, side, isHide);
-    auto* role = piece.AddComponent<ChessRole>();
-    role->isHide = isHide;
-    role->point = point;
-    role->side = side;
-    role->id = id;
-    role->faceDir = side == ChessSide::Enemy ? ChessDir::Bottom : ChessDir::Top;
-    return role;
-}
-
-std::string ChessBoard::GetTemplateName(ChessID id, bool isHide) {
-    return isHide ? "Players/UnKnow" : std::string("Players/") + ToString(id);
-}
-
 // ---- point graph
 
 void ChessBoard::BuildChessPoints() {
@@ -415,14 +237,6 @@ engine::GameObject* ChessBoard::GetScenePointByPos(const ChessPos& pos) const {
         engine::Log::Error("棋盘缺少场景点 Point/" + name + "，该点位于原点");
     }
     return marker;
-}
-
-ChessRole* ChessBoard::GetChessRoleOnPoint(const ChessPoint* point) const {
-    if (point == nullptr) return nullptr;
-    const auto y = static_cast<std::size_t>(point->pos.y);
-    const auto x = static_cast<std::size_t>(point->pos.x);
-    if (y >= chessRoleList.size() || x >= chessRoleList[y].size()) return nullptr;
-    return chessRoleList[y][x].Get();
 }
 
 // ---- reach

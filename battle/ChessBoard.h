@@ -10,9 +10,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/AStar.h"
+#include "battle/BoardActors.h"
 #include "battle/ChessBoardGraph.h"
 #include "battle/ChessPoint.h"
 #include "battle/ChessRole.h"
@@ -42,6 +44,7 @@ class ChessBoard : public engine::Component {
     // First: the fields below are views of these.
     std::unique_ptr<TurnFlow> turnFlow_;
     EffectPool pool_{*this};
+    BoardActors actors_{turnFlow_->match.state};
 
 public:
     using Layout = std::vector<std::vector<std::int32_t>>;
@@ -59,7 +62,7 @@ public:
     rules::Match& match = turnFlow_->match;
     rules::BoardState& boardState = match.state;
     // The actor of each cell, row y, entry x (weak handles).
-    ChessRoleGrid chessRoleList = ChessRoleGrid(12, ChessRoleRow(5));
+    ChessRoleGrid& chessRoleList = actors_.chessRoleList;
     std::vector<ChessPos>& trainPosList = graph.trainPosList;
     std::vector<ChessPos>& campPosList = graph.campPosList;
     std::vector<ChessPos>& shellPosList = graph.shellPosList;
@@ -69,8 +72,8 @@ public:
     std::vector<ChessPoint*>& walkPointList = turnFlow_->walkPointList;
     NodeMap& nodeMap = turnFlow_->nodeMap;
     // The actors of the state's two flag records; empty once a flag is gone.
-    engine::Ref<ChessRole> selfFlag;
-    engine::Ref<ChessRole> enemyFlag;
+    engine::Ref<ChessRole>& selfFlag = actors_.selfFlag;
+    engine::Ref<ChessRole>& enemyFlag = actors_.enemyFlag;
     ChessPoint*& startPoint = turnFlow_->startPoint;
     ChessPoint*& targetPoint = turnFlow_->targetPoint;
     engine::Ref<ChessRole>& selectRole = turnFlow_->selectRole;
@@ -120,7 +123,9 @@ public:
     // A new piece actor of kind id for side on point, turned to its side; the
     // caller stores it in the grid. Null (and a log line) without a point.
     static ChessRole* PlaceChessRoleOnChessPoint(ChessID id, ChessSide side, ChessPoint* point,
-                                                 bool isHide);
+                                                 bool isHide) {
+        return BoardActors::Place(id, side, point, isHide);
+    }
 
     // ---- the state and its actors
     // Every piece off the board at once (whose turn it is stays).
@@ -134,28 +139,25 @@ public:
     bool Resume(const std::string& matchText, std::string& error) {
         return Flow().Resume(matchText, error);
     }
-    // A new piece of the state on an empty point with its actor in the grid;
-    // null with a log line when the point is missing or taken.
-    ChessRole* AddChessRole(ChessID id, ChessSide side, ChessPoint* point, bool isHide);
-    // The piece on point becomes its side's flag record.
-    void RecordFlag(const ChessPoint* point);
-    // The piece on point dies in the state and its actor plays its death.
-    void KillChessRole(const ChessPoint* point);
-    ChessRole* GetChessRoleByUid(std::uint16_t uid) const;
+    // The pieces and their actors together (BoardActors).
+    ChessRole* AddChessRole(ChessID id, ChessSide side, ChessPoint* point, bool isHide) {
+        return actors_.Add(id, side, point, isHide);
+    }
+    void RecordFlag(const ChessPoint* point) { actors_.RecordFlag(point); }
+    void KillChessRole(const ChessPoint* point) { actors_.Kill(point); }
+    ChessRole* GetChessRoleByUid(std::uint16_t uid) const { return actors_.ByUid(uid); }
+    ChessRole* MakeActor(const rules::Piece& piece, ChessPoint* point) {
+        return actors_.Make(piece, point);
+    }
+    void SetCell(const ChessPoint* point, ChessRole* role) { actors_.SetCell(point, role); }
+    void ClearCellOf(const ChessPoint* point, const ChessRole* role) {
+        actors_.ClearCellOf(point, role);
+    }
+    void MirrorFlags() { actors_.MirrorFlags(); }
+    std::string CheckAgainstState() const { return actors_.Check(); }
+    void AssertMirror() const { actors_.AssertMirror(); }
     // Shows the changes of a skill (or its part at one step), then the flags.
     void ShowChanges(const rules::SkillChanges& changes, int step = 0);
-    // The first disagreement of the state with itself or with its actors;
-    // empty when they agree (once the animations have caught up).
-    std::string CheckAgainstState() const;
-    // In the configurations with asserts, stops at a state its actors do not show.
-    void AssertMirror() const;
-    // An actor made for a piece of the state, by its uid (no grid entry).
-    ChessRole* MakeActor(const rules::Piece& piece, ChessPoint* point);
-    // The grid cell's actor is set to role (null empties it); emptied only
-    // if it holds role; the flag handles follow the state's flag records.
-    void SetCell(const ChessPoint* point, ChessRole* role);
-    void ClearCellOf(const ChessPoint* point, const ChessRole* role);
-    void MirrorFlags();
 
     static int IndexOf(const ChessPoint* point) {
         return point != nullptr ? rules::IndexOf(point->pos) : rules::kNoPoint;
@@ -175,7 +177,7 @@ public:
     bool GetIsShellPoint(const ChessPos& pos) const { return graph.GetIsShellPoint(pos); }
     bool GetIsCampPoint(const ChessPos& pos) const { return graph.GetIsCampPoint(pos); }
     // The piece standing on point according to the grid, or null.
-    ChessRole* GetChessRoleOnPoint(const ChessPoint* point) const;
+    ChessRole* GetChessRoleOnPoint(const ChessPoint* point) const { return actors_.At(point); }
     // The points role may move to this turn (rules::Reach), without repeats.
     std::vector<ChessPoint*> GetChessRoleCanReachPoint(const ChessRole& role) const;
 
@@ -219,13 +221,14 @@ private:
     friend class RulesAgreeTest;
 
     Layout GetSideLayout() const;
-    static std::string GetTemplateName(ChessID id, bool isHide);
+    static std::string GetTemplateName(ChessID id, bool isHide) {
+        return BoardActors::TemplateName(id, isHide);
+    }
     void BuildChessPoints();
     engine::GameObject* GetScenePointByPos(const ChessPos& pos) const;
     ChessPoint* GetHitChessPoint(const engine::Vector3& worldPoint) const {
         return graph.GetHitChessPoint(worldPoint);
     }
-    void Register(ChessRole* role);
     void InitPool() { pool_.Init(); }
     engine::GameObject* GetSelectPoint(bool haveRole) { return pool_.Marker(haveRole); }
 
@@ -263,9 +266,14 @@ private:
     void OpenGameLose() { Flow().OpenGameLose(); }
     void UseSkill() { Flow().SkillPhase(); }
     void OnUseSkill(int skillId) { Flow().OnUseSkill(skillId); }
+    engine::Routine MeiRenGongXinFight(engine::Ref<ChessRole> role,
+                                       engine::Ref<ChessRole> frontRole, ChessPoint* frontPoint,
+                                       std::vector<rules::BoardChange> arrival,
+                                       std::vector<rules::BoardChange> fights, double resolveAt) {
+        return Flow().CharmFight(std::move(role), std::move(frontRole), frontPoint,
+                                 std::move(arrival), std::move(fights), resolveAt);
+    }
 
     std::vector<Subscription> subscriptions_;
-    // Actors by the uid of their piece.
-    std::vector<engine::Ref<ChessRole>> actors_;
     static engine::Ref<ChessBoard> m_Instance;
 };

@@ -115,6 +115,11 @@ public:
     //    The charm attack on roleList: each charmed piece steps forward and
     //    fights; the phase then ends.
     void Charm(const std::vector<ChessRole*>& roleList);
+    //    One charmed piece: its walk lands, then (unless it took a free point)
+    //    its clash, and when the pause ends its part of the fights.
+    engine::Routine CharmFight(engine::Ref<ChessRole> role, engine::Ref<ChessRole> frontRole,
+                               ChessPoint* frontPoint, std::vector<rules::BoardChange> arrival,
+                               std::vector<rules::BoardChange> fights, double resolveAt);
     // 5. The end-of-turn test for the side that moved.
     void EndOfTurn();
     // The pieces of side with a non-empty reach, in grid order; only the
@@ -182,11 +187,6 @@ private:
     // The result pages and what a won match earns.
     void Won(int jiangli);
     void Lost();
-    // One charmed piece: its walk lands, then (unless it took a free point)
-    // its clash, and when the pause ends its part of the fights.
-    engine::Routine CharmFight(engine::Ref<ChessRole> role, engine::Ref<ChessRole> frontRole,
-                               ChessPoint* frontPoint, std::vector<rules::BoardChange> arrival,
-                               std::vector<rules::BoardChange> fights, double resolveAt);
 
     ChessBoard& board_;
     // The walk under way, awaited by Move.

@@ -84,11 +84,11 @@ void TurnFlow::Charm(const std::vector<ChessRole*>& roleList) {
             if (part.front().piece.uid == change.piece.uid) fights = part;
         }
         const auto& [frontRole, front] = walks[walkIndex];
-        b.StartCoroutine(b.PlayEffectAndDeleteAfterDelay("MiHuo", role->gameObject().WorldPosition(),
-                                                     kCharmEffectSeconds, &role->gameObject()));
+        b.StartCoroutine(b.PlayEffectAndDeleteAfterDelay(
+            "MiHuo", role->gameObject().WorldPosition(), kCharmEffectSeconds, &role->gameObject()));
         role->MoveByChessPointList({front}, true);
-        b.StartCoroutine(CharmFight(role, frontRole, front, std::move(arrival),
-                                          std::move(fights), resolveAt));
+        b.StartCoroutine(
+            CharmFight(role, frontRole, front, std::move(arrival), std::move(fights), resolveAt));
     }
     SkillDone(kSkillFinishDelay);
 }
