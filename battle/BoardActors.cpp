@@ -212,4 +212,3 @@ ChessRole* BoardActors::At(const ChessPoint* point) const {
     if (y >= chessRoleList.size() || x >= chessRoleList[y].size()) return nullptr;
     return chessRoleList[y][x].Get();
 }
-

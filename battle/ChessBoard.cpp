@@ -1,30 +1,21 @@
 #include "battle/ChessBoard.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstddef>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/BattleFx.h"
-#include "battle/BattleScreen.h"
-#include "battle/ChessRule.h"
 #include "battle/MouseEvent.h"
 #include "battle/MouseManager.h"
 #include "battle/rules/Rules.h"
-#include "engine/Assert.h"
 #include "engine/Format.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
-#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/World3D.h"
 #include "services/CustomEventType.h"
-#include "services/DataManager.h"
 #include "services/EventManager.h"
-#include "services/MatchEvents.h"
 #include "services/SoundManager.h"
 
 GameState& ChessBoard::state = TurnFlow::state;
@@ -32,7 +23,6 @@ engine::Ref<ChessBoard> ChessBoard::m_Instance;
 
 namespace {
 
-constexpr std::int32_t kLayoutRows = 6;
 constexpr const char* kPlaneName = "/Ani_Boom2";
 constexpr const char* kPlaneState = "Attack";
 constexpr float kBornEffectSeconds = 2.0f;
@@ -114,54 +104,6 @@ void ChessBoard::Awake() { m_Instance = this; }
 
 void ChessBoard::OnDestroy() { subscriptions_.clear(); }
 
-// ---- layouts and placement
-
-ChessBoard::Layout ChessBoard::GetSideLayout() const {
-    const auto& layouts = DataManager::Instance().layoutList;
-    if (layouts.empty()) {
-        // Without tables (a scene started on its own) the army stays empty
-        // rather than reading past the list.
-        engine::Log::Error("没有布局数据: Jsons/layout 未加载或为空，棋盘不摆放棋子");
-        return Layout(kLayoutRows, std::vector<std::int32_t>(static_cast<std::size_t>(width), 0));
-    }
-    const int last = static_cast<int>(layouts.size()) - 1;
-    return layouts[static_cast<std::size_t>(engine::Random::Int(0, last))];
-}
-
-ChessBoard::Layout ChessBoard::GetChessBoardLayout() const {
-    const Layout self = GetSideLayout();
-    const Layout enemy = GetSideLayout();
-    Layout board;
-    for (std::int32_t y = 0; y < height; ++y) {
-        const Layout& side = y <= kLayoutRows - 1 ? enemy : self;
-        const std::int32_t row = y <= kLayoutRows - 1 ? kLayoutRows - 1 - y : y - kLayoutRows;
-        board.push_back(row < static_cast<std::int32_t>(side.size())
-                            ? side[static_cast<std::size_t>(row)]
-                            : std::vector<std::int32_t>{});
-    }
-    return board;
-}
-
-void ChessBoard::PlaceChessRole() {
-    const Layout layout = GetChessBoardLayout();
-    ClearChessRoles();
-    for (std::int32_t y = 0; y < height; ++y) {
-        const auto& numbers = layout[static_cast<std::size_t>(y)];
-        const bool enemyHalf = y <= kLayoutRows - 1;
-        for (std::int32_t x = 0; x < width; ++x) {
-            const std::int32_t k = x < static_cast<std::int32_t>(numbers.size())
-                                       ? numbers[static_cast<std::size_t>(x)]
-                                       : 0;
-            if (k == 0) continue;
-            ChessPoint* point = GetChessPointByPos({x, y});
-            ChessRole* role =
-                AddChessRole(static_cast<ChessID>(k),
-                             enemyHalf ? ChessSide::Enemy : ChessSide::Self, point, enemyHalf);
-            if (role != nullptr && role->id == ChessID::JunQi) RecordFlag(point);
-        }
-    }
-}
-
 // ---- the state and its actors
 
 void ChessBoard::ClearChessRoles() {
@@ -171,52 +113,6 @@ void ChessBoard::ClearChessRoles() {
     boardState.roundSide = side;
     killRolePoint = nullptr;
     killRoleId = ChessID::None;
-}
-
-void ChessBoard::ShowChanges(const rules::SkillChanges& changes, int step) {
-    using Kind = rules::BoardChange::Kind;
-    for (const rules::BoardChange& change : changes) {
-        if (change.step != step) continue;
-        ChessPoint* point = PointOfIndex(change.point);
-        switch (change.kind) {
-            case Kind::Born: {
-                ChessRole* role = MakeActor(change.piece, point);
-                if (role == nullptr) break;
-                OnPlayBornEffect(point->vec3);
-                RaiseToOthers(CustomEventType::PlayBornEffect, point->vec3);
-                SetCell(point, role);
-                break;
-            }
-            case Kind::Die:
-                if (ChessRole* role = GetChessRoleByUid(change.piece.uid)) {
-                    ClearCellOf(point, role);
-                    role->SetDie();
-                }
-                break;
-            case Kind::Boom:
-                if (point != nullptr) {
-                    OnPlayBoomEffect(point->vec3);
-                    RaiseToOthers(CustomEventType::PlayBoomEffect, point->vec3);
-                }
-                break;
-            case Kind::Shown:
-                Game::SoundManager::Instance().PlaySound("lightBomb", 0.0f);
-                break;
-            case Kind::Move:
-                if (ChessRole* role = GetChessRoleByUid(change.piece.uid)) {
-                    ChessPoint* to = PointOfIndex(change.to);
-                    ClearCellOf(role->point, role);
-                    role->point = to;
-                    SetCell(to, role);
-                }
-                break;
-            case Kind::Charm:
-            case Kind::Fight:
-                // The charm attack's walks and clashes are its own to show.
-                break;
-        }
-    }
-    MirrorFlags();
 }
 
 // ---- point graph

@@ -1,11 +1,8 @@
 #pragma once
-// The board of a battle: the scene's view of the match. It places both
-// armies, keeps the actor of each piece in step with the state and shows
-// what the turn (battle/TurnFlow) and the rules decide. `boardState` is the
-// one record of the match; the turn's fields below are views of TurnFlow's.
-// `chessRoleList` holds the actor of each occupied cell, in step with the
-// state once a change's animation has caught up (a fight is shown 0.3 s
-// after the state has it, a charmed piece after its walk).
+// The board of a battle: the scene's view of the match. `boardState` is the
+// one record of the match; the turn's fields are views of TurnFlow's, the
+// actors' of BoardActors' (in step with the state once a change's animation
+// has caught up), the effects' of EffectPool's.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,24 +12,14 @@
 
 #include "battle/AStar.h"
 #include "battle/BoardActors.h"
-#include "battle/ChessBoardGraph.h"
-#include "battle/ChessPoint.h"
-#include "battle/ChessRole.h"
 #include "battle/ChessRule.h"
 #include "battle/ChessSkill.h"
 #include "battle/EffectPool.h"
-#include "battle/GameRandom.h"
+#include "battle/PointGraph.h"
 #include "battle/TurnFlow.h"
-#include "battle/rules/BoardState.h"
-#include "battle/rules/ChessPos.h"
-#include "battle/rules/ChessTypes.h"
-#include "battle/rules/Match.h"
 #include "battle/rules/Rules.h"
 #include "battle/rules/Skills.h"
 #include "engine/Animator.h"
-#include "engine/GameObject.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
 #include "engine/Routine.h"
 #include "services/EventManager.h"
 
@@ -54,10 +41,10 @@ public:
     // The board of the loaded battle scene, or null.
     static ChessBoard* Instance();
 
-    ChessBoardGraph graph;
+    PointGraph graph;
     std::int32_t& width = graph.width;
     std::int32_t& height = graph.height;
-    decltype(ChessBoardGraph::chessPointList)& chessPointList = graph.chessPointList;
+    decltype(PointGraph::chessPointList)& chessPointList = graph.chessPointList;
     GameRandom& gameRandom = turnFlow_->gameRandom;
     rules::Match& match = turnFlow_->match;
     rules::BoardState& boardState = match.state;
@@ -116,10 +103,10 @@ public:
 
     // 12 rows of kind numbers: the opponent's layout mirrored front to back on
     // rows 0-5, the player's on rows 6-11.
-    Layout GetChessBoardLayout() const;
+    Layout GetChessBoardLayout() const { return Flow().BoardLayout(); }
     // Every piece made anew from a whole-board layout (the opponent's
     // hidden), the two flags recorded.
-    void PlaceChessRole();
+    void PlaceChessRole() { Flow().PlaceArmies(); }
     // A new piece actor of kind id for side on point, turned to its side; the
     // caller stores it in the grid. Null (and a log line) without a point.
     static ChessRole* PlaceChessRoleOnChessPoint(ChessID id, ChessSide side, ChessPoint* point,
@@ -157,7 +144,9 @@ public:
     std::string CheckAgainstState() const { return actors_.Check(); }
     void AssertMirror() const { actors_.AssertMirror(); }
     // Shows the changes of a skill (or its part at one step), then the flags.
-    void ShowChanges(const rules::SkillChanges& changes, int step = 0);
+    void ShowChanges(const rules::SkillChanges& changes, int step = 0) {
+        Flow().ShowChanges(changes, step);
+    }
 
     static int IndexOf(const ChessPoint* point) {
         return point != nullptr ? rules::IndexOf(point->pos) : rules::kNoPoint;
@@ -199,7 +188,6 @@ public:
                                                   engine::GameObject* parent = nullptr) {
         return pool_.ShowFor(std::move(effectName), position, delay, parent);
     }
-    EffectPool& Effects() { return pool_; }
     // Listeners of "PlayBornEffect" and "PlayBoomEffect".
     void OnPlayBornEffect(engine::Vector3 position);
     void OnPlayBoomEffect(engine::Vector3 position);
@@ -220,7 +208,7 @@ private:
     friend class SkillPhaseTest;
     friend class RulesAgreeTest;
 
-    Layout GetSideLayout() const;
+    Layout GetSideLayout() const { return Flow().SideLayout(); }
     static std::string GetTemplateName(ChessID id, bool isHide) {
         return BoardActors::TemplateName(id, isHide);
     }

@@ -2,6 +2,7 @@
 // The turn of a match, in the order it is played: selection, walk, the fight
 // after its waits, the skill phase of the side that moved, the pause, the
 // end-of-turn test and then the opponent's move; and the match state.
+#include <cstdint>
 #include <future>
 #include <optional>
 #include <string>
@@ -112,6 +113,9 @@ public:
     void UseSkill(int skillId);
     //    The skill is over: the pause of delay seconds before the test.
     void SkillDone(float delay);
+    //    The changes of a skill (or their part at one step) shown on the
+    //    actors: births with their effect, deaths, blasts, the flare's sound.
+    void ShowChanges(const rules::SkillChanges& changes, int step = 0);
     //    The charm attack on roleList: each charmed piece steps forward and
     //    fights; the phase then ends.
     void Charm(const std::vector<ChessRole*>& roleList);
@@ -153,7 +157,13 @@ public:
     // screens and the profile hold now.
     void SyncMatch();
 
-    // ---- before the first move, and for watching
+    // ---- the armies, before the first move, and for watching
+    // One opening layout drawn from the table (6 rows of 5 kinds); the
+    // whole board: the opponent's mirrored front to back on rows 0-5, the
+    // player's on rows 6-11; every piece made anew from it, flags recorded.
+    std::vector<std::vector<std::int32_t>> SideLayout() const;
+    std::vector<std::vector<std::int32_t>> BoardLayout() const;
+    void PlaceArmies();
     // The player's army stands as layout says (the same pieces, placed anew
     // in grid order as an opening is) and the record opens there. False,
     // changing nothing, once a move was made or for another army.

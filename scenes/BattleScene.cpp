@@ -10,7 +10,7 @@
 
 #include "battle/BattleFx.h"
 #include "battle/ChessBoard.h"
-#include "battle/ChessBoardGraph.h"
+#include "battle/PointGraph.h"
 #include "battle/RankMarks.h"
 #include "engine/Animator.h"
 #include "engine/Format.h"
@@ -154,7 +154,7 @@ void BuildFront(engine::Scene& scene) {
     }
 }
 
-void BuildPoints(engine::Scene& scene, const ChessBoardGraph& graph) {
+void BuildPoints(engine::Scene& scene, const PointGraph& graph) {
     GameObject& points = scene.CreateObject("Point");
     for (const auto& row : graph.chessPointList) {
         for (const auto& point : row) {
@@ -167,7 +167,7 @@ void BuildPoints(engine::Scene& scene, const ChessBoardGraph& graph) {
     }
 }
 
-void BuildRoads(engine::Scene& scene, const ChessBoardGraph& graph) {
+void BuildRoads(engine::Scene& scene, const PointGraph& graph) {
     GameObject& roads = scene.CreateObject("Roads");
     GameObject& rails = scene.CreateObject("Railway");
     for (const auto& row : graph.chessPointList) {
@@ -256,7 +256,7 @@ void BuildPlane(engine::Scene& scene) {
 }
 
 void BuildBattleScene(engine::Scene& scene) {
-    ChessBoardGraph graph;
+    PointGraph graph;
     graph.Build();
 
     // First, so the match's stream is on before anything of it draws.

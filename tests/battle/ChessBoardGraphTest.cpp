@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/ChessBoardGraph.h"
+#include "battle/PointGraph.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ protected:
 
     ChessPoint& At(int x, int y) { return *graph.GetChessPointByPos({x, y}); }
 
-    ChessBoardGraph graph;
+    PointGraph graph;
 };
 
 TEST_F(ChessBoardGraphTest, PositionListsInTheirOrder) {
@@ -187,14 +187,14 @@ TEST_F(ChessBoardGraphTest, LookupsOffTheBoardFindNothing) {
 }
 
 TEST(ChessBoardGraphUnbuiltTest, LookupsBeforeBuildFindNothing) {
-    ChessBoardGraph graph;
+    PointGraph graph;
     EXPECT_EQ(graph.GetChessPointByPos({0, 0}), nullptr);
     EXPECT_EQ(graph.GetHitChessPoint({0, 0, 0}), nullptr);
 }
 
 TEST_F(ChessBoardGraphTest, PointersSurviveAMoveOfTheGraph) {
     ChessPoint* corner = &At(0, 0);
-    ChessBoardGraph moved = std::move(graph);
+    PointGraph moved = std::move(graph);
     EXPECT_EQ(moved.GetChessPointByPos({0, 0}), corner);
     EXPECT_EQ(corner->linkChessPoint.Get(D::Right), moved.GetChessPointByPos({1, 0}));
 }
@@ -224,7 +224,7 @@ TEST_F(ChessBoardGraphTest, PickingToleranceIsInclusive) {
 TEST(ChessBoardGraphPickTest, TiesGoToTheLowerRowThenTheLowerColumn) {
     // Two pairs of overlapping markers, far from the rest; in each pair the
     // earlier point lies farther from the picked position.
-    ChessBoardGraph graph;
+    PointGraph graph;
     graph.Build([](const ChessPos& p) -> engine::Vector3 {
         if (p.IsEqual({1, 0})) return {10.9f, 0.0f, 10.9f};
         if (p.IsEqual({0, 1})) return {10.1f, 0.0f, 10.1f};
@@ -239,7 +239,7 @@ TEST(ChessBoardGraphPickTest, TiesGoToTheLowerRowThenTheLowerColumn) {
 }
 
 TEST(ChessBoardGraphPickTest, WithoutMarkerPositionsEveryPointSitsAtTheOrigin) {
-    ChessBoardGraph graph;
+    PointGraph graph;
     graph.Build();
     EXPECT_EQ(graph.GetHitChessPoint({0.5f, 0.0f, -0.5f}), graph.GetChessPointByPos({0, 0}));
 }

@@ -1,5 +1,6 @@
-// The charm attack as the board shows it: each charmed piece walks one step
-// forward and fights there; the state resolved the whole attack at once.
+// What the board shows of a skill: the changes the rules returned, and the
+// charm attack, whose charmed pieces each walk one step forward and fight
+// there (the state resolved the whole attack at once).
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "battle/RankMarks.h"
 #include "battle/TurnFlow.h"
 #include "engine/Time.h"
+#include "services/CustomEventType.h"
 #include "services/SoundManager.h"
 
 namespace {
@@ -26,6 +28,52 @@ bool Gone(const engine::Ref<ChessRole>& role) { return !role || role->isDie; }
 using Kind = rules::BoardChange::Kind;
 
 }  // namespace
+
+void TurnFlow::ShowChanges(const rules::SkillChanges& changes, int step) {
+    ChessBoard& b = board_;
+    for (const rules::BoardChange& change : changes) {
+        if (change.step != step) continue;
+        ChessPoint* point = b.PointOfIndex(change.point);
+        switch (change.kind) {
+            case Kind::Born: {
+                ChessRole* role = b.MakeActor(change.piece, point);
+                if (role == nullptr) break;
+                b.OnPlayBornEffect(point->vec3);
+                b.RaiseToOthers(CustomEventType::PlayBornEffect, point->vec3);
+                b.SetCell(point, role);
+                break;
+            }
+            case Kind::Die:
+                if (ChessRole* role = b.GetChessRoleByUid(change.piece.uid)) {
+                    b.ClearCellOf(point, role);
+                    role->SetDie();
+                }
+                break;
+            case Kind::Boom:
+                if (point != nullptr) {
+                    b.OnPlayBoomEffect(point->vec3);
+                    b.RaiseToOthers(CustomEventType::PlayBoomEffect, point->vec3);
+                }
+                break;
+            case Kind::Shown:
+                Game::SoundManager::Instance().PlaySound("lightBomb", 0.0f);
+                break;
+            case Kind::Move:
+                if (ChessRole* role = b.GetChessRoleByUid(change.piece.uid)) {
+                    ChessPoint* to = b.PointOfIndex(change.to);
+                    b.ClearCellOf(role->point, role);
+                    role->point = to;
+                    b.SetCell(to, role);
+                }
+                break;
+            case Kind::Charm:
+            case Kind::Fight:
+                // The charm attack's walks and clashes are its own to show.
+                break;
+        }
+    }
+    b.MirrorFlags();
+}
 
 void TurnFlow::Charm(const std::vector<ChessRole*>& roleList) {
     ChessBoard& b = board_;

@@ -1,4 +1,4 @@
-#include "battle/ChessBoardGraph.h"
+#include "battle/PointGraph.h"
 
 #include "battle/rules/BoardGraph.h"
 
@@ -13,7 +13,7 @@ const rules::PointInfo* InfoOf(const ChessPos& pos) {
 
 // The scene's points are a view of the rules' graph: the lists, the flags and
 // the links in link order are all read from it, so the two cannot drift.
-void ChessBoardGraph::Build(const ScenePosFn& scenePos) {
+void PointGraph::Build(const ScenePosFn& scenePos) {
     InitShellPosList();
     InitCampPosList();
     InitTrainPosList();
@@ -21,22 +21,22 @@ void ChessBoardGraph::Build(const ScenePosFn& scenePos) {
     BuildChessPointLinkRelation();
 }
 
-void ChessBoardGraph::InitShellPosList() {
+void PointGraph::InitShellPosList() {
     const auto& list = rules::BoardGraph::Get().shellPosList;
     shellPosList.assign(list.begin(), list.end());
 }
 
-void ChessBoardGraph::InitCampPosList() {
+void PointGraph::InitCampPosList() {
     const auto& list = rules::BoardGraph::Get().campPosList;
     campPosList.assign(list.begin(), list.end());
 }
 
-void ChessBoardGraph::InitTrainPosList() {
+void PointGraph::InitTrainPosList() {
     const auto& list = rules::BoardGraph::Get().trainPosList;
     trainPosList.assign(list.begin(), list.end());
 }
 
-void ChessBoardGraph::CreateChessPoint(const ScenePosFn& scenePos) {
+void PointGraph::CreateChessPoint(const ScenePosFn& scenePos) {
     chessPointList.clear();
     for (std::int32_t y = 0; y < height; ++y) {
         auto& row = chessPointList.emplace_back();
@@ -51,7 +51,7 @@ void ChessBoardGraph::CreateChessPoint(const ScenePosFn& scenePos) {
     }
 }
 
-void ChessBoardGraph::BuildChessPointLinkRelation() {
+void PointGraph::BuildChessPointLinkRelation() {
     for (auto& row : chessPointList) {
         for (auto& point : row) {
             for (ChessDir dir : GetLinkChessDirList(*point)) {
@@ -63,7 +63,7 @@ void ChessBoardGraph::BuildChessPointLinkRelation() {
     }
 }
 
-std::vector<ChessDir> ChessBoardGraph::GetLinkChessDirList(const ChessPoint& point) const {
+std::vector<ChessDir> PointGraph::GetLinkChessDirList(const ChessPoint& point) const {
     std::vector<ChessDir> dirs;
     if (const rules::PointInfo* info = InfoOf(point.pos)) {
         for (unsigned i = 0; i < info->linkCount; ++i) dirs.push_back(info->links[i].dir);
@@ -71,7 +71,7 @@ std::vector<ChessDir> ChessBoardGraph::GetLinkChessDirList(const ChessPoint& poi
     return dirs;
 }
 
-ChessPoint* ChessBoardGraph::GetChessPointByPos(const ChessPos& pos) const {
+ChessPoint* PointGraph::GetChessPointByPos(const ChessPos& pos) const {
     if (!IsOnBoard(pos)) return nullptr;
     const auto y = static_cast<std::size_t>(pos.y);
     const auto x = static_cast<std::size_t>(pos.x);
@@ -80,27 +80,27 @@ ChessPoint* ChessBoardGraph::GetChessPointByPos(const ChessPos& pos) const {
     return chessPointList[y][x].get();
 }
 
-ChessPoint* ChessBoardGraph::GetChessPointByDir(const ChessPoint& point, ChessDir dir) const {
+ChessPoint* PointGraph::GetChessPointByDir(const ChessPoint& point, ChessDir dir) const {
     const auto next = point.pos.GetChessPosByDir(dir);
     return next ? GetChessPointByPos(*next) : nullptr;
 }
 
-bool ChessBoardGraph::GetIsTrainPoint(const ChessPos& pos) const {
+bool PointGraph::GetIsTrainPoint(const ChessPos& pos) const {
     const rules::PointInfo* info = InfoOf(pos);
     return info != nullptr && info->isTrainPoint;
 }
 
-bool ChessBoardGraph::GetIsShellPoint(const ChessPos& pos) const {
+bool PointGraph::GetIsShellPoint(const ChessPos& pos) const {
     const rules::PointInfo* info = InfoOf(pos);
     return info != nullptr && info->isShellPoint;
 }
 
-bool ChessBoardGraph::GetIsCampPoint(const ChessPos& pos) const {
+bool PointGraph::GetIsCampPoint(const ChessPos& pos) const {
     const rules::PointInfo* info = InfoOf(pos);
     return info != nullptr && info->isCampPoint;
 }
 
-ChessPoint* ChessBoardGraph::GetHitChessPoint(const engine::Vector3& worldPoint) const {
+ChessPoint* PointGraph::GetHitChessPoint(const engine::Vector3& worldPoint) const {
     for (const auto& row : chessPointList) {
         for (const auto& point : row) {
             const engine::Vector3& v = point->vec3;
@@ -113,6 +113,6 @@ ChessPoint* ChessBoardGraph::GetHitChessPoint(const engine::Vector3& worldPoint)
     return nullptr;
 }
 
-bool ChessBoardGraph::IsOnBoard(const ChessPos& pos) const {
+bool PointGraph::IsOnBoard(const ChessPos& pos) const {
     return pos.x >= 0 && pos.x < width && pos.y >= 0 && pos.y < height;
 }

@@ -17,7 +17,7 @@
 // its neighbours; points are never moved or freed before the graph dies, so
 // ChessPoint pointers stay valid (also across a move of the graph). Lookups
 // off the board return null.
-class ChessBoardGraph {
+class PointGraph {
 public:
     // Scene position of the marker of a board point.
     using ScenePosFn = std::function<engine::Vector3(const ChessPos&)>;
