@@ -437,6 +437,16 @@ TEST(UnchangedFrameWindowTest, OutputSizeRepaintAndCompositionAreDrawn) {
             EXPECT_FALSE(scene.Draw(c.w, c.h, c.density, true));
             EXPECT_EQ(scene.framesRecognised(), before + 1);
         }
+        // A screenshot draws the window without the test (another state for
+        // a moment); back to the state of the last tested frame, the window
+        // must be drawn again, not left showing the screenshot's frame.
+        auto* label = w.label->GetComponent<engine::Text>();
+        const std::string was = label->text;
+        label->text = "金币 999";
+        scene.Draw(720, 1280, 1.5f, false);
+        label->text = was;
+        EXPECT_TRUE(scene.Draw(720, 1280, 1.5f, true));
+        EXPECT_FALSE(scene.Draw(720, 1280, 1.5f, true));
         EXPECT_EQ(scene.skipMisses(), 0u);
     }
     SDL_DestroyRenderer(r);
