@@ -96,7 +96,7 @@ void App::Step(float dt, double realDt) {
         g_updates.raw.clear();
         g_updates.awake.clear();
         const std::uint32_t generation = ++g_updates.generation;
-        for (Component* c : ActiveComponents<Component>())
+        for (Component* c : Registry::Listed(ComponentKind::Updating))
             if (c->IsAwake() && (!c->started_ || !c->noUpdate_)) {
                 const auto slot = static_cast<std::uint32_t>(g_updates.items.size());
                 if (slot % 64 == 0) g_updates.awake.push_back(0);
@@ -126,7 +126,10 @@ void App::Step(float dt, double realDt) {
                 }
             }
             c->Update(dt);
-            if (c->noUpdate_) g_updates.stale = true;
+            if (c->noUpdate_) {
+                g_updates.stale = true;
+                Registry::DropKind(*c, ComponentKind::Updating);
+            }
         } catch (const std::exception& e) {
             if (ref) Report("Update", *c, e.what());
         }

@@ -218,6 +218,16 @@ void Registry::RemoveComponent(Component& c) {
     Touch();
 }
 
+void Registry::DropKind(Component& c, ComponentKind kind) {
+    if (!c.IsKind(kind)) return;
+    c.kinds_ &= ~(1u << static_cast<unsigned>(kind));
+    if (!c.listed_) return;
+    auto& list = L().byKind[static_cast<unsigned>(kind)];
+    auto it = std::find(list.rbegin(), list.rend(), &c);
+    if (it != list.rend()) list.erase(std::next(it).base());
+    Touch();
+}
+
 void Registry::DropScene(const Scene& scene) {
     // Every flag of the scene goes down with the lists, so the objects'
     // destructors find nothing to take out one by one.

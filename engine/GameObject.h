@@ -48,13 +48,16 @@ enum class ComponentKind : std::uint8_t {
     MeshRenderer,
     LineRenderer,
     Game,
+    // Every component until its first Update shows it keeps the empty one:
+    // the frame loop's update list is made from these alone.
+    Updating,
     Canvas,
     Text,
     Image,
     InputField,
     ScrollList,
 };
-inline constexpr int kComponentKinds = 7;  // the listed ones
+inline constexpr int kComponentKinds = 8;  // the listed ones
 
 template <typename T>
 struct RegisteredKind;  // only the kinds above have one
@@ -108,7 +111,7 @@ private:
     friend struct Registry;
     friend void Destroy(Component*);
     GameObject* owner_ = nullptr;
-    std::uint32_t kinds_ = 1u;  // Any
+    std::uint32_t kinds_ = 1u | 1u << static_cast<unsigned>(ComponentKind::Updating);
     bool awoken_ = false;
     bool started_ = false;
     bool destroyed_ = false;
@@ -143,6 +146,8 @@ struct Registry {
     static void RemoveSubtree(GameObject& root);
     static void InsertComponent(Component& c);
     static void RemoveComponent(Component& c);
+    // c is no longer of kind (its bit goes, and it leaves that list).
+    static void DropKind(Component& c, ComponentKind kind);
     // Lists root's subtree afresh where it belongs (the end of a build).
     static void Relist(GameObject& root);
     // Drops every component of scene at once (a scene torn down).

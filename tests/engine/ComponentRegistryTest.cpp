@@ -20,6 +20,10 @@ using namespace engine;
 namespace {
 
 class Plain : public Component {};
+// Keeps updating: stays of the kind Updating after its first frame.
+class Ticking : public Component {
+    void Update(float) override {}
+};
 class Lens : public Camera {};  // a kind's subclass counts as the kind
 
 // What the registry of T must hold: the active hierarchies of the active
@@ -39,6 +43,16 @@ std::vector<Component*> Listed() {
     return out;
 }
 
+// The same for a kind told by its bit: what of the walk has the bit.
+std::vector<Component*> WalkedOf(ComponentKind kind) {
+    std::vector<Component*> out;
+    for (Component* c : Walked<Component>())
+        if (c->IsKind(kind)) out.push_back(c);
+    return out;
+}
+
+std::vector<Component*> ListedOf(ComponentKind kind) { return Registry::Listed(kind); }
+
 std::string Check() {
     const auto same = [](const char* kind, auto listed, auto walked) -> std::string {
         if (listed == walked) return {};
@@ -51,7 +65,8 @@ std::string Check() {
           same("Camera", Listed<Camera>(), Walked<Camera>()),
           same("BoxCollider", Listed<BoxCollider>(), Walked<BoxCollider>()),
           same("MeshRenderer", Listed<MeshRenderer>(), Walked<MeshRenderer>()),
-          same("LineRenderer", Listed<LineRenderer>(), Walked<LineRenderer>())}) {
+          same("LineRenderer", Listed<LineRenderer>(), Walked<LineRenderer>()),
+          same("Updating", ListedOf(ComponentKind::Updating), WalkedOf(ComponentKind::Updating))}) {
         if (!fault.empty()) return fault;
     }
     for (Scene* s : {&SceneManager::Active(), &SceneManager::Persistent()}) {
@@ -115,6 +130,7 @@ TEST_F(ComponentRegistryTest, EveryChangeOfTheTreesKeepsEachKindsListAsAWalkFind
     for (int i = 0; i < 15; ++i) table.insert(table.end(), static_cast<unsigned>(weights[i]), i);
     int applied[15] = {};
     std::size_t most = 0;
+    int thinned = 0;
     for (int step = 0; step < 4000; ++step) {
         int op = table[static_cast<unsigned>(pick(static_cast<int>(table.size())))];
         if (step % 900 == 899) op = 13;
@@ -148,7 +164,10 @@ TEST_F(ComponentRegistryTest, EveryChangeOfTheTreesKeepsEachKindsListAsAWalkFind
                         o->AddComponent<Lens>();
                         break;
                     default:
-                        o->AddComponent<Plain>();
+                        if (pick(2) != 0)
+                            o->AddComponent<Plain>();
+                        else
+                            o->AddComponent<Ticking>();
                         break;
                 }
                 break;
@@ -195,11 +214,15 @@ TEST_F(ComponentRegistryTest, EveryChangeOfTheTreesKeepsEachKindsListAsAWalkFind
         }
         ++applied[op];
         most = std::max(most, ActiveComponents<Component>().size());
+        // After a frame, those that keep the empty Update are no longer of it.
+        const std::size_t updating = Registry::Listed(ComponentKind::Updating).size();
+        if (updating > 0 && updating < ActiveComponents<Component>().size()) ++thinned;
         const std::string fault = Check();
         ASSERT_EQ(fault, "") << "after step " << step << " (" << ops[op] << ")";
     }
     for (int i = 0; i < 15; ++i) EXPECT_GT(applied[i], 0) << ops[i];
     EXPECT_GT(most, 30u);
+    EXPECT_GT(thinned, 1000);
 }
 
 TEST_F(ComponentRegistryTest,
