@@ -356,8 +356,16 @@ std::string GameObject::Path() const {
 
 int GameObject::SiblingIndex() const {
     const auto& list = parent_ ? parent_->children_ : (scene_ ? scene_->roots_ : children_);
+    // The place found last time, while it still holds this object: tree
+    // order is asked often (every insertion into the registries) and
+    // siblings move seldom.
+    if (siblingHint_ < list.size() && list[siblingHint_].get() == this)
+        return static_cast<int>(siblingHint_);
     for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == this) return static_cast<int>(i);
+        if (list[i].get() == this) {
+            siblingHint_ = i;
+            return static_cast<int>(i);
+        }
     return -1;
 }
 

@@ -327,6 +327,7 @@ private:
     bool active_ = true;
     bool pendingDestroy_ = false;
     bool listed_ = false;
+    mutable std::size_t siblingHint_ = 0;
     mutable bool activeCache_ = false;
     mutable std::uint64_t activeCacheVersion_ = 0;
     GameObject* parent_ = nullptr;
