@@ -171,7 +171,8 @@ void TurnMarks::Update(float dt) {
             fx_ = board->gameObject().GetComponent<BattleFx>();
         }
         const BattleFx* fx = fx_.Get();
-        if (noticePending_ && state == GameState::Ready && !(fx && !fx->caption().empty())) {
+        const bool captioned = fx && !fx->caption().empty();
+        if (noticePending_ && state == GameState::Ready && !captioned) {
             noticePending_ = false;
             const bool self = shownSide_ == ChessSide::Self;
             ShowNotice(self ? kYourTurn : kTheirTurn, self ? kSelfText : kEnemyText,
@@ -184,7 +185,7 @@ void TurnMarks::Update(float dt) {
             ShowNotice(kWaitHint, kEnemyText, kHintSeconds);
         }
         // A caption that comes up while a notice shows takes the band.
-        if (fx && !fx->caption().empty() && notice && noticeLeft_ > 0) {
+        if (captioned && notice && noticeLeft_ > 0) {
             notice->SetActive(false);
             noticeLeft_ = 0;
         }
@@ -371,8 +372,16 @@ void TurnMarks::PlaceSkillSpots() {
             skillSide_ == ChessSide::Self ? kSelfColor : kEnemyColor;
         if (!spot.activeSelf()) spot.SetActive(true);
     }
-    for (std::size_t i = used; i < root->children().size(); ++i)
-        if (root->children()[i]->activeSelf()) root->children()[i]->SetActive(false);
+    SwitchOffFrom(*root, used, spotsOn_);
+}
+
+void TurnMarks::SwitchOffFrom(GameObject& root, std::size_t used, std::size_t& on) {
+    // Only this component switches these children: the first `on` of them
+    // may be on, the rest are off already.
+    const std::size_t end = std::min(on, root.children().size());
+    for (std::size_t i = used; i < end; ++i)
+        if (root.children()[i]->activeSelf()) root.children()[i]->SetActive(false);
+    on = used;
 }
 
 bool TurnMarks::Project(const ChessPoint& p, engine::Vector2& centre, float& column) const {
@@ -435,8 +444,7 @@ void TurnMarks::PlaceReach() {
             if (!dot.activeSelf()) dot.SetActive(true);
         }
     }
-    for (std::size_t i = used; i < root->children().size(); ++i)
-        if (root->children()[i]->activeSelf()) root->children()[i]->SetActive(false);
+    SwitchOffFrom(*root, used, dotsOn_);
 }
 
 void TurnMarks::PlaceMarks() {
@@ -471,13 +479,20 @@ void TurnMarks::PlaceMarks() {
             if (m->activeSelf()) m->SetActive(false);
             continue;
         }
+        // Placed last frame on the same point under the same view: in place.
+        Placed& placed = placed_[i];
+        if (placed.point == p && placed.stamp == projectStamp_ && placed.at == p->vec3 &&
+            m->activeSelf())
+            continue;
         engine::Vector2 centre;
         float column = 0;
         if (!Project(*p, centre, column)) {
+            placed = {};
             if (m->activeSelf()) m->SetActive(false);
             continue;
         }
         m->SetCenterRect(centre, {column * 0.9f, column * 0.78f});
         if (!m->activeSelf()) m->SetActive(true);
+        placed = {p, projectStamp_, p->vec3};
     }
 }

@@ -66,6 +66,9 @@ private:
     bool Project(const ChessPoint& p, engine::Vector2& centre, float& column) const;
     bool ProjectAfresh(const ChessBoard& board, const ChessPoint& p, engine::Vector2& centre,
                        float& column) const;
+    // Switches off root's children from used on; `on` (how many may be on)
+    // becomes used.
+    static void SwitchOffFrom(engine::GameObject& root, std::size_t used, std::size_t& on);
     // Reads the board's cells into frameCells_ if the grid may have changed;
     // true when they did.
     bool ReadCells(const ChessBoard& board);
@@ -94,6 +97,14 @@ private:
     std::array<const void*, 60> gridSeen_{};
     std::uint64_t deathsSeen_ = 0;
     bool gridRead_ = false;
+    std::size_t dotsOn_ = kReachDots, spotsOn_ = kSkillSpots;
+    // Where each of the four marks was put last, under which view stamp.
+    struct Placed {
+        const ChessPoint* point = nullptr;
+        std::uint64_t stamp = 0;
+        engine::Vector3 at;
+    };
+    std::array<Placed, 4> placed_{};
     const ChessBoard* fxBoard_ = nullptr;
     engine::Ref<BattleFx> fx_;
     engine::ViewProjection view_;
