@@ -32,15 +32,20 @@ void RankMarks::MarkClashes() {
     if (board == nullptr) return;
     const auto& events = board->match.record.events;
     if (seenEvents_ > events.size()) seenEvents_ = 0;  // a new record
-    const bool on = seenEvents_ < events.size() && AutoMark();
+    // The switch is read from the profile only when there is a clash to
+    // mark, not on every move.
+    int on = -1;
     for (; seenEvents_ < events.size(); ++seenEvents_) {
         const rules::MatchEvent& e = events[seenEvents_];
-        if (!on || e.kind != rules::MatchEvent::Kind::Move || e.to < 0 || e.to >= rules::kPoints)
+        if (on == 0 || e.kind != rules::MatchEvent::Kind::Move || e.to < 0 ||
+            e.to >= rules::kPoints)
             continue;
         const rules::Piece was = before_.At(e.to);
         const rules::Piece& now = board->boardState.At(e.to);
         // A fight took place there, and a hidden piece of the opponent stands.
-        if (was && now && now.side == ChessSide::Enemy && now.isHide) marks_[now.uid] = now.id;
+        if (!(was && now && now.side == ChessSide::Enemy && now.isHide)) continue;
+        if (on < 0) on = AutoMark() ? 1 : 0;
+        if (on == 1) marks_[now.uid] = now.id;
     }
     before_ = board->boardState;
 }
