@@ -71,6 +71,26 @@ void JunXian::Update(float /*dt*/) {
 
 // ---- creation and tear-down
 
+namespace {
+std::vector<const ChessRole*>& ExistingRoles() {
+    static std::vector<const ChessRole*> roles;
+    return roles;
+}
+}  // namespace
+
+ChessRole::ChessRole() {
+    DeclareKind(engine::ComponentKind::Game);
+    ExistingRoles().push_back(this);
+}
+
+ChessRole::~ChessRole() {
+    auto& roles = ExistingRoles();
+    const auto it = std::find(roles.rbegin(), roles.rend(), this);
+    if (it != roles.rend()) roles.erase(std::next(it).base());
+}
+
+const std::vector<const ChessRole*>& ChessRole::Existing() { return ExistingRoles(); }
+
 void ChessRole::Awake() {
     engine::GameObject& piece = gameObject();
     if (engine::GameObject* badge = piece.FindOrNull("JunXian")) _junXian = badge;

@@ -43,7 +43,12 @@ public:
 // next queued run starts), then the move sound.
 class ChessRole : public engine::Component {
 public:
-    ChessRole() { DeclareKind(engine::ComponentKind::Game); }
+    ChessRole();
+    ~ChessRole() override;
+    // Every piece component in existence, in any scene, awake or not, in the
+    // order they were made: what a check of the whole board walks instead
+    // of the scene trees.
+    static const std::vector<const ChessRole*>& Existing();
     // The point the piece stands on (for a piece that died attacking: the
     // point it attacked from). Null until placed.
     ChessPoint* point = nullptr;

@@ -48,22 +48,17 @@ std::string CheckBoard(const ChessBoard& board) {
             }
         }
     }
-    // Every piece of the scene, hidden ones too, told apart by its kind bit
-    // (this runs after every move of a soak: a cast per component would cost
-    // more than the match).
-    std::string fault;
-    const auto walk = [&](auto& self, const engine::GameObject& o) -> void {
-        for (const auto& c : o.components()) {
-            if (!c->IsKind(engine::ComponentKind::Game)) continue;
-            const auto* role = static_cast<const ChessRole*>(c.get());
-            if (fault.empty() && !role->isDie && !role->gameObject().IsPendingDestroy() &&
-                !inGrid.contains(role))
-                fault = "a live piece on " + At(role->point) + " is not in the grid";
-        }
-        for (const auto& child : o.children()) self(self, *child);
-    };
-    for (const auto& root : engine::SceneManager::Active().roots()) walk(walk, *root);
-    if (!fault.empty()) return fault;
+    // Every piece in the active scene's trees, inactive ones too (this runs
+    // after every move of a soak: the pieces in existence, not a walk of the
+    // trees, which would cost a good part of the match).
+    for (const ChessRole* role : ChessRole::Existing()) {
+        if (role->owner() == nullptr) continue;
+        const engine::GameObject* top = &role->gameObject();
+        while (top->parent() != nullptr) top = top->parent();
+        if (top->scene() != &engine::SceneManager::Active() || top->SiblingIndex() < 0) continue;
+        if (!role->isDie && !role->gameObject().IsPendingDestroy() && !inGrid.contains(role))
+            return "a live piece on " + At(role->point) + " is not in the grid";
+    }
     for (ChessSide side : {ChessSide::Self, ChessSide::Enemy}) {
         const int s = side == ChessSide::Self ? 0 : 1;
         // Looting a fallen flag raises flags for the winner: only a match
