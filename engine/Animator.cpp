@@ -42,31 +42,31 @@ void Animator::Awake() {
 }
 
 void Animator::Play(const std::string& state) {
-    auto it = states.find(state);
-    if (it == states.end()) {
+    auto it = states_.find(state);
+    if (it == states_.end()) {
         Log::Warn("Animator on " + gameObject().Path() + ": no state \"" + state + "\"");
         return;
     }
     current_ = state;
+    clip_ = &it->second;
     ++plays_;
     time_ = 0;
     playing_ = true;
+    detail::AnimatorPlays(*this, true);
     nextEvent_ = 0;
     Apply(it->second, 0);
 }
 
 float Animator::normalizedTime() const {
-    auto it = states.find(current_);
-    if (it == states.end() || it->second.length <= 0) return playing_ ? 0 : 1;
+    auto it = states_.find(current_);
+    if (it == states_.end() || it->second.length <= 0) return playing_ ? 0 : 1;
     return time_ / it->second.length;
 }
 
 void Animator::Advance(float dt) {
-    if (!playing_) return;
-    auto it = states.find(current_);
-    if (it == states.end()) return;
+    if (!playing_ || clip_ == nullptr) return;
     const std::uint64_t play = plays_;
-    const AnimationClip& clip = it->second;
+    const AnimationClip& clip = *clip_;
     time_ += dt;
     float t = time_;
     if (clip.loop && clip.length > 0)
@@ -89,6 +89,7 @@ void Animator::Advance(float dt) {
         nextEvent_ = 0;
     } else if (!clip.loop && time_ >= clip.length) {
         playing_ = false;
+        detail::AnimatorPlays(*this, false);
     }
 }
 

@@ -56,14 +56,21 @@ struct AnimationClip {
     AnimationClip& Event(float time, std::function<void()> action);
 };
 
+class Animator;
+namespace detail {
+// Tells the frame loop's animator phase that a starts or stops playing.
+void AnimatorPlays(Animator& a, bool playing);
+}  // namespace detail
+
 class Animator : public Component {
 public:
     Animator() { DeclareKind(ComponentKind::Animator); }
-    std::map<std::string, AnimationClip> states;
     // State played when the animator awakes (empty: none).
     std::string defaultState;
 
-    void AddState(const std::string& name, AnimationClip clip) { states[name] = std::move(clip); }
+    // A state of the same name is replaced in place; states are never removed.
+    void AddState(const std::string& name, AnimationClip clip) { states_[name] = std::move(clip); }
+    const std::map<std::string, AnimationClip>& states() const { return states_; }
     // Starts the state from its beginning and applies its first values at once.
     // An unknown state logs a warning and changes nothing.
     void Play(const std::string& state);
@@ -78,7 +85,16 @@ public:
 
 private:
     void Apply(const AnimationClip& clip, float t);
+    std::map<std::string, AnimationClip> states_;
     std::string current_;
+    // The clip of current_ (map entries stay where they are), so a frame
+    // does not look the state up by name.
+    const AnimationClip* clip_ = nullptr;
+    friend class App;
+    friend void detail::AnimatorPlays(Animator& a, bool playing);
+    // Its place in the animator phase's list, valid for one generation of it.
+    std::uint32_t phaseSlot_ = 0;
+    std::uint32_t phaseGeneration_ = 0;
     std::uint64_t plays_ = 0;  // Play calls: an event that plays again ends this clip's events
     float time_ = 0;
     bool playing_ = false;

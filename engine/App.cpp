@@ -63,10 +63,39 @@ struct UpdateList {
 };
 UpdateList g_updates;
 
-// The animators of the active hierarchies, copied when their registry changed.
+// One bit per item of a list: set for the items the phase visits. Read
+// afresh at every step of the phase, so an item set during it is reached
+// when it comes later.
+struct SlotBits {
+    std::vector<std::uint64_t> words;
+    void Clear() { words.clear(); }
+    void Add(std::uint32_t slot, bool on) {
+        if (slot % 64 == 0) words.push_back(0);
+        Mark(slot, on);
+    }
+    void Mark(std::uint32_t slot, bool on) {
+        std::uint64_t& word = words[slot / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
+        word = on ? word | bit : word & ~bit;
+    }
+    // The first set slot at or after i (n when none).
+    std::size_t Next(std::size_t i, std::size_t n) const {
+        while (i < n) {
+            const std::uint64_t word = words[i / 64] >> (i % 64);
+            if (word != 0) return std::min(n, i + static_cast<std::size_t>(std::countr_zero(word)));
+            i = (i / 64 + 1) * 64;
+        }
+        return n;
+    }
+};
+
+// The animators of the active hierarchies, copied when their registry
+// changed; the phase visits the playing ones.
 struct AnimatorList {
     std::uint64_t version = 0;
+    std::uint32_t generation = 0;
     std::vector<Ref<Animator>> items;
+    SlotBits playing;
 };
 AnimatorList g_animators;
 
@@ -140,17 +169,32 @@ void App::Step(float dt, double realDt) {
 
     if (g_animators.version != Registry::Version()) {
         g_animators.items.clear();
+        g_animators.playing.Clear();
+        const std::uint32_t generation = ++g_animators.generation;
         for (Animator* a : ActiveComponents<Animator>())
-            if (a->IsAwake()) g_animators.items.emplace_back(a);
+            if (a->IsAwake()) {
+                const auto slot = static_cast<std::uint32_t>(g_animators.items.size());
+                a->phaseSlot_ = slot;
+                a->phaseGeneration_ = generation;
+                g_animators.playing.Add(slot, a->isPlaying());
+                g_animators.items.emplace_back(a);
+            }
         g_animators.version = Registry::Version();
     }
-    for (const auto& ref : g_animators.items)
-        if (Animator* a = ref.Get(); a && a->enabled && a->isPlaying()) a->Advance(dt);
+    const std::size_t animators = g_animators.items.size();
+    for (std::size_t i = 0; (i = g_animators.playing.Next(i, animators)) < animators; ++i)
+        if (Animator* a = g_animators.items[i].Get(); a && a->enabled && a->isPlaying())
+            a->Advance(dt);
 
     detail::ProcessDestroyQueue();
     SceneManager::ProcessLoads();
 
     if (g_renderer) g_renderer->Render();
+}
+
+void detail::AnimatorPlays(Animator& a, bool playing) {
+    if (a.phaseGeneration_ == g_animators.generation && a.phaseSlot_ < g_animators.items.size())
+        g_animators.playing.Mark(a.phaseSlot_, playing);
 }
 
 void Component::Sleep() {
@@ -184,7 +228,9 @@ void App::Reset() {
     const std::uint32_t generation = g_updates.generation;
     g_updates = {};
     g_updates.generation = generation;
+    const std::uint32_t animatorGeneration = g_animators.generation;
     g_animators = {};
+    g_animators.generation = animatorGeneration;
     Time::Reset();
     Input::Reset();
     EventSystem::Reset();

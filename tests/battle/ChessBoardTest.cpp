@@ -518,7 +518,7 @@ TEST_F(ChessBoardTest, PiecesWearTheirSidesPicture) {
         auto* animator = role->gameObject().GetComponentInChildren<engine::Animator>(true);
         ASSERT_NE(animator, nullptr);
         for (const char* state : {"Up", "Down", "Death"})
-            EXPECT_EQ(animator->states.count(state), 1u) << state;
+            EXPECT_EQ(animator->states().count(state), 1u) << state;
     }
     EXPECT_FALSE(board->chessRoleList[7][2]) << "the caller enters a new piece in the grid";
     EXPECT_EQ(ChessBoard::PlaceChessRoleOnChessPoint(ID::GongBing, S, nullptr, false), nullptr);
