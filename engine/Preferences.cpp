@@ -404,6 +404,10 @@ bool OpenFile(Store& s, const std::string& path, std::string& fault) {
         return false;
     }
     sqlite3_busy_timeout(s.db, kBusyTimeoutMs);
+    // The file is this process's alone (locked above): SQLite may keep its
+    // locks, and its log index in memory, instead of taking them anew for
+    // every read and write.
+    if (!Exec(s.db, "PRAGMA locking_mode=EXCLUSIVE", fault)) return false;
     if (!sound && !SoundAndOurs(s.db, fault)) return false;
     MakePrivate(s, path);
     std::string mode;

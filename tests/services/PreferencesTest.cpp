@@ -217,7 +217,9 @@ TEST_F(PreferencesTest, NewDirectoryAndFileArePrivateWhateverTheUmask) {
     // The write-ahead log holds the committed value until a checkpoint.
     ASSERT_TRUE(fs::exists(file.string() + "-wal"));
     EXPECT_EQ(ModeOf(file.string() + "-wal"), 0600u);
-    EXPECT_EQ(ModeOf(file.string() + "-shm"), 0600u);
+    // The log's index is kept in memory (the file is this process's alone):
+    // there is no index file to be read by others.
+    EXPECT_FALSE(fs::exists(file.string() + "-shm"));
 }
 
 TEST_F(PreferencesTest, SharedStickyDirectoryKeepsItsMode) {
