@@ -176,7 +176,7 @@ std::string BoardActors::Check() const {
 
 void BoardActors::AssertMirror() const {
 #if JUNQI_ASSERTS_ON
-    const std::string fault = CheckAgainstState();
+    const std::string fault = Check();
     if (!fault.empty()) engine::Log::Error("棋盘与状态不一致: " + fault);
     JUNQI_ASSERT(fault.empty(), "the actors show the board state");
 #endif

@@ -63,8 +63,8 @@ void ChessBoard::Start() {
 void ChessBoard::RegisterListeners() {
     subscriptions_.clear();
     auto& subs = subscriptions_;
-    subs.push_back(EventManager::Subscribe(MouseEvent::Mouse_Click,
-                                           CallBack(this, &ChessBoard::OnMouseClick)));
+    // The player's taps are the turn's.
+    Flow().Listen();
     subs.push_back(
         EventManager::Subscribe(MouseEvent::Mouse_Down, CallBack(this, &ChessBoard::OnMouseDown)));
     subs.push_back(
@@ -102,7 +102,10 @@ BattleFx* ChessBoard::Fx() const {
 
 void ChessBoard::Awake() { m_Instance = this; }
 
-void ChessBoard::OnDestroy() { subscriptions_.clear(); }
+void ChessBoard::OnDestroy() {
+    Flow().StopListening();
+    subscriptions_.clear();
+}
 
 // ---- the state and its actors
 
@@ -205,17 +208,4 @@ void ChessBoard::OnPlayPlaneFlyAnimation() {
         engine::Log::Warn("没有 Ani_Boom2 的动画，不播放飞机");
     }
     Game::SoundManager::Instance().PlaySound("planeSound", 0.0f);
-}
-
-// ---- the player's taps
-
-void ChessBoard::OnMouseClick() {
-    engine::Log::Info(MouseEvent::Mouse_Click);
-    if (isRoundRunning || roundSide != ChessSide::Self || !TurnFlow::IsPlaying()) return;
-    // A tap on a button of the screen (closing a page, say) is the screen's,
-    // not also a tap on the board point beneath it.
-    if (engine::EventSystem::IsPointerOverUi()) return;
-    ChessPoint* point = nullptr;
-    if (!RaycastChessPoint(point)) return;
-    Flow().Tap(point);
 }

@@ -233,7 +233,7 @@ private:
     bool RaycastChessPoint(ChessPoint*& point) const;
 
     // The turn's names on the board: TurnFlow's steps.
-    void OnMouseClick();
+    void OnMouseClick() { Flow().OnMouseClick(); }
     void SetStartPoint(ChessPoint* point) { Flow().SetStartPoint(point); }
     void ClearStartPoint() { Flow().ClearStartPoint(); }
     void SetTargetPoint(ChessPoint* point) { Flow().SetTargetPoint(point); }

@@ -12,12 +12,15 @@
 #include "battle/ChessBoard.h"
 #include "battle/ChessRule.h"
 #include "battle/MatchProfile.h"
+#include "battle/MouseEvent.h"
 #include "battle/RankMarks.h"
 #include "battle/ai/Observation.h"
 #include "engine/Assert.h"
 #include "engine/Format.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Ui.h"
 #include "services/CustomEventType.h"
 #include "services/DataManager.h"
 #include "services/EventManager.h"
@@ -106,6 +109,24 @@ void TurnFlow::SyncMatch() {
 }
 
 // ---- 1. selection
+
+void TurnFlow::Listen() {
+    click_ = EventManager::Subscribe(MouseEvent::Mouse_Click,
+                                     CallBack<void>(&board_, [this] { OnMouseClick(); }));
+}
+
+void TurnFlow::StopListening() { click_ = Subscription{}; }
+
+void TurnFlow::OnMouseClick() {
+    engine::Log::Info(MouseEvent::Mouse_Click);
+    if (isRoundRunning || board_.roundSide != ChessSide::Self || !IsPlaying()) return;
+    // A tap on a button of the screen (closing a page, say) is the screen's,
+    // not also a tap on the board point beneath it.
+    if (engine::EventSystem::IsPointerOverUi()) return;
+    ChessPoint* point = nullptr;
+    if (!board_.PickChessPoint(engine::Input::mousePosition(), point)) return;
+    Tap(point);
+}
 
 void TurnFlow::Tap(ChessPoint* point) {
     ChessBoard& b = board_;

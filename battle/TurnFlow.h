@@ -23,6 +23,7 @@
 #include "battle/rules/Skills.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
+#include "services/EventManager.h"
 
 class ChessBoard;
 struct ChessPoint;
@@ -84,7 +85,13 @@ public:
     static void EndMatch();
 
     // ---- one turn, in order
-    // 1. The player's tap on point (null: beside every point).
+    // "mouseclick" heard from now on (until StopListening).
+    void Listen();
+    void StopListening();
+    // 1. The player's tap: ignored while a move is under way, on the
+    //    opponent's turn, outside play and over the screen's buttons; else
+    //    the point under the pointer is tapped (null: beside every point).
+    void OnMouseClick();
     void Tap(ChessPoint* point);
     //    The selection: the piece on point picked up, its reach shown; the
     //    selection dropped; the target, with the path grid's obstacles for
@@ -208,6 +215,7 @@ private:
     SkillChoice choice_;
     std::optional<int> heard_;
     std::optional<engine::Signal> pause_;
+    Subscription click_;
     bool thinking_ = false;
     bool opponentChose_ = false;  // the move under way was chosen by a level
     // Declared last: a board torn down mid-thought waits for the worker
