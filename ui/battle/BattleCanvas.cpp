@@ -268,7 +268,7 @@ void BattleCanvas::SureSurrenderPage2() {
     // match the end-of-turn test ended under the page has been kept already.
     const ChessBoard* board = ChessBoard::Instance();
     if (board != nullptr && TurnFlow::State() != GameState::End) {
-        const std::string text = GivenUpMatch(board->match);
+        const std::string text = GivenUpMatch(board->Flow().match);
         if (!text.empty()) PlayerDataManager::Instance().KeepLastMatch(text);
     }
     OpenGameLose();

@@ -30,10 +30,10 @@ void MatchResume::Resume() {
         return;
     }
     Game::GameDataManager& data = Game::GameDataManager::Instance();
-    data.enemyName = board->match.enemyName;
-    data.isTrySkill = board->match.trialActive;
+    data.enemyName = board->Flow().match.enemyName;
+    data.isTrySkill = board->Flow().match.trialActive;
     data.isMustTry = false;
-    data.trySkillId = static_cast<int32_t>(board->match.trialSkill);
+    data.trySkillId = static_cast<int32_t>(board->Flow().match.trialSkill);
     if (engine::GameObject* mate = engine::GameObject::FindGlobalOrNull("/BattleCanvas/MatePage"))
         mate->SetActive(false);
     if (engine::GameObject* name =

@@ -323,8 +323,9 @@ void TurnMarks::PlaceSkillSpots() {
         const ChessSide caster = lastCaster_;
         // The next move, from the moment its piece sets off: the last
         // skill's points go dark.
-        const bool walking = board->selectRole && board->startPoint && board->targetPoint &&
-                             board->selectRole->side != skillSide_;
+        const bool walking = board->Flow().selectRole && board->Flow().startPoint &&
+                             board->Flow().targetPoint &&
+                             board->Flow().selectRole->side != skillSide_;
         if (moves != movesSeen_ || walking) {
             movesSeen_ = moves;
             skillPoints_.clear();
@@ -423,12 +424,12 @@ void TurnMarks::PlaceReach() {
     GameObject* root = reachRoot.Get();
     if (!root) return;
     ChessBoard* board = ChessBoard::Instance();
-    const bool shown = board && TurnFlow::State() == GameState::Ready && board->selectRole &&
-                       board->selectRole->side == ChessSide::Self &&
+    const bool shown = board && TurnFlow::State() == GameState::Ready && board->Flow().selectRole &&
+                       board->Flow().selectRole->side == ChessSide::Self &&
                        board->roundSide == ChessSide::Self;
     std::size_t used = 0;
     if (shown) {
-        for (ChessPoint* p : board->canReachPointList) {
+        for (ChessPoint* p : board->Flow().canReachPointList) {
             if (!p || used >= root->children().size()) continue;
             engine::Vector2 centre;
             float column = 0;
@@ -466,10 +467,10 @@ void TurnMarks::PlaceMarks() {
     }
     std::array<int, 4> points = points_;
     // The opponent's move under way is marked as it sets off, before it lands.
-    if (shown && board->selectRole && board->selectRole->side == ChessSide::Enemy &&
-        board->startPoint && board->targetPoint) {
-        points[2] = ChessBoard::IndexOf(board->startPoint);
-        points[3] = ChessBoard::IndexOf(board->targetPoint);
+    if (shown && board->Flow().selectRole && board->Flow().selectRole->side == ChessSide::Enemy &&
+        board->Flow().startPoint && board->Flow().targetPoint) {
+        points[2] = ChessBoard::IndexOf(board->Flow().startPoint);
+        points[3] = ChessBoard::IndexOf(board->Flow().targetPoint);
     }
     for (std::size_t i = 0; i < marks.size(); ++i) {
         GameObject* m = marks[i].Get();

@@ -54,7 +54,8 @@ void UiSelectSkillPage::OpenMe(bool haveChenHuo, const SkillChoice& choice) {
         // The match's own draw, recorded with the card that is taken.
         const std::optional<SkillType> mustShow =
             mustTry ? std::optional(static_cast<SkillType>(match.trySkillId)) : std::nullopt;
-        const std::array<SkillType, 3> cards = board->match.OfferCards(haveChenHuo, mustShow);
+        const std::array<SkillType, 3> cards =
+            board->Flow().match.OfferCards(haveChenHuo, mustShow);
         for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<int>(cards[i]);
     } else {
         ids = GetRandomSkillIdList(haveChenHuo);

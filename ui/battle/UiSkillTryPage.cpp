@@ -60,7 +60,7 @@ void UiSkillTryPage::Awake() {
 
 void UiSkillTryPage::SetSkillId() {
     if (ChessBoard* board = ChessBoard::Instance()) {
-        _skillId = static_cast<int>(board->match.OfferTrial());
+        _skillId = static_cast<int>(board->Flow().match.OfferTrial());
     } else {
         GameRandom random;
         _skillId = static_cast<int>(rules::DrawTrialSkill(random));
@@ -83,7 +83,7 @@ void UiSkillTryPage::OnTryBtnClick() {
 void UiSkillTryPage::OnCloseBtnClick() {
     if (TurnedAway(_battleCanvas.Get())) return;
     if (_battleCanvas) _battleCanvas->OpenSkillTry(false);
-    if (ChessBoard* board = ChessBoard::Instance()) board->match.AnswerTrial(false);
+    if (ChessBoard* board = ChessBoard::Instance()) board->Flow().match.AnswerTrial(false);
     Game::GameDataManager& match = Game::GameDataManager::Instance();
     match.isMustTry = false;
     match.isTrySkill = false;
@@ -94,7 +94,7 @@ void UiSkillTryPage::OnJavaCallBack(std::string posId) {
     if (posId != "SkillTry") return;
     if (TurnedAway(_battleCanvas.Get())) return;
     if (_battleCanvas) _battleCanvas->OpenSkillTry(false);
-    if (ChessBoard* board = ChessBoard::Instance()) board->match.AnswerTrial(true);
+    if (ChessBoard* board = ChessBoard::Instance()) board->Flow().match.AnswerTrial(true);
     Game::GameDataManager& match = Game::GameDataManager::Instance();
     match.isMustTry = true;
     match.isTrySkill = true;
