@@ -78,6 +78,14 @@ Observer::Observer(const BoardState& opening, ChessSide viewer, const Army& othe
         }
     }
     obs_.ownFlag[static_cast<unsigned>(rules::SideIndex(viewer))] = opening.Flag(viewer);
+    ownSeen_.fill(kAnyKind);
+    SyncOwn(opening);
+}
+
+KindSet& Observer::OwnSeen(std::uint16_t uid) {
+    if (uid < ownSeen_.size()) return ownSeen_[uid];
+    ownSeenSpare_ = kAnyKind;
+    return ownSeenSpare_;
 }
 
 SeenPiece* Observer::Find(std::uint16_t uid) {
@@ -115,6 +123,7 @@ void Observer::SyncOwn(const BoardState& after) {
     for (int p = 0; p < kPoints; ++p) {
         const Piece& piece = after.At(p);
         obs_.own[static_cast<unsigned>(p)] = piece.side == obs_.me ? piece : Piece{};
+        obs_.ownSeen[static_cast<unsigned>(p)] = piece.side == obs_.me ? OwnSeen(piece.uid) : 0;
     }
     obs_.ownFlag[static_cast<unsigned>(rules::SideIndex(obs_.me))] = after.Flag(obs_.me);
     obs_.toMove = after.roundSide;
@@ -153,22 +162,26 @@ void Observer::SeeMove(const rules::MoveResult& result, const BoardState& after)
     const ChessSide other = Other(obs_.me);
     ++obs_.plies;
     lastKill_ = ChessID::None;
+    KindSet moverKinds = static_cast<KindSet>(kAnyKind & ~kImmobileKinds);
+    // Only an engineer turns a corner on the railway.
+    const ChessPos a = rules::PosOf(result.from);
+    const ChessPos b = rules::PosOf(result.to);
+    if (a.x != b.x && a.y != b.y && !Neighbours(result.from, result.to)) {
+        moverKinds = KindBit(ChessID::GongBing);
+    }
     if (result.mover.side == other) {
         if (SeenPiece* seen = Find(result.mover.uid)) seen->moved = true;
-        KindSet kinds = static_cast<KindSet>(kAnyKind & ~kImmobileKinds);
-        // Only an engineer turns a corner on the railway.
-        const ChessPos a = rules::PosOf(result.from);
-        const ChessPos b = rules::PosOf(result.to);
-        if (a.x != b.x && a.y != b.y && !Neighbours(result.from, result.to)) {
-            kinds = KindBit(ChessID::GongBing);
-        }
-        Narrow(result.mover.uid, kinds);
+        Narrow(result.mover.uid, moverKinds);
+    } else if (result.mover.side == obs_.me) {
+        KindSet& seen = OwnSeen(result.mover.uid);
+        if ((seen & moverKinds) != 0) seen &= moverKinds;
     }
     if (result.fought) {
         // Both ranks are shown over the point.
         const Piece* pieces[2] = {&result.mover, &result.defender};
         for (const Piece* piece : pieces) {
             if (piece->side == other) Show(piece->uid, piece->id);
+            if (piece->side == obs_.me) OwnSeen(piece->uid) = KindBit(piece->id);
         }
         if (result.fight.right == ChessState::Die) lastKill_ = result.defender.id;
     }
@@ -182,6 +195,16 @@ void Observer::SeeSkill(ChessSide caster, SkillType skill, const rules::SkillCha
     for (const rules::BoardChange& change : changes) {
         switch (change.kind) {
             case Kind::Born: {
+                if (change.piece.side == obs_.me) {
+                    // The flare shows what it copied; the announcement of
+                    // any other skill tells what it placed.
+                    const ChessID placed = skill == SkillType::ZhaoMingDan
+                                               ? change.piece.id
+                                               : PlacedKind(skill, lastKill_);
+                    OwnSeen(change.piece.uid) =
+                        placed != ChessID::None ? KindBit(placed) : kAnyKind;
+                    break;
+                }
                 if (change.piece.side != other) break;
                 if (skill == SkillType::ZhaoMingDan && caster == obs_.me) {
                     // A shown copy carries on the piece it replaced.
@@ -218,10 +241,19 @@ void Observer::SeeSkill(ChessSide caster, SkillType skill, const rules::SkillCha
                 // The charm never takes a flag or a landmine.
                 if (change.piece.side == other)
                     Narrow(change.piece.uid, static_cast<KindSet>(kAnyKind & ~kImmobileKinds));
+                if (change.piece.side == obs_.me) {
+                    KindSet& seen = OwnSeen(change.piece.uid);
+                    const auto movable = static_cast<KindSet>(kAnyKind & ~kImmobileKinds);
+                    if ((seen & movable) != 0) seen &= movable;
+                }
                 break;
             case Kind::Fight:
                 if (change.piece.side == other) Show(change.piece.uid, change.piece.id);
                 if (change.other.side == other) Show(change.other.uid, change.other.id);
+                if (change.piece.side == obs_.me)
+                    OwnSeen(change.piece.uid) = KindBit(change.piece.id);
+                if (change.other.side == obs_.me)
+                    OwnSeen(change.other.uid) = KindBit(change.other.id);
                 break;
             default:
                 break;

@@ -60,7 +60,11 @@ struct Observation {
     // their kinds are among `unaccounted`, but they are off the board.
     std::int32_t diedUnseen = 0;
     std::array<rules::FlagRecord, 2> ownFlag{};  // the own flag's record at SideIndex(me)
-    std::int32_t plies = 0;                      // moves made so far, both sides
+    // Own pieces as the other side sees them, by point: the kinds each may
+    // still be for it (the same events narrow them); 0 where none stands.
+    // A search lets the other side choose only from this.
+    std::array<KindSet, rules::kPoints> ownSeen{};
+    std::int32_t plies = 0;  // moves made so far, both sides
     // Both sides use a skill after each move (the game always does; classic
     // self-play does not).
     bool skills = true;
@@ -107,12 +111,16 @@ private:
     SeenPiece* Find(std::uint16_t uid);
     void Show(std::uint16_t uid, ChessID id);
     void Narrow(std::uint16_t uid, KindSet kinds);
+    // What the other side knows of an own piece, by its number.
+    KindSet& OwnSeen(std::uint16_t uid);
 
     Observation obs_;
     // Pieces an event announced that are not yet in the map (skill births).
     std::array<SeenPiece, 4 * rules::kPoints> born_{};
     int bornCount_ = 0;
-    ChessID lastKill_ = ChessID::None;  // the kind the last move's fight killed
+    ChessID lastKill_ = ChessID::None;     // the kind the last move's fight killed
+    std::array<KindSet, 1024> ownSeen_{};  // by uid; kAnyKind until an event narrows it
+    KindSet ownSeenSpare_ = kAnyKind;      // for a number beyond the table
 };
 
 // What viewer knows after the match written in record: the record played

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "battle/ai/HardLevel.h"
+#include "battle/ai/Ismcts.h"
 
 namespace ai {
 namespace {
@@ -298,7 +299,7 @@ Move Decide(Level level, const Observation& obs, rules::RandomSource& random) {
             // Without skills nothing lands beside the flag: the plain search.
             return obs.skills ? DecideHard(obs, random) : Search(obs, random, 6, 1, kHardWeights);
         case Level::Master:
-            return Search(obs, random, 24, 2, kMasterWeights);
+            return InfoSetSearch(obs, random, MasterOptions(obs));
     }
     return RandomFrom(obs, random);
 }

@@ -11,8 +11,8 @@
 //           captures), the moves' scores summed over the samples; with
 //           the skills, HardLevel.h's search, which guards the flag's
 //           neighbours
-//   master  more samples, captures two replies deep, a score that keeps
-//           pieces beside its own flag rather than pushing them forward
+//   master  a search over information sets (Ismcts.h): the other side
+//           answers from what it may believe of the computer's pieces
 #include <optional>
 #include <string_view>
 

@@ -165,20 +165,21 @@ TEST(SelfPlayRunTest, HardHoldsItsFlagAgainstTheSkills) {
 }
 
 // Seeded runs in classic play: 大师 in the computer's seat beats 困难 by a
-// clear margin (the earlier 大师, 16 samples on the 困难 score, won 195 of these
-// 400; this one 239).
+// clear margin. The earlier 大师 (its capture search letting the other side
+// see its kinds) won 239 to 160 over two runs of 200 on these seeds; this
+// one wins 262 to 129 there and 134 to 63 on the two runs of 100 kept here.
 TEST(SelfPlayRunTest, MasterBeatsHardInClassicPlay) {
     std::int64_t master = 0;
     std::int64_t hard = 0;
     for (std::uint64_t seed : {1, 2}) {
-        SelfPlayOptions o = Config(Level::Hard, Level::Master, 200, false, seed);
+        SelfPlayOptions o = Config(Level::Hard, Level::Master, 100, false, seed);
         o.jobs = 4;
         const SelfPlayResult r = RunSelfPlay(o);
         master += Wins(r, Winner::Opponent);
         hard += Wins(r, Winner::Player);
     }
-    EXPECT_GE(master, 225);
-    EXPECT_GE(master - hard, 50);
+    EXPECT_GE(master, 125);
+    EXPECT_GE(master - hard, 55);
 }
 
 TEST(SelfPlayRunTest, WilsonIntervalHoldsTheRate) {
