@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,6 +32,7 @@
 #include "services/PlayerDataManager.h"
 #include "tests/GameWorld.h"
 #include "ui/battle/MatchResume.h"
+#include "ui/battle/TurnMarks.h"
 #include "ui/battle/UiReplayPage.h"
 
 using playtest::MatchPlan;
@@ -159,6 +161,44 @@ TEST_F(ResumeJourneyTest, ALeftMatchGoesOnAsIfItHadNeverBeenLeftOrIsGivenUpAsALo
     ASSERT_EQ(history.last.size(), 1u);
     EXPECT_FALSE(history.last[0].won);
     EXPECT_EQ(history.last[0].moves, 3);
+}
+
+// The points a skill changed stay lit until the next move; a match laid back
+// whole is no skill carried out, so no point lights up for it (before, every
+// point that differed from the freshly drawn army did).
+TEST_F(ResumeJourneyTest, AResumedMatchLightsNoPointAsChangedByASkill) {
+    Start("a.db", 31);
+    ScriptedPlayer player(5);
+    ASSERT_EQ(player.ReachMainScreen(), "");
+    ASSERT_EQ(player.EnterMatch(), "");
+    ASSERT_EQ(player.OpenMatch(MatchPlan{}), "");
+    MatchReport report;
+    ASSERT_EQ(player.PlayMoves(6, report), "");
+    const std::string kept = engine::Preferences::GetString(MatchInProgress::kKey, "");
+    ASSERT_FALSE(kept.empty());
+
+    Start("b.db", 977, kept);
+    ScriptedPlayer second(6);
+    ASSERT_EQ(second.ReachMainScreen(), "");
+    ASSERT_NO_FATAL_FAILURE(Continue());
+    const auto lit = [] {
+        int on = 0;
+        for (const auto& spot : engine::GameObject::FindGlobal("/TurnMarks/SkillSpots")->children())
+            on += spot->activeSelf();
+        return on;
+    };
+    for (int frame = 0; frame < 30; ++frame) {
+        engine::Headless::Step(1);
+        ASSERT_EQ(lit(), 0) << "frame " << frame << " after the resume";
+    }
+    // The next skill lights what it changes as before.
+    int most = 0;
+    for (int moves = 0; moves < 6 && most == 0; ++moves) {
+        ASSERT_EQ(second.PlayMoves(1, report), "");
+        most = std::max(most, lit());
+    }
+    EXPECT_GT(most, 0);
+    EXPECT_LT(most, static_cast<int>(TurnMarks::kSkillSpots));
 }
 
 TEST_F(ResumeJourneyTest, AStoredMinorOutsideTheHourIsHeldAndTheMatchStaysKept) {

@@ -321,6 +321,14 @@ void TurnMarks::PlaceSkillSpots() {
         }
         const std::size_t skills = countedSkills_, moves = countedMoves_;
         const ChessSide caster = lastCaster_;
+        // A frame carries out at most one move or one skill; more at once is
+        // a match laid back whole (a resume), which no skill changed.
+        if (skills + moves > skillsSeen_ + movesSeen_ + 1) {
+            skillsSeen_ = skills;
+            movesSeen_ = moves;
+            skillPoints_.clear();
+            skillActive_ = false;
+        }
         // The next move, from the moment its piece sets off: the last
         // skill's points go dark.
         const bool walking = board->Flow().selectRole && board->Flow().startPoint &&
