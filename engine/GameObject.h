@@ -109,6 +109,7 @@ private:
     friend class Scene;
     friend class App;
     friend struct Registry;
+    friend class Routines;
     friend void Destroy(Component*);
     GameObject* owner_ = nullptr;
     std::uint32_t kinds_ = 1u | 1u << static_cast<unsigned>(ComponentKind::Updating);
@@ -118,6 +119,8 @@ private:
     bool noUpdate_ = false;
     bool listed_ = false;
     bool sleeping_ = false;
+    // Has ever owned a routine: only then has a tear-down any to stop.
+    bool ownedRoutine_ = false;
     // Its place in the frame loop's update list, valid while that list's
     // generation is updateGeneration_.
     std::uint32_t updateSlot_ = 0;

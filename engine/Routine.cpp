@@ -101,6 +101,7 @@ Condition operator co_await(const std::shared_ptr<AsyncOperation>& op) {
 
 void Routines::Start(Component& owner, Routine routine) {
     if (!routine.handle()) return;
+    owner.ownedRoutine_ = true;
     auto task = std::make_unique<detail::RoutineTask>();
     task->owner = Ref<Component>(&owner);
     task->root = routine.Release();
@@ -111,6 +112,8 @@ void Routines::Start(Component& owner, Routine routine) {
 }
 
 void Routines::StopOwnedBy(const Component* owner) {
+    // A scene's tear-down asks for each of its components; most never ran one.
+    if (owner != nullptr && !owner->ownedRoutine_) return;
     for (auto& t : Tasks())
         if (t->owner.Get() == owner) t->finished = true;
     // Freed in Step (never while one of them runs).
