@@ -14,12 +14,21 @@ bool g_pressOnUi = false;  // the last press began on a tap-catching element
 Vector2 g_pressRef;
 Ref<InputField> g_focused;
 
+// Kinds told by their bits, not by casts: every tap walks the whole screen.
 bool CatchesTaps(const GameObject& o) {
     for (auto& c : o.components()) {
-        if (auto* img = dynamic_cast<Image*>(c.get()); img && img->raycastTarget) return true;
-        if (auto* txt = dynamic_cast<Text*>(c.get()); txt && txt->raycastTarget) return true;
-        if (dynamic_cast<InputField*>(c.get())) return true;
+        if (c->IsKind(ComponentKind::Image) && static_cast<const Image*>(c.get())->raycastTarget)
+            return true;
+        if (c->IsKind(ComponentKind::Text) && static_cast<const Text*>(c.get())->raycastTarget)
+            return true;
+        if (c->IsKind(ComponentKind::InputField)) return true;
     }
+    return false;
+}
+
+bool HasScrollList(const GameObject& o) {
+    for (auto& c : o.components())
+        if (c->IsKind(ComponentKind::ScrollList)) return true;
     return false;
 }
 
@@ -27,7 +36,7 @@ void HitWalk(GameObject& o, Vector2 p, GameObject*& best) {
     if (!o.activeSelf() || o.IsPendingDestroy() || !o.anim.blocksTaps) return;
     if (o.HasRect() && CatchesTaps(o) && o.ReferenceRect().Contains(p)) best = &o;
     // A scroll list's children only catch taps inside its viewport.
-    if (o.GetComponent<ScrollList>() && o.HasRect() && !o.ReferenceRect().Contains(p)) return;
+    if (HasScrollList(o) && o.HasRect() && !o.ReferenceRect().Contains(p)) return;
     for (auto& c : o.children()) HitWalk(*c, p, best);
 }
 
