@@ -37,8 +37,6 @@ constexpr float kBoomEffectSeconds = 0.6f;
 constexpr float kAttackEffectSeconds = 2.0f;
 constexpr int kWinRewardMin = 290;
 constexpr int kWinRewardMax = 309;
-// Every skill leaves this pause before the next turn.
-constexpr float kSkillFinishDelay = 2.0f;
 // The screen's announcement takes 0.5 s and 0.3 s before it raises "UseSkill".
 constexpr float kAnnounceSeconds = 0.5f + 0.3f;
 constexpr float kPlaneBombDelay = 1.5f;
@@ -396,8 +394,8 @@ void TurnFlow::SkillPhase() {
             return;
         }
         engine::Log::Info(engine::Format("没有战斗界面，玩家不使用技能，{0}秒后进入下一回合",
-                                         static_cast<int>(kSkillFinishDelay)));
-        SkillDone(kSkillFinishDelay);
+                                         static_cast<int>(kSkillPause)));
+        SkillDone(kSkillPause);
         return;
     }
     const SkillType skill = match.OpponentSkill(killRolePoint != nullptr);
@@ -441,8 +439,8 @@ void TurnFlow::UseSkill(int skillId) {
     if (skillId < 0 || skillId >= SkillTypeCount || !b.chessSkill) {
         // Nothing to carry out, but the turn must still pass.
         engine::Log::Error(engine::Format("没有编号为{0}的技能，{1}秒后进入下一回合", skillId,
-                                          static_cast<int>(kSkillFinishDelay)));
-        SkillDone(kSkillFinishDelay);
+                                          static_cast<int>(kSkillPause)));
+        SkillDone(kSkillPause);
         return;
     }
     const auto skill = static_cast<SkillType>(skillId);

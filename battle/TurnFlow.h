@@ -44,6 +44,9 @@ class ChessRole;
 // Lives inside its board; its routines are the board's and end with it.
 class TurnFlow {
 public:
+    // Every skill leaves this pause before the next turn.
+    static constexpr float kSkillPause = 2.0f;
+
     explicit TurnFlow(ChessBoard& board) : board_(board) {}
     TurnFlow(const TurnFlow&) = delete;
     TurnFlow& operator=(const TurnFlow&) = delete;

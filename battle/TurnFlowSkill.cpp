@@ -16,11 +16,10 @@
 
 namespace {
 
-constexpr float kSkillFinishDelay = 2.0f;
 constexpr float kCharmEffectSeconds = 2.0f;
 constexpr float kCharmWalkSeconds = 1.0f;
 // The fight is resolved when the skill's pause ends, so the next turn sees it.
-constexpr double kCharmResolveSeconds = 2.0;
+constexpr double kCharmResolveSeconds = TurnFlow::kSkillPause;
 constexpr float kCharmAttackEffectSeconds = 2.5f;
 
 bool Gone(const engine::Ref<ChessRole>& role) { return !role || role->isDie; }
@@ -138,7 +137,7 @@ void TurnFlow::Charm(const std::vector<ChessRole*>& roleList) {
         b.StartCoroutine(
             CharmFight(role, frontRole, front, std::move(arrival), std::move(fights), resolveAt));
     }
-    SkillDone(kSkillFinishDelay);
+    SkillDone(TurnFlow::kSkillPause);
 }
 
 engine::Routine TurnFlow::CharmFight(engine::Ref<ChessRole> role, engine::Ref<ChessRole> frontRole,
