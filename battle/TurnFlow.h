@@ -33,12 +33,13 @@ class ChessRole;
 // bottom, awaiting the walk, the skill page's choice (or the end of the
 // opponent's announcement) and the pause, then tests the end and starts the
 // opponent's answer. The events the screens listen for ("UseSkill",
-// "UseSkillFinish", "PlaySkillAni") are still raised, to the others only
-// (ChessBoard::RaiseToOthers); the same events from other components are
-// carried out as their listeners always did.
+// "UseSkillFinish", "PlaySkillAni") are still raised ("UseSkill" and
+// "UseSkillFinish" to the others only, ChessBoard::RaiseToOthers); the same
+// events from other components are carried out as their listeners always did.
 //
-// The match state `ChessBoard::state` is set here only: the board's start
-// begins a match, the battle screen pauses and resumes it for its pages and
+// It owns the match and the turn's state (the board's fields of those names
+// are views of it). The match state `state` is set here only: the board's
+// start begins a match, the battle screen pauses and resumes it for its pages and
 // ends it with a result page; nothing leads out of End.
 //
 // Lives inside its board; its routines are the board's and end with it.
