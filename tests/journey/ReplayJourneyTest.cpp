@@ -106,6 +106,8 @@ TEST_F(ReplayJourneyTest, TheReplayStepsThroughEveryPositionAndEndsOnTheMatchsLa
     ASSERT_TRUE(report.result == "win" || report.result == "lose") << report.Summary();
     const rules::BoardState last = ChessBoard::Instance()->boardState;
     const rules::MatchRecord record = ChessBoard::Instance()->match.record;
+    const std::string opponent = ChessBoard::Instance()->match.enemyName;
+    ASSERT_FALSE(opponent.empty());
 
     const std::string page = report.result == "win" ? "/BattleCanvas/CountPageWin/Frame/Replay"
                                                     : "/BattleCanvas/CountPageLose/Frame/Replay";
@@ -158,6 +160,27 @@ TEST_F(ReplayJourneyTest, TheReplayStepsThroughEveryPositionAndEndsOnTheMatchsLa
     ASSERT_TRUE(engine::Headless::StepUntil(
         [] { return engine::GameObject::FindGlobalOrNull("/MainCanvas/MainPage/Extras/Replay"); },
         600));
+
+    // Opened from there, the header names the opponent of the match watched,
+    // and keeps it (a newly drawn name once took its place a second later).
+    engine::Headless::StepSeconds(0.5);
+    Tap("/MainCanvas/MainPage/Extras/Replay");
+    ASSERT_TRUE(engine::Headless::StepUntil(
+        [] {
+            engine::GameObject* o =
+                engine::GameObject::FindGlobalOrNull("/BattleCanvas/ReplayPage");
+            auto* again = o ? o->GetComponent<UiReplayPage>() : nullptr;
+            return again && again->count() > 0;
+        },
+        600));
+    const auto header = [] {
+        return engine::GameObject::FindGlobal("/BattleCanvas/GamePage/Enemy/enemyName")
+            ->GetComponent<engine::Text>()
+            ->text;
+    };
+    EXPECT_EQ(header(), opponent);
+    engine::Headless::StepSeconds(3);
+    EXPECT_EQ(header(), opponent);
 }
 
 // A profile kept by a game that did not yet record the player's offers: its

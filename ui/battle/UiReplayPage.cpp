@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Ui.h"
 #include "services/DataManager.h"
+#include "services/GameDataManager.h"
 #include "services/MatchInProgress.h"
 #include "services/PlayerDataManager.h"
 #include "ui/battle/BattleCanvas.h"
@@ -95,6 +96,9 @@ void UiReplayPage::Init() {
     }
     _steps = rules::StepsOf(match.record);
     if (!_steps.fault.empty()) engine::Log::Warn("回放: " + _steps.fault);
+    // The game page puts the match data's name in the header a moment after
+    // the scene starts: it must be this match's, not the one just drawn.
+    Game::GameDataManager::Instance().enemyName = match.enemyName;
     SetText("/BattleCanvas/GamePage/Enemy/enemyName", match.enemyName);
     _index = 0;
     Show();
