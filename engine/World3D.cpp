@@ -1,5 +1,6 @@
 #include "engine/World3D.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -75,15 +76,36 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
         // inverse chain keep the ray parameter t of world space.
         Vector3 o = ray.origin, d = ray.direction;
         bool degenerate = false;
-        std::vector<const GameObject*> chain;
-        for (const GameObject* q = &c->gameObject(); q; q = q->parent()) chain.push_back(q);
-        for (auto it = chain.rbegin(); it != chain.rend() && !degenerate; ++it) {
-            const Transform& t = (*it)->transform;
-            const AnimatedValues& a = (*it)->anim;
+        // The chain root first; a tap asks it of every collider, so no list is
+        // made for the usual shallow one.
+        std::array<const GameObject*, 16> shallow;
+        std::vector<const GameObject*> deep;
+        std::size_t depth = 0;
+        for (const GameObject* q = &c->gameObject(); q; q = q->parent()) {
+            if (depth < shallow.size()) {
+                shallow[depth] = q;
+            } else {
+                if (deep.empty()) deep.assign(shallow.begin(), shallow.end());
+                deep.push_back(q);
+            }
+            ++depth;
+        }
+        const GameObject* const* chain = deep.empty() ? shallow.data() : deep.data();
+        for (std::size_t i = depth; i-- > 0 && !degenerate;) {
+            const Transform& t = chain[i]->transform;
+            const AnimatedValues& a = chain[i]->anim;
             const Vector3 euler = t.localEulerAngles;
-            o = InverseRotateEuler(a.rotation,
-                                   InverseRotateEuler(euler, o - t.localPosition - a.offset));
-            d = InverseRotateEuler(a.rotation, InverseRotateEuler(euler, d));
+            o = o - t.localPosition - a.offset;
+            // No turn, no rotation: the same point and vector (up to the sign
+            // of a zero, which no test below tells apart).
+            if (!(euler == Vector3{})) {
+                o = InverseRotateEuler(euler, o);
+                d = InverseRotateEuler(euler, d);
+            }
+            if (!(a.rotation == Vector3{})) {
+                o = InverseRotateEuler(a.rotation, o);
+                d = InverseRotateEuler(a.rotation, d);
+            }
             const Vector3 s{t.localScale.x * a.scale.x, t.localScale.y * a.scale.y,
                             t.localScale.z * a.scale.z};
             if (std::abs(s.x) < 1e-9f || std::abs(s.y) < 1e-9f || std::abs(s.z) < 1e-9f) {
