@@ -4,7 +4,12 @@
 #include "battle/TurnFlow.h"
 
 void ThinkingSign::Update(float /*dt*/) {
-    engine::GameObject* sign = gameObject().FindOrNull("Thinking");
+    engine::GameObject* sign = sign_.Get();
+    if (sign == nullptr || sign->parent() != &gameObject() || sign->name() != "Thinking" ||
+        sign->IsPendingDestroy()) {
+        sign = gameObject().FindOrNull("Thinking");
+        sign_ = sign;
+    }
     if (sign == nullptr) return;
     ChessBoard* board = ChessBoard::Instance();
     const bool thinking = board != nullptr && board->Flow().Thinking();

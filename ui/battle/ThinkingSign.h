@@ -9,4 +9,8 @@ class ThinkingSign : public engine::Component {
 public:
     void Update(float dt) override;
     std::string TypeName() const override { return "ThinkingSign"; }
+
+private:
+    // The child found last, while it is still this object's child of that name.
+    engine::Ref<engine::GameObject> sign_;
 };
