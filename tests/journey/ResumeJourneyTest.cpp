@@ -163,6 +163,54 @@ TEST_F(ResumeJourneyTest, ALeftMatchGoesOnAsIfItHadNeverBeenLeftOrIsGivenUpAsALo
     EXPECT_EQ(history.last[0].moves, 3);
 }
 
+// The computer's levels think on a worker with a seed of their own: after a
+// resume the opponent still answers as in the match that was never left.
+TEST_F(ResumeJourneyTest, TheHardAndMasterLevelsAnswerAfterAResumeAsIfNeverLeft) {
+    for (const int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        const std::string tag = std::to_string(level);
+        const auto startAt = [&](const std::string& profile, unsigned long long seed,
+                                 const std::string& kept) {
+            const std::string path = (scratch.path / profile).string();
+            gameworld::Restart(path);
+            std::string error;
+            ASSERT_TRUE(engine::Preferences::Open(path, error)) << error;
+            ASSERT_TRUE(engine::Preferences::SetInt("opponentLevel", level));
+            if (!kept.empty()) {
+                ASSERT_TRUE(engine::Preferences::SetString(MatchInProgress::kKey, kept));
+            }
+            engine::Preferences::Close();
+            gameworld::StartFromLoadingScene(seed);
+        };
+        ASSERT_NO_FATAL_FAILURE(startAt("la" + tag + ".db", 41, ""));
+        ScriptedPlayer player(9);
+        ASSERT_EQ(player.ReachMainScreen(), "");
+        ASSERT_EQ(player.EnterMatch(), "");
+        ASSERT_EQ(player.OpenMatch(MatchPlan{}), "");
+        MatchReport report;
+        ASSERT_EQ(player.PlayMoves(5, report), "");
+        ASSERT_EQ(ChessBoard::Instance()->roundSide, ChessSide::Enemy);
+        const std::string kept = engine::Preferences::GetString(MatchInProgress::kKey, "");
+        ASSERT_FALSE(kept.empty());
+        const std::size_t events = ChessBoard::Instance()->match.record.events.size();
+        ASSERT_EQ(player.PlayMoves(4, report), "");
+        const rules::MatchRecord uninterrupted = ChessBoard::Instance()->match.record;
+        ASSERT_GT(uninterrupted.events.size(), events + 4);
+
+        ASSERT_NO_FATAL_FAILURE(startAt("lb" + tag + ".db", 977, kept));
+        ScriptedPlayer second(6);
+        ASSERT_EQ(second.ReachMainScreen(), "");
+        ASSERT_NO_FATAL_FAILURE(Continue());
+        ASSERT_EQ(PlayerDataManager::Instance().opponentLevel, level);
+        ASSERT_EQ(second.PlayMoves(1, report), "");
+        const rules::MatchRecord& resumed = ChessBoard::Instance()->match.record;
+        ASSERT_GT(resumed.events.size(), events);
+        for (std::size_t i = 0; i < events + 2 && i < resumed.events.size(); ++i)
+            EXPECT_EQ(resumed.events[i], uninterrupted.events[i]) << "event " << i;
+        EXPECT_EQ(ChessBoard::Instance()->CheckAgainstState(), "");
+    }
+}
+
 // The points a skill changed stay lit until the next move; a match laid back
 // whole is no skill carried out, so no point lights up for it (before, every
 // point that differed from the freshly drawn army did).
