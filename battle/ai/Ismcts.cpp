@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdlib>
 
+#include "battle/ai/HardLevel.h"
+
 namespace ai {
 namespace {
 
@@ -89,7 +91,13 @@ struct Terms {
     ChessSide me = ChessSide::Enemy;
     int flag = 0;
     int guard = 0;
+    bool cover = false;
+    int uniform = 0;
 };
+
+int Score(const BoardState& state, ChessSide side, const Terms& terms) {
+    return terms.cover ? HardScore(state, side) : Evaluate(state, side, terms.guard);
+}
 
 // Two-sided search over captures: the side to move may also stand (make a
 // quiet move, which the static score stands for).
@@ -98,7 +106,7 @@ int Quiesce(const BoardState& state, const Terms& terms, ChessSide toMove, int d
     const ChessSide me = terms.me;
     if (state.FlagDied(rules::OtherSide(me))) return terms.flag;
     if (state.FlagDied(me)) return -terms.flag;
-    const int stand = Evaluate(state, me, terms.guard);
+    const int stand = Score(state, me, terms);
     if (depth == 0) return stand;
     const bool maximizing = toMove == me;
     if (maximizing) {
@@ -269,14 +277,14 @@ int Line(const BoardState& sample, Move move, const Terms& terms, const Belief* 
         for (Mask m = rules::ReachMask(state, from) & targets; m != 0 && n < 128; m &= m - 1)
             captures[static_cast<unsigned>(n++)] = {from, std::countr_zero(m)};
     }
-    if (n == 0) return Evaluate(state, me, terms.guard);
+    if (n == 0) return Score(state, me, terms);
     std::array<BoardState, kMaxBeliefs> seen;
     const int views = std::clamp(count, 1, kMaxBeliefs);
     long long best = 0;
     for (int b = 0; b < views; ++b) {
         BoardState& view = seen[static_cast<unsigned>(b)];
         view = count == 0 ? state : Believed(state, me, beliefs[b], shown, result.mover.uid);
-        best += Evaluate(view, me, terms.guard);
+        best += Score(view, me, terms);
     }
     Move answer;
     for (int c = 0; c < n; ++c) {
@@ -292,9 +300,36 @@ int Line(const BoardState& sample, Move move, const Terms& terms, const Belief* 
             answer = capture;
         }
     }
-    if (!answer) return Evaluate(state, me, terms.guard);
-    rules::ApplyMove(state, answer.from, answer.to);
-    return Quiesce(state, terms, me, 1, -terms.flag - 1, terms.flag + 1);
+    const int stand = Score(state, me, terms);
+    int chosen = stand;
+    if (answer) {
+        BoardState next = state;
+        rules::ApplyMove(next, answer.from, answer.to);
+        chosen = Quiesce(next, terms, me, 1, -terms.flag - 1, terms.flag + 1);
+    }
+    if (terms.uniform == 0) return chosen;
+    // Blended with the mean over a uniform choice of piece and point.
+    double mean = 0;
+    int pieces = 0;
+    for (Mask m = rules::MovableMask(state, other); m != 0; m &= m - 1) {
+        const int from = std::countr_zero(m);
+        const Mask reach = rules::ReachMask(state, from);
+        const int size = rules::Count(reach);
+        if (size == 0) continue;
+        double sum = static_cast<double>(size - rules::Count(reach & targets)) * stand;
+        for (Mask t = reach & targets; t != 0; t &= t - 1) {
+            BoardState next = state;
+            rules::ApplyMove(next, from, std::countr_zero(t));
+            sum += next.FlagDied(me)      ? -terms.flag
+                   : next.FlagDied(other) ? terms.flag
+                                          : Score(next, me, terms);
+        }
+        mean += sum / size;
+        ++pieces;
+    }
+    if (pieces == 0) return chosen;
+    mean /= pieces;
+    return static_cast<int>((terms.uniform * mean + (100 - terms.uniform) * chosen) / 100.0);
 }
 
 }  // namespace
@@ -307,9 +342,9 @@ BoardState BelievedPosition(const Observation& obs, rules::RandomSource& random)
 InfoSetOptions MasterOptions(const Observation& obs) {
     InfoSetOptions options;
     if (obs.skills) {
-        options.beliefs = 0;
         options.flag = 1'000'000;
-        options.guard = 150;
+        options.cover = true;
+        options.uniform = 15;
     }
     return options;
 }
@@ -327,7 +362,7 @@ Move InfoSetSearch(const Observation& obs, rules::RandomSource& random,
     }
     if (n == 0) return {};
     if (n == 1) return moves[0];
-    const Terms terms{obs.me, options.flag, options.guard};
+    const Terms terms{obs.me, options.flag, options.guard, options.cover, options.uniform};
     const int samples = std::max(1, options.samples);
     const int count = std::clamp(options.beliefs, 0, kMaxBeliefs);
     std::array<long long, 400> total{};

@@ -22,13 +22,19 @@ struct InfoSetOptions {
     int beliefs = 6;
     int flag = 2000;  // what either flag is worth, in the score's units
     int guard = 60;   // per own piece beside the own flag
+    // Score positions as 困难 does with the skills (HardScore: pieces that
+    // can strike what lands beside the flag), instead of the guard.
+    bool cover = false;
+    // Percent of the other side's answer taken as the mean over a uniform
+    // move, the rest as its chosen capture or standing.
+    int uniform = 0;
 };
 
-// The settings 大师 plays with in the match observed: in classic play the
-// other side answers from its beliefs and a flag is worth two
-// commanders-in-chief; once skills are in play (a flare shows our pieces,
-// drops and blasts reach the flag), it answers as if it saw ours and the
-// flag outweighs everything.
+// The settings 大师 plays with in the match observed: in classic play a
+// flag is worth two commanders-in-chief; with the skills (drops, turned
+// pieces and blasts reach the flag) it outweighs everything, positions are
+// scored with the cover of the flag's neighbours and part of the answer is
+// taken as a uniform move.
 InfoSetOptions MasterOptions(const Observation& obs);
 
 // One draw of what the other side may believe of our pieces, as a position:
