@@ -168,7 +168,11 @@ TEST(SelfPlayRunTest, HardHoldsItsFlagAgainstTheSkills) {
 // clear margin. The earlier 大师 (its capture search letting the other side
 // see its kinds) won 239 to 160 over two runs of 200 on these seeds; this
 // one wins 262 to 129 there and 134 to 63 on the two runs of 100 kept here.
+// Under the sanitizers (some fifty times slower: two and a half minutes for
+// the first 40 of each, 52 to 27) the margin is left to the other builds;
+// FairnessTest runs the same search there.
 TEST(SelfPlayRunTest, MasterBeatsHardInClassicPlay) {
+    if (kSanitized) GTEST_SKIP() << "a margin of whole matches; measured in the other builds";
     std::int64_t master = 0;
     std::int64_t hard = 0;
     for (std::uint64_t seed : {1, 2}) {
