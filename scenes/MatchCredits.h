@@ -14,6 +14,9 @@ public:
     void Awake() override;
     std::string TypeName() const override { return "MatchCredits"; }
 
+    // Which match's events the credits have counted, and up to which.
+    static constexpr const char* kCreditedKey = "matchCredited";
+
     // After a win: each opponent skill level below the player's rises by one.
     static void ImproveEnemySkillLevel();
 

@@ -195,7 +195,7 @@ void PlayerDataManager::Init() {
     // everything else do, before the game goes on.
     engine::Preferences::SetUnsyncedKeys({"dayTaskFinishList", "achieveTaskFinishList",
                                           "enemySkillLevel", "lastMatch", "matchInProgress",
-                                          "matchHistory"});
+                                          "matchHistory", "matchCredited"});
     // One reading of the clock, so that all steps agree on "today".
     const engine::DateTime now = engine::Clock::Now();
     const std::string today = now.ToDateText();
