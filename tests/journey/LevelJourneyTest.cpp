@@ -199,3 +199,37 @@ TEST_F(LevelJourneyTest, AWholeMatchAgainstTheHardLevelPlaysThroughTheScreens) {
     EXPECT_EQ(report.fault, "") << report.Summary();
     std::cout << "against 困难: " << report.Summary() << "\n";
 }
+
+// While 大师 thinks out its answer the header says so, and the sign goes
+// once the answer is on its way.
+TEST_F(LevelJourneyTest, TheThinkingSignShowsWhileTheMasterThinksAndGoesAfter) {
+    StartGame(8);
+    ScriptedPlayer player(808);
+    ASSERT_EQ(player.ReachMainScreen(), "");
+    ASSERT_EQ(player.EnterMatch(2), "");
+    MatchPlan plan;
+    ASSERT_EQ(player.OpenMatch(plan), "");
+    const engine::GameObject* sign =
+        engine::GameObject::FindGlobal("/BattleCanvas/GamePage/Enemy/Thinking");
+    EXPECT_FALSE(sign->activeSelf());
+    playtest::MatchReport report;
+    ASSERT_EQ(player.PlayMoves(1, report), "");
+    ASSERT_EQ(ChessBoard::Instance()->roundSide, ChessSide::Enemy);
+    const TurnFlow& flow = ChessBoard::Instance()->Flow();
+    const std::size_t events = flow.Record().events.size();
+    int thoughtFrames = 0, shownFrames = 0;
+    // Frames, not seconds: the worker's time is the machine's.
+    for (int frame = 0; frame < 200000 && flow.Record().events.size() == events; ++frame) {
+        engine::Headless::Step(1);
+        if (flow.Thinking()) {
+            ++thoughtFrames;
+            shownFrames += sign->activeSelf();
+        }
+    }
+    ASSERT_GT(flow.Record().events.size(), events) << "the opponent never answered";
+    EXPECT_GT(thoughtFrames, 1);
+    EXPECT_GE(shownFrames, thoughtFrames - 1);
+    engine::Headless::Step(2);
+    EXPECT_FALSE(flow.Thinking());
+    EXPECT_FALSE(sign->activeSelf());
+}
