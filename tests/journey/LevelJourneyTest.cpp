@@ -233,3 +233,36 @@ TEST_F(LevelJourneyTest, TheThinkingSignShowsWhileTheMasterThinksAndGoesAfter) {
     EXPECT_FALSE(flow.Thinking());
     EXPECT_FALSE(sign->activeSelf());
 }
+
+// A surrender while 大师 thinks ends the match there: its answer, when it
+// comes, is dropped, and the lose page stays.
+TEST_F(LevelJourneyTest, ASurrenderWhileTheMasterThinksEndsTheMatchThere) {
+    StartGame(8);
+    ScriptedPlayer player(808);
+    ASSERT_EQ(player.ReachMainScreen(), "");
+    ASSERT_EQ(player.EnterMatch(2), "");
+    MatchPlan plan;
+    ASSERT_EQ(player.OpenMatch(plan), "");
+    playtest::MatchReport report;
+    ASSERT_EQ(player.PlayMoves(1, report), "");
+    const TurnFlow& flow = ChessBoard::Instance()->Flow();
+    for (int frame = 0; frame < 2000 && !flow.Thinking(); ++frame) engine::Headless::Step(1);
+    ASSERT_TRUE(flow.Thinking());
+    const std::size_t events = flow.Record().events.size();
+    // Both taps within the frame: the answer cannot have been taken yet.
+    const auto tap = [](const char* path) {
+        engine::GameObject* o = engine::GameObject::FindGlobalOrNull(path);
+        ASSERT_NE(o, nullptr) << path;
+        ASSERT_TRUE(o->activeInHierarchy()) << path;
+        engine::Headless::Tap(*o);
+    };
+    ASSERT_NO_FATAL_FAILURE(tap("/BattleCanvas/GamePage/Surrender"));
+    ASSERT_NO_FATAL_FAILURE(tap("/BattleCanvas/SurrenderPage2/Frame/Sure"));
+    for (int frame = 0; frame < 200000 && flow.Thinking(); ++frame) engine::Headless::Step(1);
+    ASSERT_FALSE(flow.Thinking());
+    engine::Headless::StepSeconds(3);
+    EXPECT_EQ(TurnFlow::State(), GameState::End);
+    EXPECT_EQ(flow.Record().events.size(), events) << "no move after the surrender";
+    EXPECT_TRUE(engine::GameObject::FindGlobal("/BattleCanvas/CountPageLose")->activeSelf());
+    EXPECT_EQ(player.FirstNewError(), "");
+}
