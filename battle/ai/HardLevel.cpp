@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdlib>
 
+#include "battle/ai/Pieces.h"
+
 namespace ai {
 namespace {
 
@@ -32,64 +34,6 @@ struct Params {
 const Params& P() {
     static constexpr Params p;
     return p;
-}
-
-// Worth of a piece in tenths of a platoon leader.
-constexpr int Value(ChessID id) {
-    switch (id) {
-        case ChessID::GongBing:
-            return 25;
-        case ChessID::PaiZhang:
-            return 10;
-        case ChessID::LianZhang:
-            return 15;
-        case ChessID::YingZhang:
-            return 20;
-        case ChessID::TuanZhang:
-            return 30;
-        case ChessID::LvZhang:
-            return 42;
-        case ChessID::ShiZhang:
-            return 60;
-        case ChessID::JunZhang:
-            return 80;
-        case ChessID::SiLing:
-            return 100;
-        case ChessID::ZhaDan:
-            return 50;
-        case ChessID::DiLei:
-            return 30;
-        default:
-            return 0;
-    }
-}
-
-bool Ranked(ChessID id) { return id >= ChessID::GongBing && id <= ChessID::SiLing; }
-
-int Advance(ChessSide side, int point) {
-    const int y = point / rules::kWidth;
-    return side == ChessSide::Self ? rules::kHeight - 1 - y : y;
-}
-
-int Distance(int a, int b) {
-    const ChessPos pa = rules::PosOf(a);
-    const ChessPos pb = rules::PosOf(b);
-    return std::abs(pa.x - pb.x) + std::abs(pa.y - pb.y);
-}
-
-struct MoveList {
-    std::array<Move, 400> moves{};
-    int size = 0;
-};
-
-void MovesOf(const BoardState& state, ChessSide side, MoveList& out) {
-    out.size = 0;
-    for (int from : rules::MovablePieces(state, side)) {
-        for (int to : rules::Reach(state, from)) {
-            if (out.size < static_cast<int>(out.moves.size()))
-                out.moves[static_cast<unsigned>(out.size++)] = {from, to};
-        }
-    }
 }
 
 // How well side could strike a piece that a skill turns or drops beside its
@@ -120,25 +64,9 @@ int Cover(const BoardState& state, ChessSide side, int flag) {
 
 int HardScore(const BoardState& state, ChessSide side) {
     const Params& w = P();
-    const ChessSide other = rules::OtherSide(side);
     const int ownFlag = state.Flag(side).point;
-    const int otherFlag = state.Flag(other).point;
-    int score = 0;
-    for (Mask m = state.Occupied(); m != 0; m &= m - 1) {
-        const int p = std::countr_zero(m);
-        const Piece& piece = state.At(p);
-        const bool mine = piece.side == side;
-        int v = Value(piece.id) * 10;
-        if (Ranked(piece.id) || piece.id == ChessID::ZhaDan) {
-            v += Advance(piece.side, p) * w.advance;
-            const int flag = mine ? otherFlag : ownFlag;
-            if (flag >= 0) {
-                const int d = Distance(p, flag);
-                if (d <= w.radius) v += (w.radius + 1 - d) * (mine ? w.nearWeight : w.threat);
-            }
-        }
-        score += mine ? v : -v;
-    }
+    const int score =
+        PositionScore(state, side, {w.advance, w.nearWeight, w.threat, w.radius, /*guard*/ 0});
     return score + Cover(state, side, state.FlagDied(side) ? -1 : ownFlag);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "battle/ai/HardLevel.h"
+#include "battle/ai/Pieces.h"
 
 namespace ai {
 namespace {
@@ -20,70 +21,12 @@ using rules::Piece;
 // order, so a number names the same piece in every sample.
 constexpr int kMaxUid = 64;
 
-// Worth of a piece in tenths of a platoon leader.
-constexpr int Value(ChessID id) {
-    switch (id) {
-        case ChessID::GongBing:
-            return 25;
-        case ChessID::PaiZhang:
-            return 10;
-        case ChessID::LianZhang:
-            return 15;
-        case ChessID::YingZhang:
-            return 20;
-        case ChessID::TuanZhang:
-            return 30;
-        case ChessID::LvZhang:
-            return 42;
-        case ChessID::ShiZhang:
-            return 60;
-        case ChessID::JunZhang:
-            return 80;
-        case ChessID::SiLing:
-            return 100;
-        case ChessID::ZhaDan:
-            return 50;
-        case ChessID::DiLei:
-            return 30;
-        default:
-            return 0;
-    }
-}
-
-bool Ranked(ChessID id) { return id >= ChessID::GongBing && id <= ChessID::SiLing; }
 bool Single(KindSet kinds) { return std::popcount(static_cast<unsigned>(kinds)) == 1; }
-
-int Distance(int a, int b) {
-    const ChessPos pa = rules::PosOf(a);
-    const ChessPos pb = rules::PosOf(b);
-    return std::abs(pa.x - pb.x) + std::abs(pa.y - pb.y);
-}
 
 // Material, the flags' neighbourhoods and the guard beside the own flag.
 int Evaluate(const BoardState& state, ChessSide side, int guard) {
-    constexpr int kNear = 20;
-    constexpr int kThreat = 40;
-    constexpr int kRadius = 3;
-    const ChessSide other = rules::OtherSide(side);
-    const int ownFlag = state.Flag(side).point;
-    const int otherFlag = state.Flag(other).point;
-    int score = 0;
-    for (Mask m = state.Occupied(); m != 0; m &= m - 1) {
-        const int p = std::countr_zero(m);
-        const ChessID id = state.Kind(p);
-        const bool mine = (state.Occupied(side) & rules::Bit(p)) != 0;
-        int v = Value(id) * 10;
-        if (Ranked(id) || id == ChessID::ZhaDan) {
-            const int flag = mine ? otherFlag : ownFlag;
-            if (flag >= 0) {
-                const int d = Distance(p, flag);
-                if (d <= kRadius) v += (kRadius + 1 - d) * (mine ? kNear : kThreat);
-            }
-            if (mine && ownFlag >= 0 && Distance(p, ownFlag) == 1) v += guard;
-        }
-        score += mine ? v : -v;
-    }
-    return score;
+    return PositionScore(state, side,
+                         {/*advance*/ 0, /*near*/ 20, /*threat*/ 40, /*radius*/ 3, guard});
 }
 
 // What the search counts, fixed for one decision.
@@ -159,22 +102,7 @@ Belief DrawBelief(const Observation& obs, const BoardState& skeleton, rules::Ran
         ++pool[static_cast<unsigned>(own.id)];
         hidden[static_cast<unsigned>(n++)] = static_cast<std::int8_t>(p);
     }
-    const auto draw = [&](KindSet allowed) {
-        int total = 0;
-        for (int k = 1; k < kKindSlots; ++k)
-            if (allowed & KindBit(static_cast<ChessID>(k))) total += pool[static_cast<unsigned>(k)];
-        if (total == 0) return ChessID::None;
-        int r = random.Int(0, total - 1);
-        for (int k = 1; k < kKindSlots; ++k) {
-            if (!(allowed & KindBit(static_cast<ChessID>(k)))) continue;
-            r -= pool[static_cast<unsigned>(k)];
-            if (r < 0) {
-                --pool[static_cast<unsigned>(k)];
-                return static_cast<ChessID>(k);
-            }
-        }
-        return ChessID::None;
-    };
+    const auto draw = [&](KindSet allowed) { return DrawFromPool(pool, allowed, random); };
     std::array<ChessID, kPoints> kinds{};
     if (pool[static_cast<unsigned>(ChessID::JunQi)] > 0) {
         std::array<std::int8_t, kPoints> candidates{};

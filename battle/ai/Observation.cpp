@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "battle/ai/Pieces.h"
+
 namespace ai {
 namespace {
 
@@ -315,23 +317,7 @@ BoardState Determinize(const Observation& obs, rules::RandomSource& random) {
             unknown[static_cast<unsigned>(unknownCount++)] = static_cast<std::int8_t>(p);
         }
     }
-    const auto draw = [&](KindSet allowed) {
-        int total = 0;
-        for (int k = 1; k < kKindSlots; ++k) {
-            if (allowed & KindBit(static_cast<ChessID>(k))) total += pool[static_cast<unsigned>(k)];
-        }
-        if (total == 0) return ChessID::None;
-        int r = random.Int(0, total - 1);
-        for (int k = 1; k < kKindSlots; ++k) {
-            if (!(allowed & KindBit(static_cast<ChessID>(k)))) continue;
-            r -= pool[static_cast<unsigned>(k)];
-            if (r < 0) {
-                --pool[static_cast<unsigned>(k)];
-                return static_cast<ChessID>(k);
-            }
-        }
-        return ChessID::None;
-    };
+    const auto draw = [&](KindSet allowed) { return DrawFromPool(pool, allowed, random); };
     // The flag first: while the match goes on it stands on one of the pieces
     // that may be it.
     bool flagKnown = false;

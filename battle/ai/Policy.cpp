@@ -6,6 +6,7 @@
 
 #include "battle/ai/HardLevel.h"
 #include "battle/ai/Ismcts.h"
+#include "battle/ai/Pieces.h"
 
 namespace ai {
 namespace {
@@ -19,84 +20,12 @@ using rules::PointList;
 
 constexpr int kWin = 1'000'000;
 
-// Terms of the static score beyond material. 大师 does not reward coming
-// forward for its own sake (it spreads the pieces thin and shows them) and
-// keeps pieces beside its flag: measured in self-play against 困难.
-struct Weights {
-    int advance;  // per row a ranked piece or bomb has come
-    int near;     // per step closer than radius + 1 to the other side's flag
-    int threat;   // the same for the other side's pieces near one's own flag
-    int radius;
-    int guard;  // per own piece next to one's own flag
-};
+// The classic 困难's terms (with the skills 困难 and 大师 score in their own
+// files).
+using Weights = ScoreTerms;
 constexpr Weights kHardWeights{3, 20, 40, 3, 0};
-constexpr Weights kMasterWeights{0, 20, 40, 3, 60};
 
 int Score(const BoardState& state, ChessSide side, const Weights& w);
-
-// Worth of a piece in tenths of a platoon leader.
-constexpr int Value(ChessID id) {
-    switch (id) {
-        case ChessID::GongBing:
-            return 25;
-        case ChessID::PaiZhang:
-            return 10;
-        case ChessID::LianZhang:
-            return 15;
-        case ChessID::YingZhang:
-            return 20;
-        case ChessID::TuanZhang:
-            return 30;
-        case ChessID::LvZhang:
-            return 42;
-        case ChessID::ShiZhang:
-            return 60;
-        case ChessID::JunZhang:
-            return 80;
-        case ChessID::SiLing:
-            return 100;
-        case ChessID::ZhaDan:
-            return 50;
-        case ChessID::DiLei:
-            return 30;
-        default:
-            return 0;
-    }
-}
-
-bool Ranked(ChessID id) { return id >= ChessID::GongBing && id <= ChessID::SiLing; }
-
-// Rows a side's piece has come towards the other side's back row (0-11).
-int Advance(ChessSide side, int point) {
-    const int y = point / rules::kWidth;
-    return side == ChessSide::Self ? rules::kHeight - 1 - y : y;
-}
-
-int Distance(int a, int b) {
-    const ChessPos pa = rules::PosOf(a);
-    const ChessPos pb = rules::PosOf(b);
-    return std::abs(pa.x - pb.x) + std::abs(pa.y - pb.y);
-}
-
-// All moves of side, in grid order of the pieces, then reach order.
-struct MoveList {
-    std::array<Move, 400> moves{};
-    int size = 0;
-};
-
-void MovesOf(const BoardState& state, ChessSide side, MoveList& out, bool capturesOnly) {
-    out.size = 0;
-    const PointList pieces = rules::MovablePieces(state, side);
-    const ChessSide other = rules::OtherSide(side);
-    for (int from : pieces) {
-        const PointList reach = rules::Reach(state, from);
-        for (int to : reach) {
-            if (capturesOnly && state.At(to).side != other) continue;
-            if (out.size < static_cast<int>(out.moves.size()))
-                out.moves[static_cast<unsigned>(out.size++)] = {from, to};
-        }
-    }
-}
 
 // The score for side after a move by the side to move, ending the turn as
 // the rules do: a side that cannot move loses.
@@ -240,28 +169,7 @@ Move Search(const Observation& obs, rules::RandomSource& random, int samples, in
 }
 
 int Score(const BoardState& state, ChessSide side, const Weights& w) {
-    const ChessSide other = rules::OtherSide(side);
-    const int ownFlag = state.Flag(side).point;
-    const int otherFlag = state.Flag(other).point;
-    int score = 0;
-    for (Mask m = state.Occupied(); m != 0; m &= m - 1) {
-        const int p = std::countr_zero(m);
-        const Piece& piece = state.At(p);
-        const bool mine = piece.side == side;
-        int v = Value(piece.id) * 10;
-        if (Ranked(piece.id) || piece.id == ChessID::ZhaDan) {
-            // Coming forward, and near the other side's flag, counts.
-            v += Advance(piece.side, p) * w.advance;
-            const int flag = mine ? otherFlag : ownFlag;
-            if (flag >= 0) {
-                const int d = Distance(p, flag);
-                if (d <= w.radius) v += (w.radius + 1 - d) * (mine ? w.near : w.threat);
-            }
-            if (mine && ownFlag >= 0 && Distance(p, ownFlag) == 1) v += w.guard;
-        }
-        score += mine ? v : -v;
-    }
-    return score;
+    return PositionScore(state, side, w);
 }
 
 }  // namespace
