@@ -170,9 +170,6 @@ int RunSoak(const Options& options, const Settings& settings) {
     const unsigned long long seed = settings.seed ? *settings.seed : 1;
     engine::Random::Seed(seed);
     const auto playerSeed = static_cast<std::uint32_t>(seed * 2654435761ull + 1);
-    std::cout << "soak: " << options.soak << " matches, --seed " << seed;
-    if (options.soakDraw > 0) std::cout << ", drawing one frame in " << options.soakDraw;
-    std::cout << std::endl;
     engine::Log::CloseFile();
     engine::Log::SetStderr(false);
     std::unique_ptr<engine::FrameRenderer> drawing;
@@ -199,6 +196,11 @@ int RunSoak(const Options& options, const Settings& settings) {
         PrintLogTail(logStart);
         return 1;
     }
+    // Said once the profile is open and checked: whoever waits for this line
+    // (a test that crashes the soak) finds no check of the profile under way.
+    std::cout << "soak: " << options.soak << " matches, --seed " << seed;
+    if (options.soakDraw > 0) std::cout << ", drawing one frame in " << options.soakDraw;
+    std::cout << std::endl;
     const Memory atStart = Memory::Now();
     Memory settled;
     using Clock = std::chrono::steady_clock;
