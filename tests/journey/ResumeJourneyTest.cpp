@@ -79,6 +79,20 @@ protected:
         gameworld::StartFromLoadingScene(seed);
     }
 
+    // The match of seed 31 (player 5) from the loading scene, played for
+    // moves; kept: what a kill right then would leave in the profile.
+    void PlayAndKeep(int moves, std::string& kept) {
+        Start("a.db", 31);
+        ScriptedPlayer player(5);
+        ASSERT_EQ(player.ReachMainScreen(), "");
+        ASSERT_EQ(player.EnterMatch(), "");
+        ASSERT_EQ(player.OpenMatch(MatchPlan{}), "");
+        MatchReport report;
+        ASSERT_EQ(player.PlayMoves(moves, report), "");
+        kept = engine::Preferences::GetString(MatchInProgress::kKey, "");
+        ASSERT_FALSE(kept.empty());
+    }
+
     // The main screen's offer of the kept match taken: 继续对局, until the
     // battle scene has it back.
     static void Continue() {
@@ -215,15 +229,8 @@ TEST_F(ResumeJourneyTest, TheHardAndMasterLevelsAnswerAfterAResumeAsIfNeverLeft)
 // whole is no skill carried out, so no point lights up for it (before, every
 // point that differed from the freshly drawn army did).
 TEST_F(ResumeJourneyTest, AResumedMatchLightsNoPointAsChangedByASkill) {
-    Start("a.db", 31);
-    ScriptedPlayer player(5);
-    ASSERT_EQ(player.ReachMainScreen(), "");
-    ASSERT_EQ(player.EnterMatch(), "");
-    ASSERT_EQ(player.OpenMatch(MatchPlan{}), "");
-    MatchReport report;
-    ASSERT_EQ(player.PlayMoves(6, report), "");
-    const std::string kept = engine::Preferences::GetString(MatchInProgress::kKey, "");
-    ASSERT_FALSE(kept.empty());
+    std::string kept;
+    ASSERT_NO_FATAL_FAILURE(PlayAndKeep(6, kept));
 
     Start("b.db", 977, kept);
     ScriptedPlayer second(6);
@@ -240,6 +247,7 @@ TEST_F(ResumeJourneyTest, AResumedMatchLightsNoPointAsChangedByASkill) {
         ASSERT_EQ(lit(), 0) << "frame " << frame << " after the resume";
     }
     // The next skill lights what it changes as before.
+    MatchReport report;
     int most = 0;
     for (int moves = 0; moves < 6 && most == 0; ++moves) {
         ASSERT_EQ(second.PlayMoves(1, report), "");
@@ -250,15 +258,8 @@ TEST_F(ResumeJourneyTest, AResumedMatchLightsNoPointAsChangedByASkill) {
 }
 
 TEST_F(ResumeJourneyTest, AStoredMinorOutsideTheHourIsHeldAndTheMatchStaysKept) {
-    Start("a.db", 31);
-    ScriptedPlayer player(5);
-    ASSERT_EQ(player.ReachMainScreen(), "");
-    ASSERT_EQ(player.EnterMatch(), "");
-    ASSERT_EQ(player.OpenMatch(MatchPlan{}), "");
-    MatchReport report;
-    ASSERT_EQ(player.PlayMoves(1, report), "");
-    const std::string kept = engine::Preferences::GetString(MatchInProgress::kKey, "");
-    ASSERT_FALSE(kept.empty());
+    std::string kept;
+    ASSERT_NO_FATAL_FAILURE(PlayAndKeep(1, kept));
 
     // A Thursday morning: outside a minor's hour.
     Start("b.db", 977, kept, true);
@@ -274,15 +275,8 @@ TEST_F(ResumeJourneyTest, AStoredMinorOutsideTheHourIsHeldAndTheMatchStaysKept) 
 }
 
 TEST_F(ResumeJourneyTest, TheKeptMatchIsWatchedSoFarWithItsPiecesHiddenAndStaysKept) {
-    Start("a.db", 31);
-    ScriptedPlayer player(5);
-    ASSERT_EQ(player.ReachMainScreen(), "");
-    ASSERT_EQ(player.EnterMatch(), "");
-    ASSERT_EQ(player.OpenMatch(MatchPlan{}), "");
-    MatchReport report;
-    ASSERT_EQ(player.PlayMoves(3, report), "");
-    const std::string kept = engine::Preferences::GetString(MatchInProgress::kKey, "");
-    ASSERT_FALSE(kept.empty());
+    std::string kept;
+    ASSERT_NO_FATAL_FAILURE(PlayAndKeep(3, kept));
     const rules::BoardState reached = ChessBoard::Instance()->boardState;
 
     Start("b.db", 977, kept);
