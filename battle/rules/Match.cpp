@@ -1,7 +1,9 @@
 #include "battle/rules/Match.h"
 
 #include <algorithm>
+#include <charconv>
 #include <sstream>
+#include <string>
 
 namespace rules {
 
@@ -86,10 +88,15 @@ namespace {
 
 constexpr const char* kHeader = "junqi-matchstate";
 
-void WriteLevels(std::ostringstream& out, const char* key, const SkillLevels& levels) {
-    out << key;
-    for (std::int32_t level : levels) out << " " << level;
-    out << "\n";
+void WriteLevels(std::string& out, const char* key, const SkillLevels& levels) {
+    out += key;
+    for (std::int32_t level : levels) {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, level).ptr;
+        out += ' ';
+        out.append(digits, end);
+    }
+    out += '\n';
 }
 
 bool ReadLevels(const std::string& line, const char* key, SkillLevels& levels) {
@@ -105,20 +112,30 @@ bool ReadLevels(const std::string& line, const char* key, SkillLevels& levels) {
 }  // namespace
 
 std::string Match::ToText() const {
-    std::ostringstream out;
-    out << kHeader << " " << kVersion << "\n";
+    std::string out;
+    out.reserve(4096);
+    out += kHeader;
+    out += ' ';
+    out += std::to_string(kVersion);
+    out += '\n';
     // The name is the rest of its line; a line break in it would end it.
     std::string name = enemyName;
     for (char& c : name) {
         if (c == '\n' || c == '\r') c = ' ';
     }
-    out << "name " << name << "\n";
+    out += "name ";
+    out += name;
+    out += '\n';
     WriteLevels(out, "self", selfLevels);
     WriteLevels(out, "enemy", enemyLevels);
     WriteLevels(out, "max", maxLevels);
-    out << "trial " << (trialActive ? 1 : 0) << " " << static_cast<int>(trialSkill) << "\n";
-    out << record.ToText();
-    return out.str();
+    out += "trial ";
+    out += trialActive ? '1' : '0';
+    out += ' ';
+    out += std::to_string(static_cast<int>(trialSkill));
+    out += '\n';
+    record.AppendText(out);
+    return out;
 }
 
 bool Match::FromText(const std::string& text, std::string& error) {

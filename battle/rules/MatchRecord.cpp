@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
+#include <string>
 
 #include "battle/rules/Skills.h"
 
@@ -105,8 +108,33 @@ bool MatchRecord::Begun() const {
 // ---- text
 
 std::string MatchRecord::ToText() const {
-    std::ostringstream out;
-    out << "junqi-match " << kVersion << "\n";
+    std::string out;
+    AppendText(out);
+    return out;
+}
+
+namespace {
+
+// Appends without a stream: the record is written on every turn.
+void Put(std::string& out, std::int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+void Put(std::string& out, const char* text) { out.append(text); }
+
+template <typename... Parts>
+void Line(std::string& out, const Parts&... parts) {
+    (Put(out, parts), ...);
+    out.push_back('\n');
+}
+
+}  // namespace
+
+void MatchRecord::AppendText(std::string& out) const {
+    out.reserve(out.size() + 160 + 12 * kPoints + 16 * events.size() + 14 * draws.size());
+    Line(out, "junqi-match ", kVersion);
     // The pieces in the order they were numbered, so placing them again in
     // this order gives them the same numbers.
     std::array<int, kPoints> byUid{};
@@ -116,54 +144,52 @@ std::string MatchRecord::ToText() const {
     }
     std::sort(byUid.begin(), byUid.begin() + n,
               [&](int a, int b) { return opening.At(a).uid < opening.At(b).uid; });
-    out << "opening " << n << "\n";
+    Line(out, "opening ", n);
     for (int i = 0; i < n; ++i) {
         const int p = byUid[static_cast<unsigned>(i)];
         const Piece& piece = opening.At(p);
-        out << "piece " << p << " " << static_cast<int>(piece.id) << " " << SideCode(piece.side)
-            << " " << (piece.isHide ? 1 : 0) << "\n";
+        Line(out, "piece ", p, " ", static_cast<int>(piece.id), " ", SideCode(piece.side), " ",
+             piece.isHide ? 1 : 0);
     }
     for (ChessSide side : {ChessSide::Self, ChessSide::Enemy}) {
         const FlagRecord& flag = opening.Flag(side);
-        if (flag.alive) out << "flag " << SideCode(side) << " " << int{flag.point} << "\n";
+        if (flag.alive) Line(out, "flag ", SideCode(side), " ", int{flag.point});
     }
-    out << "turn " << SideCode(opening.roundSide) << "\n";
-    out << "events " << events.size() << "\n";
+    Line(out, "turn ", SideCode(opening.roundSide));
+    Line(out, "events ", static_cast<std::int64_t>(events.size()));
     for (const MatchEvent& e : events) {
         switch (e.kind) {
             case MatchEvent::Kind::Move:
-                out << (e.chosen ? "chose " : "move ") << SideCode(e.side) << " " << int{e.from}
-                    << " " << int{e.to} << "\n";
+                Line(out, e.chosen ? "chose " : "move ", SideCode(e.side), " ", int{e.from}, " ",
+                     int{e.to});
                 break;
             case MatchEvent::Kind::Skill:
-                out << "skill " << SideCode(e.side) << " " << static_cast<int>(e.skill) << " "
-                    << e.level << "\n";
+                Line(out, "skill ", SideCode(e.side), " ", static_cast<int>(e.skill), " ", e.level);
                 break;
             case MatchEvent::Kind::EndTurn:
-                out << "end " << SideCode(e.side) << "\n";
+                Line(out, "end ", SideCode(e.side));
                 break;
             case MatchEvent::Kind::Offer:
-                out << "offer " << SideCode(e.side);
-                for (SkillType card : e.cards) out << " " << static_cast<int>(card);
-                out << " " << int{e.taken} << " " << (e.forced ? 1 : 0) << "\n";
+                Line(out, "offer ", SideCode(e.side), " ", static_cast<int>(e.cards[0]), " ",
+                     static_cast<int>(e.cards[1]), " ", static_cast<int>(e.cards[2]), " ",
+                     int{e.taken}, " ", e.forced ? 1 : 0);
                 break;
             case MatchEvent::Kind::Trial:
-                out << "trial " << SideCode(e.side) << " " << static_cast<int>(e.skill) << " "
-                    << int{e.taken} << "\n";
+                Line(out, "trial ", SideCode(e.side), " ", static_cast<int>(e.skill), " ",
+                     int{e.taken});
                 break;
         }
     }
-    out << "draws " << draws.size() << "\n";
+    Line(out, "draws ", static_cast<std::int64_t>(draws.size()));
     for (const RecordedDraw& d : draws) {
         if (d.isValue) {
             char text[32];
             std::snprintf(text, sizeof text, "%.9g", static_cast<double>(d.value));
-            out << "v " << text << "\n";
+            Line(out, "v ", static_cast<const char*>(text));
         } else {
-            out << "i " << d.lo << " " << d.hi << " " << d.result << "\n";
+            Line(out, "i ", d.lo, " ", d.hi, " ", d.result);
         }
     }
-    return out.str();
 }
 
 std::optional<MatchRecord> MatchRecord::FromText(const std::string& text, std::string& error) {

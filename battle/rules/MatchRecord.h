@@ -81,6 +81,8 @@ struct MatchRecord {
     // A line-based text: "junqi-match <version>", the opening's pieces, the
     // events, the draws.
     std::string ToText() const;
+    // ToText at the end of `out`.
+    void AppendText(std::string& out) const;
     // The record of a text written by ToText; nothing (and error says which
     // line and why) for a text of another version or a damaged one, and for
     // a record that does not replay on its opening with its own draws.

@@ -247,3 +247,43 @@ TEST(MatchRecordTest, AnotherVersionOrADamagedTextIsRefusedWithItsLine) {
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
 }
+
+// Stored profiles keep this text: every kind of line, to the byte, including
+// negative numbers, a value draw and a piece whose number is not its point's
+// order.
+TEST(MatchRecordText, WritesEveryLineToTheByte) {
+    MatchRecord record;
+    record.opening.Place(40, ChessID::GongBing, ChessSide::Enemy, true);
+    record.opening.Place(3, ChessID::PaiZhang, ChessSide::Self, false);
+    record.opening.roundSide = ChessSide::Enemy;
+    record.Move(ChessSide::Self, 3, 8);
+    record.Move(ChessSide::Enemy, 40, 35, true);
+    record.Offer(ChessSide::Self,
+                 {SkillType::GaoCengJianDie, SkillType::DiLeiXiaoDui, SkillType::YiDaLiPao}, true);
+    record.Skill(ChessSide::Self, SkillType::DiLeiXiaoDui, 2);
+    record.Trial(ChessSide::Enemy, SkillType::YiDaLiPao);
+    record.AnswerTrial(true);
+    record.EndTurn(ChessSide::Enemy);
+    record.draws = {{false, -3, 7, -1, 0.0f}, {true, 0, 0, 0, 0.125f}, {false, 0, 0, 0, 0.0f}};
+    const std::string expected =
+        "junqi-match 2\n"
+        "opening 2\n"
+        "piece 40 1 E 1\n"
+        "piece 3 2 S 0\n"
+        "turn E\n"
+        "events 6\n"
+        "move S 3 8\n"
+        "chose E 40 35\n"
+        "offer S 0 1 2 1 1\n"
+        "skill S 1 2\n"
+        "trial E 2 1\n"
+        "end E\n"
+        "draws 3\n"
+        "i -3 7 -1\n"
+        "v 0.125\n"
+        "i 0 0 0\n";
+    EXPECT_EQ(record.ToText(), expected);
+    std::string kept = "before\n";
+    record.AppendText(kept);
+    EXPECT_EQ(kept, "before\n" + expected);
+}
