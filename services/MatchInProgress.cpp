@@ -12,8 +12,11 @@ constexpr const char* kHeader = "junqi-resume 1";
 }  // namespace
 
 std::string ToText(const SavedMatch& saved) {
-    return std::string(kHeader) + "\n" + saved.stream + "\nmarks " + saved.marks + "\n" +
-           saved.match;
+    std::string text;
+    text.reserve(32 + saved.stream.size() + saved.marks.size() + saved.match.size());
+    text.append(kHeader).append("\n").append(saved.stream).append("\nmarks ");
+    text.append(saved.marks).append("\n").append(saved.match);
+    return text;
 }
 
 std::optional<SavedMatch> FromText(const std::string& text) {
