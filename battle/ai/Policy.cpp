@@ -1,6 +1,7 @@
 #include "battle/ai/Policy.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 
@@ -174,23 +175,17 @@ int Score(const BoardState& state, ChessSide side, const Weights& w) {
 
 }  // namespace
 
+// By the order of Level.
+constexpr std::array<std::string_view, 4> kLevelNames{"random", "greedy", "hard", "master"};
+
 std::string_view LevelName(Level level) {
-    switch (level) {
-        case Level::Random:
-            return "random";
-        case Level::Greedy:
-            return "greedy";
-        case Level::Hard:
-            return "hard";
-        case Level::Master:
-            return "master";
-    }
-    return "random";
+    const auto at = static_cast<std::size_t>(level);
+    return at < kLevelNames.size() ? kLevelNames[at] : kLevelNames[0];
 }
 
 std::optional<Level> ParseLevel(std::string_view name) {
-    for (Level level : {Level::Random, Level::Greedy, Level::Hard, Level::Master}) {
-        if (LevelName(level) == name) return level;
+    for (std::size_t at = 0; at < kLevelNames.size(); ++at) {
+        if (kLevelNames[at] == name) return static_cast<Level>(at);
     }
     return std::nullopt;
 }
