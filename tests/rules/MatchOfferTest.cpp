@@ -19,6 +19,7 @@
 #include "battle/rules/Perft.h"
 #include "battle/rules/ReplaySteps.h"
 #include "battle/rules/Skills.h"
+#include "tests/rules/SeededMove.h"
 
 using namespace rules;
 using Kind = MatchEvent::Kind;
@@ -39,15 +40,7 @@ void Play(Match& match, std::uint32_t seed, int turns) {
     std::mt19937 player(seed);
     for (int t = 0; t < turns; ++t) {
         const ChessSide side = match.state.roundSide;
-        Move move;
-        if (side == ChessSide::Enemy) {
-            move = match.OpponentMove();
-        } else {
-            const PointList pieces = MovablePieces(match.state, side);
-            const int from = pieces[static_cast<int>(player() % pieces.size)];
-            const PointList reach = Reach(match.state, from);
-            move = {from, reach[static_cast<int>(player() % reach.size)]};
-        }
+        const Move move = SeededMove(match, player);
         match.Move(move.from, move.to);
         const bool kill = match.state.killPoint != kNoPoint;
         SkillType skill{};

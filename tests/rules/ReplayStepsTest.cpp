@@ -10,6 +10,7 @@
 #include "battle/rules/Match.h"
 #include "battle/rules/Perft.h"
 #include "battle/rules/ReplaySteps.h"
+#include "tests/rules/SeededMove.h"
 
 using namespace rules;
 
@@ -22,15 +23,7 @@ std::vector<BoardState> Play(Match& match, std::uint64_t seed, int turns) {
     std::mt19937 player(static_cast<std::uint32_t>(seed));
     for (int t = 0; t < turns; ++t) {
         const ChessSide side = match.state.roundSide;
-        Move move;
-        if (side == ChessSide::Enemy) {
-            move = match.OpponentMove();
-        } else {
-            const PointList pieces = MovablePieces(match.state, side);
-            const int from = pieces[static_cast<int>(player() % pieces.size)];
-            const PointList reach = Reach(match.state, from);
-            move = {from, reach[static_cast<int>(player() % reach.size)]};
-        }
+        const Move move = SeededMove(match, player);
         match.Move(move.from, move.to);
         seen.push_back(match.state);
         const SkillType skill = side == ChessSide::Enemy
